@@ -1,0 +1,198 @@
+#include "tests/support/enet_server.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+struct enet_library {
+  enet_library() {
+    if (enet_initialize() != 0) throw std::runtime_error("enet_initialize failed");
+  }
+};
+
+void ensure_enet() { static enet_library once; }
+
+}  // namespace
+
+scripted_server::scripted_server(size_t max_peers) {
+  ensure_enet();
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = 0;  // the system picks a free port
+  host_ = enet_host_create(&address, max_peers, channel_count, 0, 0);
+  if (!host_) throw std::runtime_error("scripted_server: cannot create ENet host");
+  ENetAddress bound{};
+  if (enet_socket_get_address(host_->socket, &bound) != 0) {
+    enet_host_destroy(host_);
+    throw std::runtime_error("scripted_server: cannot read bound port");
+  }
+  port_ = bound.port;
+  thread_ = std::thread([this] { run(); });
+}
+
+scripted_server::~scripted_server() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  if (thread_.joinable()) thread_.join();
+  enet_host_destroy(host_);
+}
+
+void scripted_server::run() {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+    }
+    flush_outbox();
+    ENetEvent event;
+    // Short waits so queued sends go out promptly.
+    int got = enet_host_service(host_, &event, 1);
+    while (got > 0) {
+      std::function<void(scripted_server&, const received_packet&)> handler;
+      std::optional<received_packet> packet;
+      {
+        std::lock_guard lock(mutex_);
+        switch (event.type) {
+          case ENET_EVENT_TYPE_CONNECT:
+            ++connections_;
+            peers_.push_back(event.peer);
+            break;
+          case ENET_EVENT_TYPE_DISCONNECT:
+            ++disconnections_;
+            peers_.erase(std::remove(peers_.begin(), peers_.end(), event.peer), peers_.end());
+            break;
+          case ENET_EVENT_TYPE_RECEIVE: {
+            received_packet p;
+            p.channel = event.channelID;
+            p.reliable = (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+            p.data.assign(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+            packets_.push_back(p);
+            packet = p;
+            handler = handler_;
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      changed_.notify_all();
+      if (packet && handler) handler(*this, *packet);
+      flush_outbox();
+      got = enet_host_check_events(host_, &event);
+    }
+  }
+}
+
+void scripted_server::flush_outbox() {
+  std::deque<outgoing> out;
+  bool drop_now = false;
+  std::vector<ENetPeer*> peers;
+  {
+    std::lock_guard lock(mutex_);
+    out.swap(outbox_);
+    drop_now = drop_requested_;
+    drop_requested_ = false;
+    peers = peers_;
+  }
+  for (auto& o : out) {
+    for (ENetPeer* peer : peers) {
+      ENetPacket* packet = enet_packet_create(o.data.data(), o.data.size(),
+                                              o.reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+      if (enet_peer_send(peer, static_cast<enet_uint8>(o.channel), packet) != 0) enet_packet_destroy(packet);
+    }
+  }
+  if (!out.empty()) enet_host_flush(host_);
+  if (drop_now) {
+    for (ENetPeer* peer : peers) enet_peer_reset(peer);
+    std::lock_guard lock(mutex_);
+    disconnections_ += static_cast<int>(peers.size());
+    peers_.clear();
+    changed_.notify_all();
+  }
+}
+
+int scripted_server::connections() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+int scripted_server::disconnections() const {
+  std::lock_guard lock(mutex_);
+  return disconnections_;
+}
+
+bool scripted_server::wait_connected(milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return !peers_.empty(); });
+}
+
+bool scripted_server::wait_disconnected(milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return disconnections_ > 0 && peers_.empty(); });
+}
+
+std::vector<received_packet> scripted_server::packets() const {
+  std::lock_guard lock(mutex_);
+  return packets_;
+}
+
+void scripted_server::clear_packets() {
+  std::lock_guard lock(mutex_);
+  packets_.clear();
+}
+
+std::optional<received_packet> scripted_server::wait_packet(
+    const std::function<bool(const received_packet&)>& match, milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  std::optional<received_packet> found;
+  changed_.wait_for(lock, limit, [&] {
+    for (const auto& p : packets_)
+      if (match(p)) {
+        found = p;
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+std::optional<received_packet> scripted_server::wait_for(int channel, std::string_view text,
+                                                         milliseconds limit) {
+  return wait_packet([&](const received_packet& p) { return p.channel == channel && p.data == text; }, limit);
+}
+
+std::optional<received_packet> scripted_server::wait_for_prefix(int channel, std::string_view prefix,
+                                                                milliseconds limit) {
+  return wait_packet(
+      [&](const received_packet& p) { return p.channel == channel && p.data.starts_with(prefix); }, limit);
+}
+
+bool scripted_server::wait_count(size_t count, milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return packets_.size() >= count; });
+}
+
+void scripted_server::send(int channel, std::string_view data, bool reliable) {
+  std::lock_guard lock(mutex_);
+  outbox_.push_back({channel, std::string(data), reliable});
+}
+
+void scripted_server::drop() {
+  std::lock_guard lock(mutex_);
+  drop_requested_ = true;
+}
+
+void scripted_server::on_receive(std::function<void(scripted_server&, const received_packet&)> handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+}  // namespace testsupport

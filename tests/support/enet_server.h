@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace testsupport {
+
+using std::chrono::milliseconds;
+
+// One packet the scripted server received.
+struct received_packet {
+  int channel = 0;
+  bool reliable = false;
+  std::string data;  // text or bytes, as sent
+};
+
+// A scripted game server on 127.0.0.1 at a free port, built directly on
+// libenet. A service thread keeps the host serviced; it records every packet
+// it receives and sends what the test queues. Scripted replies can be set
+// with on_receive; they run on the service thread.
+class scripted_server {
+ public:
+  static constexpr int channel_count = 21;
+
+  explicit scripted_server(size_t max_peers = 4);
+  ~scripted_server();
+  scripted_server(const scripted_server&) = delete;
+  scripted_server& operator=(const scripted_server&) = delete;
+
+  uint16_t port() const { return port_; }
+
+  // Connections seen so far (connects, and disconnects of those peers).
+  int connections() const;
+  int disconnections() const;
+  bool wait_connected(milliseconds limit = milliseconds(5000));
+  bool wait_disconnected(milliseconds limit = milliseconds(5000));
+
+  std::vector<received_packet> packets() const;
+  void clear_packets();
+
+  // Waits until a packet matching `match` has been received (also one
+  // received before the call) and returns the first such packet.
+  std::optional<received_packet> wait_packet(const std::function<bool(const received_packet&)>& match,
+                                             milliseconds limit = milliseconds(5000));
+  // A packet on `channel` whose data is exactly `text`.
+  std::optional<received_packet> wait_for(int channel, std::string_view text,
+                                          milliseconds limit = milliseconds(5000));
+  // A packet on `channel` whose data starts with `prefix`.
+  std::optional<received_packet> wait_for_prefix(int channel, std::string_view prefix,
+                                                 milliseconds limit = milliseconds(5000));
+  // Waits until at least `count` packets have been received.
+  bool wait_count(size_t count, milliseconds limit = milliseconds(5000));
+
+  // Queues a packet to every connected client; sent by the service thread.
+  void send(int channel, std::string_view data, bool reliable = true);
+  // Drops every connection at once, as a crashed server would.
+  void drop();
+
+  // Called on the service thread for every received packet; it may call
+  // send() and drop().
+  void on_receive(std::function<void(scripted_server&, const received_packet&)> handler);
+
+ private:
+  struct outgoing {
+    int channel;
+    std::string data;
+    bool reliable;
+  };
+  void run();
+  void flush_outbox();
+
+  _ENetHost* host_ = nullptr;
+  uint16_t port_ = 0;
+  std::thread thread_;
+  bool stop_ = false;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<received_packet> packets_;
+  std::deque<outgoing> outbox_;
+  bool drop_requested_ = false;
+  int connections_ = 0;
+  int disconnections_ = 0;
+  std::vector<_ENetPeer*> peers_;
+  std::function<void(scripted_server&, const received_packet&)> handler_;
+};
+
+}  // namespace testsupport

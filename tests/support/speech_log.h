@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dirs.h"
+
+namespace testsupport {
+
+// Points KALVORA_SPEECH_LOG at a fresh file for as long as the object lives;
+// the client then appends every spoken text to it as one line.
+class speech_log {
+ public:
+  speech_log();
+  ~speech_log();
+  speech_log(const speech_log&) = delete;
+  speech_log& operator=(const speech_log&) = delete;
+
+  std::string path() const { return file_.string(); }
+  // The lines spoken so far, in order.
+  std::vector<std::string> lines() const;
+  // Waits until `line` has been spoken (also before the call).
+  bool wait_for(const std::string& line, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+  // Forgets what was spoken so far (empties the file).
+  void clear();
+
+ private:
+  temp_dir dir_;
+  std::filesystem::path file_;
+};
+
+}  // namespace testsupport

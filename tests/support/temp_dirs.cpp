@@ -1,0 +1,65 @@
+#include "tests/support/temp_dirs.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+temp_dir::temp_dir(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("temp_dir: mkdtemp failed");
+  path_ = buf.data();
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+settings_dir::settings_dir() : temp_dir("kalvora-settings") {
+  if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+    old_ = old;
+    had_old_ = true;
+  }
+  setenv("XDG_CONFIG_HOME", path().c_str(), 1);
+}
+
+settings_dir::~settings_dir() {
+  if (had_old_)
+    setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+program_dir::program_dir() : temp_dir("kalvora-program"), old_cwd_(fs::current_path()) {
+  fs::current_path(path());
+}
+
+program_dir::~program_dir() {
+  std::error_code ec;
+  fs::current_path(old_cwd_, ec);
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("write_file: cannot write " + path.string());
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class temp_dir {
+ public:
+  explicit temp_dir(const std::string& prefix = "kalvora-test");
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A temporary application-data folder: XDG_CONFIG_HOME points at it while
+// the object lives (the previous value comes back afterwards).
+class settings_dir : public temp_dir {
+ public:
+  settings_dir();
+  ~settings_dir();
+
+ private:
+  std::string old_;
+  bool had_old_ = false;
+};
+
+// A temporary program folder that is the working directory while the
+// object lives.
+class program_dir : public temp_dir {
+ public:
+  program_dir();
+  ~program_dir();
+
+ private:
+  std::filesystem::path old_cwd_;
+};
+
+// Writes `text` to `path`, making its folders.
+void write_file(const std::filesystem::path& path, const std::string& text);
+// The whole file, or "" when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace testsupport
