@@ -1,0 +1,201 @@
+#include "engine/input/events.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <unordered_set>
+
+namespace {
+
+// Enough for any real frame; a flood beyond it is taken by the next pumps
+// instead of stalling this one.
+constexpr int max_events_per_pump = 4096;
+// A wheel event that reports more steps than this is treated as this many.
+constexpr int max_wheel_steps = 10;
+// How a wheel step and the side buttons appear in lastevents().
+constexpr Uint8 wheel_up_button = 4;
+constexpr Uint8 wheel_down_button = 5;
+constexpr Uint8 side_button_offset = 2;  // X1 (4) -> 6, X2 (5) -> 7
+
+struct input_state {
+  std::vector<SDL_Event> events;
+  int scancode = SDL_SCANCODE_UNKNOWN;
+  std::unordered_set<int> keys_held;
+  std::vector<int> keys_pressed;
+  std::vector<int> keys_released;
+  std::string text;
+  Uint32 buttons_held = 0;
+  Uint32 buttons_pressed = 0;
+  Uint32 buttons_released = 0;
+  int wheel = 0;
+  bool focused = false;
+  bool gained = false;
+  bool lost = false;
+  bool quit = false;
+  std::uint64_t pumps = 0;
+  bool pacing = true;
+};
+
+input_state& state() {
+  static input_state s;
+  return s;
+}
+
+bool contains(const std::vector<int>& list, int key) { return std::find(list.begin(), list.end(), key) != list.end(); }
+
+Uint32 button_bit(int button) { return button >= 1 && button <= 32 ? Uint32{1} << (button - 1) : 0; }
+
+void begin_pump(input_state& s) {
+  s.events.clear();
+  s.scancode = SDL_SCANCODE_UNKNOWN;
+  s.keys_pressed.clear();
+  s.keys_released.clear();
+  s.text.clear();
+  s.buttons_pressed = 0;
+  s.buttons_released = 0;
+  s.wheel = 0;
+  s.gained = false;
+  s.lost = false;
+  s.quit = false;
+  ++s.pumps;
+}
+
+void take_key(input_state& s, const SDL_KeyboardEvent& k) {
+  const int key = k.keysym.sym;
+  if (k.type == SDL_KEYDOWN) {
+    if (k.repeat) return;  // the system's auto-repeat is not a new press
+    s.keys_held.insert(key);
+    if (!contains(s.keys_pressed, key)) s.keys_pressed.push_back(key);
+    if (s.scancode == SDL_SCANCODE_UNKNOWN) s.scancode = k.keysym.scancode;
+  } else {
+    s.keys_held.erase(key);
+    if (!contains(s.keys_released, key)) s.keys_released.push_back(key);
+  }
+}
+
+void take_button(input_state& s, SDL_Event& e) {
+  const Uint32 bit = button_bit(e.button.button);
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    s.buttons_held |= bit;
+    s.buttons_pressed |= bit;
+  } else {
+    s.buttons_held &= ~bit;
+    s.buttons_released |= bit;
+  }
+  // Readers of the event list take 4 and 5 for wheel steps.
+  if (e.button.button == SDL_BUTTON_X1 || e.button.button == SDL_BUTTON_X2)
+    e.button.button = static_cast<Uint8>(e.button.button + side_button_offset);
+}
+
+void take_wheel(input_state& s, const SDL_MouseWheelEvent& w) {
+  int steps = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+  steps = std::clamp(steps, -max_wheel_steps, max_wheel_steps);
+  s.wheel += steps;
+  for (int i = 0; i < std::abs(steps); ++i) {
+    SDL_Event step{};
+    step.type = SDL_MOUSEBUTTONDOWN;
+    step.button.type = SDL_MOUSEBUTTONDOWN;
+    step.button.timestamp = w.timestamp;
+    step.button.windowID = w.windowID;
+    step.button.which = w.which;
+    step.button.button = steps > 0 ? wheel_up_button : wheel_down_button;
+    step.button.state = SDL_PRESSED;
+    step.button.clicks = 1;
+    s.events.push_back(step);
+  }
+}
+
+void take_window(input_state& s, const SDL_WindowEvent& w) {
+  if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+    s.focused = true;
+    s.gained = true;
+  } else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+    s.focused = false;
+    s.lost = true;
+    // Key-up events for keys let go elsewhere never reach us: nothing may
+    // stay held (a stuck movement key would walk the player on and on).
+    s.keys_held.clear();
+    s.buttons_held = 0;
+  }
+}
+
+void take(input_state& s, SDL_Event e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      take_key(s, e.key);
+      break;
+    case SDL_TEXTINPUT:
+      s.text += e.text.text;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      take_button(s, e);
+      break;
+    case SDL_WINDOWEVENT:
+      take_window(s, e.window);
+      break;
+    case SDL_QUIT:
+      s.quit = true;
+      break;
+    default:
+      break;
+  }
+  s.events.push_back(e);
+  if (e.type == SDL_MOUSEWHEEL) take_wheel(s, e.wheel);
+}
+
+bool events_ready() {
+  if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
+  return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+}
+
+}  // namespace
+
+void process_events() {
+  input_state& s = state();
+  begin_pump(s);
+  if (!events_ready()) {
+    if (s.pacing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return;
+  }
+  SDL_Event e;
+  int taken = 0;
+  if (SDL_PollEvent(&e)) {
+    take(s, e);
+    ++taken;
+  } else if (s.pacing && SDL_WaitEventTimeout(&e, 1)) {
+    take(s, e);
+    ++taken;
+  }
+  while (taken < max_events_per_pump && SDL_PollEvent(&e)) {
+    take(s, e);
+    ++taken;
+  }
+}
+
+bool key_pressed(int key) { return contains(state().keys_pressed, key); }
+bool key_released(int key) { return contains(state().keys_released, key); }
+bool key_down(int key) { return state().keys_held.count(key) != 0; }
+bool key_up(int key) { return !key_down(key); }
+
+const std::vector<SDL_Event>& lastevents() { return state().events; }
+const int& current_scancode() { return state().scancode; }
+std::string typed_text() { return state().text; }
+
+bool mouse_pressed(int button) { return (state().buttons_pressed & button_bit(button)) != 0; }
+bool mouse_released(int button) { return (state().buttons_released & button_bit(button)) != 0; }
+bool mouse_down(int button) { return (state().buttons_held & button_bit(button)) != 0; }
+int mouse_wheel() { return state().wheel; }
+
+bool focus_gained() { return state().gained; }
+bool focus_lost() { return state().lost; }
+bool window_focused() { return state().focused; }
+void set_window_focused(bool focused) { state().focused = focused; }
+bool quit_requested() { return state().quit; }
+
+std::uint64_t pump_count() { return state().pumps; }
+
+void set_event_pacing(bool on) { state().pacing = on; }
+bool event_pacing() { return state().pacing; }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The input pump. One process_events() call takes every event waiting in
+// SDL's queue; until the next call the queries below answer for exactly
+// those events. Key and button state is derived from the events taken, so
+// events pushed with SDL_PushEvent behave as real ones. Key numbers are SDL2
+// key codes (SDLK_*), scancodes SDL2 scancodes (SDL_SCANCODE_*).
+
+void process_events();
+
+// The key went down in the latest pump (key repeats do not count).
+bool key_pressed(int key);
+// The key went up in the latest pump.
+bool key_released(int key);
+// The key is held.
+bool key_down(int key);
+// The key is not held.
+bool key_up(int key);
+
+// The events of the latest pump, in order. A wheel step also appears as a
+// mouse-button-down event with button 4 (up) or 5 (down); the side buttons
+// X1 and X2 appear as 6 and 7 so that they never read as wheel steps. The
+// reference stays valid for the whole run (the shared state binds to it).
+const std::vector<SDL_Event>& lastevents();
+// The scancode of a key that went down in the latest pump, or 0
+// (SDL_SCANCODE_UNKNOWN) when none did. The reference stays valid for the
+// whole run.
+const int& current_scancode();
+
+// Text typed in the latest pump (UTF-8), from SDL's text-input events.
+std::string typed_text();
+
+// Mouse buttons (SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT ...).
+bool mouse_pressed(int button);
+bool mouse_released(int button);
+bool mouse_down(int button);
+// Wheel steps in the latest pump: positive turned up, negative down.
+int mouse_wheel();
+
+// The window gained or lost the input focus in the latest pump.
+bool focus_gained();
+bool focus_lost();
+// Whether the window has the input focus, as the focus events last said
+// (the window code seeds it when it creates the window).
+bool window_focused();
+void set_window_focused(bool focused);
+// The window was asked to close (SDL_QUIT) in the latest pump.
+bool quit_requested();
+
+// Counts the pumps; code that keeps per-frame state compares it.
+std::uint64_t pump_count();
+
+// When on (the default), a pump that finds the queue empty waits up to
+// 1 ms for an event, so an idle frame loop does not keep a core busy; an
+// event that arrives meanwhile is taken at once.
+void set_event_pacing(bool on);
+bool event_pacing();

@@ -1,0 +1,116 @@
+#include "engine/input/joystick.h"
+
+#include <algorithm>
+
+#include "engine/input/events.h"
+
+namespace {
+
+constexpr double axis_scale = 32767.0;
+
+}  // namespace
+
+// Opening at once lets SDL deliver the device's events from now on.
+joystick_wrapper::joystick_wrapper() { sync(); }
+
+joystick_wrapper::~joystick_wrapper() { close(); }
+
+void joystick_wrapper::close() {
+  // After SDL_Quit the handle is gone with everything else.
+  if (device_ && SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_JoystickClose(device_);
+  device_ = nullptr;
+  id_ = -1;
+  pressed_.clear();
+  released_.clear();
+}
+
+void joystick_wrapper::open_first() {
+  if (SDL_NumJoysticks() < 1) return;
+  device_ = SDL_JoystickOpen(0);
+  if (!device_) return;
+  id_ = SDL_JoystickInstanceID(device_);
+  SDL_JoystickEventState(SDL_ENABLE);
+}
+
+// Brings the device and the per-pump button lists up to date with the
+// latest pump; cheap when nothing was pumped since the last question. SDL's
+// joystick part is started by whoever starts SDL (the game window, tests);
+// until then there is no device.
+void joystick_wrapper::sync() {
+  if (!SDL_WasInit(SDL_INIT_JOYSTICK)) {
+    device_ = nullptr;  // SDL_Quit took it with everything else
+    id_ = -1;
+    pressed_.clear();
+    released_.clear();
+    synced_pump_ = never_synced;
+    return;
+  }
+  const std::uint64_t pump = pump_count();
+  if (pump == synced_pump_) return;
+  synced_pump_ = pump;
+  pressed_.clear();
+  released_.clear();
+
+  if (device_ && !SDL_JoystickGetAttached(device_)) close();
+  if (!device_) open_first();
+  if (!device_) return;
+  for (const SDL_Event& e : lastevents()) {
+    if ((e.type != SDL_JOYBUTTONDOWN && e.type != SDL_JOYBUTTONUP) || e.jbutton.which != id_) continue;
+    (e.type == SDL_JOYBUTTONDOWN ? pressed_ : released_).insert(e.jbutton.button);
+  }
+}
+
+bool joystick_wrapper::button_pressed(int button) {
+  sync();
+  return device_ && button >= 0 && pressed_.count(button) != 0;
+}
+
+bool joystick_wrapper::button_released(int button) {
+  sync();
+  return device_ && button >= 0 && released_.count(button) != 0;
+}
+
+bool joystick_wrapper::button_down(int button) {
+  sync();
+  return device_ && button >= 0 && button < SDL_JoystickNumButtons(device_) && SDL_JoystickGetButton(device_, button) != 0;
+}
+
+bool joystick_wrapper::button_up(int button) {
+  sync();
+  return device_ && button >= 0 && button < SDL_JoystickNumButtons(device_) && SDL_JoystickGetButton(device_, button) == 0;
+}
+
+std::pair<int, int> joystick_wrapper::get_hat(int hat) {
+  sync();
+  if (!device_ || hat < 0 || hat >= SDL_JoystickNumHats(device_)) return {0, 0};
+  const Uint8 v = SDL_JoystickGetHat(device_, hat);
+  const int x = (v & SDL_HAT_RIGHT) ? 1 : (v & SDL_HAT_LEFT) ? -1 : 0;
+  const int y = (v & SDL_HAT_UP) ? 1 : (v & SDL_HAT_DOWN) ? -1 : 0;
+  return {x, y};
+}
+
+double joystick_wrapper::get_axis(int axis) {
+  sync();
+  if (!device_ || axis < 0 || axis >= SDL_JoystickNumAxes(device_)) return 0.0;
+  return std::clamp(SDL_JoystickGetAxis(device_, axis) / axis_scale, -1.0, 1.0);
+}
+
+bool joystick_wrapper::connected() {
+  sync();
+  return device_ != nullptr;
+}
+
+int joystick_wrapper::button_count() {
+  sync();
+  return device_ ? std::max(0, SDL_JoystickNumButtons(device_)) : 0;
+}
+
+int joystick_wrapper::hat_count() {
+  sync();
+  return device_ ? std::max(0, SDL_JoystickNumHats(device_)) : 0;
+}
+
+int joystick_wrapper::axis_count() {
+  sync();
+  return device_ ? std::max(0, SDL_JoystickNumAxes(device_)) : 0;
+}

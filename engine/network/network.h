@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/network/event_queue.h"
+#include "engine/network/network_event.h"
+
+struct _ENetEvent;
+struct _ENetHost;
+struct _ENetPeer;
+
+// Event types that request() reports. An idle poll has type 0, which is none
+// of them.
+inline constexpr int event_connect = 1;
+inline constexpr int event_disconnect = 2;
+inline constexpr int event_receive = 3;
+
+// The game's client of its one server, over ENet.
+//
+// Thread safety: every operation may be called from any thread at any time;
+// one mutex inside serialises all use of ENet. The frame thread polls with
+// request() while voice-capture and chat threads send.
+//
+// A service thread, started by setup_client, keeps the connection serviced
+// (acknowledgements, pings, resends) while nobody calls request(), for
+// instance while the frame thread sits in a blocking prompt. Everything it
+// receives waits, in order, for request(). That backlog is bounded (see
+// event_queue.h): past the bound the client stops reading from the server
+// until request() catches up.
+class network {
+ public:
+  network() = default;
+  ~network();
+  network(const network&) = delete;
+  network& operator=(const network&) = delete;
+
+  // Makes a fresh client host, tearing down any previous one (connection,
+  // service thread and undelivered events) first.
+  //   channels:      channels per connection; raised to the 21 the game uses
+  //                  (0 to 20) and capped at ENet's 255.
+  //   ping_interval: milliseconds between keep-alive pings on an otherwise
+  //                  quiet connection (ENet's own default, 500, when not > 0);
+  //                  frequent pings keep the round-trip estimate, and so the
+  //                  resend timing, fresh.
+  // The host has one peer slot, for the server: nobody can connect to it.
+  // Returns false when no host could be made.
+  bool setup_client(int channels, int ping_interval);
+
+  // Starts connecting to the server and returns at once; success arrives
+  // later as an event_connect from request(). Returns the new connection's
+  // id (also stored in `peer` and carried as peer_id by its events), or 0
+  // when no attempt was started (no client, a connection already up or
+  // pending, an unknown address, a bad port). An attempt that never
+  // completes produces no event at all.
+  int connect(const std::string& address, int port);
+
+  // Returns one event per call and never waits: the oldest undelivered one,
+  // or an idle event (type 0, channel 0, peer_id 0, empty message).
+  // Messages are text on channels 0-4 and 20 (always valid UTF-8: invalid
+  // bytes arrive as U+FFFD) and bytes, untouched, on every other channel.
+  network_event request();
+
+  // One packet to the server on `channel`; `peer` is always 0, the server.
+  // Sent to the wire at once. Returns false, and sends nothing, while no
+  // connection is up or when peer or channel is invalid.
+  bool send_reliable(int peer, std::string_view data, int channel);
+  bool send_unreliable(int peer, std::string_view data, int channel);
+
+  // Closes the connection `peer` (the value of the field below) gracefully:
+  // packets already sent arrive first, then an event_disconnect follows.
+  // Does nothing for a connection that is already gone or never was.
+  void disconnect_peer(int peer);
+
+  // Releases the client: drops the connection at once, stops the service
+  // thread and discards undelivered events. A later setup_client and
+  // connect make the object usable again.
+  void destroy();
+
+  // The current (or last) server connection's id; 0 before the first one.
+  std::atomic<int> peer{0};
+
+ private:
+  bool send(int peer, std::string_view data, int channel, bool reliable);
+  void teardown();
+  void serve(int socket, int wake);
+  void wake();
+  // What a service pass left behind: nothing, events ENet still holds, or
+  // a full queue.
+  enum class pass { drained, more, full };
+  pass pump();
+  void take(_ENetEvent& event);
+
+  std::mutex life_;  // setup_client and destroy, one at a time
+  std::thread service_;
+
+  // Everything below is guarded by mutex_.
+  std::mutex mutex_;
+  _ENetHost* host_ = nullptr;
+  _ENetPeer* server_ = nullptr;  // the connection's ENet peer while it exists
+  bool came_up_ = false;         // the current connection reached event_connect
+  int connection_ = 0;           // id of the current connection
+  int last_connection_ = 0;
+  int channels_ = 21;
+  int ping_interval_ = 0;
+  bool stopping_ = false;
+  int wake_fd_ = -1;
+  event_queue queue_;
+};

@@ -1,0 +1,107 @@
+// Receiving: the service thread that keeps the connection serviced, and
+// request(), which hands its events out one at a time.
+#include <enet/enet.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "engine/network/network.h"
+#include "engine/network/utf8.h"
+
+namespace {
+
+// Longest wait between two service passes: ENet's resends and pings are
+// timed by these passes, incoming data wakes the thread at once anyway.
+constexpr int service_interval_ms = 5;
+
+// Events taken per hold of the lock, so a flood never keeps senders waiting.
+constexpr int events_per_pass = 256;
+
+bool text_channel(int channel) { return (channel >= 0 && channel <= 4) || channel == 20; }
+
+}  // namespace
+
+network_event network::request() {
+  std::lock_guard lock(mutex_);
+  bool was_full = queue_.full();
+  network_event event = queue_.pop();
+  if (was_full && !queue_.full()) wake();
+  return event;
+}
+
+void network::wake() {
+  if (wake_fd_ < 0) return;
+  uint64_t one = 1;
+  // Fails only when the counter is about to overflow: a wake-up is pending.
+  [[maybe_unused]] auto written = write(wake_fd_, &one, sizeof one);
+}
+
+void network::serve(int socket, int wake) {
+  for (;;) {
+    pass result;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      result = pump();
+    }
+    if (result == pass::more) continue;
+    // While the queue is full, the socket is left alone (it would stay
+    // readable) until request() makes room or the interval passes.
+    pollfd fds[2] = {{wake, POLLIN, 0}, {socket, POLLIN, 0}};
+    poll(fds, result == pass::drained ? 2 : 1, service_interval_ms);
+    if (fds[0].revents & POLLIN) {
+      uint64_t count;
+      [[maybe_unused]] auto got = read(wake, &count, sizeof count);
+    }
+  }
+}
+
+// One service pass; the caller holds mutex_.
+network::pass network::pump() {
+  if (!host_) return pass::full;
+  ENetEvent event;
+  for (int i = 0; i < events_per_pass; ++i) {
+    if (queue_.full()) return pass::full;
+    // A socket error fails this pass only; the next one tries again.
+    if (enet_host_service(host_, &event, 0) <= 0) return pass::drained;
+    take(event);
+  }
+  return pass::more;
+}
+
+// Turns one ENet event into a queued network_event; the caller holds mutex_.
+void network::take(ENetEvent& event) {
+  if (!server_ || event.peer != server_) {
+    // Not the server connection: nothing of it reaches the game.
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    if (event.type == ENET_EVENT_TYPE_CONNECT) enet_peer_disconnect_now(event.peer, 0);
+    return;
+  }
+  network_event out;
+  out.peer_id = connection_;
+  switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+      came_up_ = true;
+      out.type = event_connect;
+      break;
+    case ENET_EVENT_TYPE_RECEIVE:
+      out.type = event_receive;
+      out.channel = event.channelID;
+      if (event.packet->dataLength > 0)
+        out.message.assign(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength);
+      enet_packet_destroy(event.packet);
+      if (text_channel(out.channel)) out.message = valid_utf8(std::move(out.message));
+      break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+      server_ = nullptr;
+      // A connection that never came up ends without an event: to the caller
+      // it is simply a connect that never completed.
+      if (!came_up_) return;
+      out.type = event_disconnect;
+      break;
+    default:
+      return;
+  }
+  queue_.push(std::move(out));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The sound pack and the audio device.
+
+#include <string>
+
+// Names the enciphered sound pack that every later load by name reads.
+// Returns false (and logs one line) when the pack cannot be opened with the
+// key already given; with no key yet it only remembers the path.
+bool set_sound_storage(const std::string& path);
+
+// Gives the pack key and opens the pack named by set_sound_storage. A
+// wrong key, a damaged or truncated pack is refused with one line on
+// stderr and false; sounds then fail to load by name, nothing plays noise.
+bool set_sound_decryption_key(const std::string& key);
+
+// Why the pack could not be opened ("" when it is open).
+std::string sound_pack_error();
+
+// Points OpenAL Soft at a configuration file (ALSOFT_CONF). Only takes
+// effect before the audio device opens; returns false when it is too late.
+bool set_openal_config(const std::string& path);
+
+// Opens the default output device now (it otherwise opens on first need).
+// Returns false when no device could be opened; sound calls then fail
+// quietly and the game goes on.
+bool open_audio();
+
+// Opens an ALC_SOFT_loopback device instead of a real one: nothing is sent
+// to hardware, render_audio mixes on demand. For offline rendering and for
+// tests that must hear the mix. HRTF stays off unless the listener asks.
+bool open_audio_loopback(int sample_rate = 44100);
+
+// Mixes `frames` stereo frames of float samples (interleaved left, right)
+// into `out`. Only on a loopback device; returns false otherwise.
+bool render_audio(float* out, int frames);
+
+// True once the audio device is open.
+bool audio_is_open();

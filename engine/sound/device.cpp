@@ -1,0 +1,160 @@
+#include "engine/sound/device.h"
+
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "engine/sound/audio.h"
+
+namespace {
+
+struct device_state {
+  std::mutex m;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  bool attempted = false;
+  bool loopback = false;
+  int sample_rate = 44100;
+  int hrtf = 2;
+  LPALCRENDERSAMPLESSOFT render = nullptr;
+  LPALCRESETDEVICESOFT reset = nullptr;
+};
+
+// Never destroyed: sounds held by process-wide objects are closed during
+// exit, after function-local statics would be gone, and OpenAL must still
+// answer them.
+device_state& state() {
+  static device_state* s = new device_state;
+  return *s;
+}
+
+ALCint hrtf_attribute(int mode) {
+  return mode == 0 ? ALC_FALSE : mode == 1 ? ALC_TRUE : ALC_DONT_CARE_SOFT;
+}
+
+std::vector<ALCint> attributes(const device_state& s) {
+  std::vector<ALCint> a;
+  if (alcIsExtensionPresent(s.device, "ALC_SOFT_HRTF")) a.insert(a.end(), {ALC_HRTF_SOFT, hrtf_attribute(s.hrtf)});
+  if (s.loopback)
+    a.insert(a.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                       ALC_FLOAT_SOFT, ALC_FREQUENCY, s.sample_rate});
+  a.push_back(0);
+  return a;
+}
+
+// Called with the lock held and s.device set: makes the context current
+// and sets what every sound of the layer relies on.
+bool finish_open(device_state& s) {
+  auto a = attributes(s);
+  s.context = alcCreateContext(s.device, a.data());
+  if (!s.context || !alcMakeContextCurrent(s.context)) {
+    std::fprintf(stderr, "audio: cannot create an OpenAL context\n");
+    if (s.context) alcDestroyContext(s.context);
+    alcCloseDevice(s.device);
+    s.device = nullptr;
+    s.context = nullptr;
+    return false;
+  }
+  if (alcIsExtensionPresent(s.device, "ALC_SOFT_HRTF"))
+    s.reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(s.device, "alcResetDeviceSOFT"));
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  return true;
+}
+
+bool open_default(device_state& s) {
+  s.attempted = true;
+  s.device = alcOpenDevice(nullptr);
+  if (!s.device) {
+    std::fprintf(stderr, "audio: no sound device could be opened; the game runs without sound\n");
+    return false;
+  }
+  return finish_open(s);
+}
+
+}  // namespace
+
+bool audio_ready() {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  if (s.context) return true;
+  if (s.attempted) return false;
+  return open_default(s);
+}
+
+bool audio_is_open() {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  return s.context != nullptr;
+}
+
+bool set_openal_config(const std::string& path) {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  if (s.attempted) {
+    std::fprintf(stderr, "audio: the OpenAL configuration must be named before the device opens\n");
+    return false;
+  }
+  return setenv("ALSOFT_CONF", path.c_str(), 1) == 0;
+}
+
+bool open_audio() { return audio_ready(); }
+
+bool open_audio_loopback(int sample_rate) {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  if (s.attempted) return s.loopback && s.context;
+  s.attempted = true;
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+    std::fprintf(stderr, "audio: OpenAL has no loopback devices\n");
+    return false;
+  }
+  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+      alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  s.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  s.device = open ? open(nullptr) : nullptr;
+  if (!s.device || !s.render) {
+    std::fprintf(stderr, "audio: cannot open a loopback device\n");
+    return false;
+  }
+  s.loopback = true;
+  s.sample_rate = sample_rate;
+  // A loopback mix is for inspection: plain panning unless HRTF is asked.
+  if (s.hrtf == 2) s.hrtf = 0;
+  return finish_open(s);
+}
+
+bool render_audio(float* out, int frames) {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  if (!s.loopback || !s.context || frames < 0) return false;
+  s.render(s.device, out, frames);
+  return true;
+}
+
+int audio_hrtf_mode() {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  return s.hrtf;
+}
+
+bool set_audio_hrtf_mode(int mode) {
+  if (mode < 0 || mode > 2) {
+    std::fprintf(stderr, "audio: HRTF mode %d refused (0, 1 or 2)\n", mode);
+    return false;
+  }
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  s.hrtf = mode;
+  if (s.device && s.reset) {
+    auto a = attributes(s);
+    if (!s.reset(s.device, a.data())) {
+      std::fprintf(stderr, "audio: the device refused the HRTF change\n");
+      return false;
+    }
+  }
+  return true;
+}

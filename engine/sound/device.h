@@ -1,0 +1,15 @@
+#pragma once
+
+// The one audio device and context of the process (internal to the sound
+// layer). Opened on first need, or explicitly from audio.h.
+
+#include <AL/alc.h>
+
+// Opens the default device when nothing is open yet and no earlier attempt
+// failed. True when a device is open and its context current.
+bool audio_ready();
+
+// HRTF choice (0 off, 1 on, 2 OpenAL's choice); applied to an open device
+// by resetting it, otherwise used when it opens.
+int audio_hrtf_mode();
+bool set_audio_hrtf_mode(int mode);

@@ -1,0 +1,237 @@
+#include "engine/sound/sound.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "engine/sound/sound_state.h"
+
+std::unique_ptr<Listener> listener = std::make_unique<Listener>();
+
+namespace {
+
+constexpr float min_volume = -100;
+constexpr float min_pitch = 1, max_pitch = 1000;
+// A fade lowers the volume one step every tick: 0 to -100 in a second.
+constexpr auto fade_tick = std::chrono::milliseconds(10);
+
+float clamp_volume(float v) { return std::isnan(v) ? min_volume : std::clamp(v, min_volume, 0.0f); }
+float clamp_pitch(float p) { return std::isnan(p) ? 100.0f : std::clamp(p, min_pitch, max_pitch); }
+
+// Fades the state's sound out; ends early when the sound is closed,
+// reloaded, stopped or started again meanwhile.
+void fade_out(const std::shared_ptr<sound_state>& s) {
+  unsigned generation;
+  {
+    std::lock_guard lock(s->m);
+    if (!s->source) return;
+    generation = s->generation;
+  }
+  for (;;) {
+    std::this_thread::sleep_for(fade_tick);
+    std::lock_guard lock(s->m);
+    if (s->generation != generation || !s->source) return;
+    s->volume = clamp_volume(s->volume - 1);
+    s->apply_gain();
+    if (s->volume <= min_volume) {
+      al.alSourceStop(s->source);
+      al.alSourceRewind(s->source);
+      s->paused = false;
+      ++s->generation;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+float volume_to_gain(float volume) {
+  if (!(volume > min_volume)) return 0.0f;
+  return std::pow(10.0f, std::min(volume, 0.0f) / 20.0f);
+}
+
+void sound_state::apply_gain() {
+  if (source) al.alSourcef(source, AL_GAIN, volume_to_gain(volume) * place_gain);
+}
+
+void sound_state::apply_pitch() {
+  if (source) al.alSourcef(source, AL_PITCH, clamp_pitch(pitch + pitch_shift) / 100.0f);
+}
+
+void sound_state::apply_place() {
+  if (!source) return;
+  al.alSource3f(source, AL_POSITION, x, y, z);
+  al.alSourcef(source, AL_ROLLOFF_FACTOR, rolloff);
+  apply_gain();
+  apply_pitch();
+}
+
+void sound_state::release() {
+  ++generation;
+  if (source) {
+    al.alSourceStop(source);
+    al.alSourcei(source, AL_BUFFER, 0);
+    al.alDeleteSources(1, &source);
+    source = 0;
+  }
+  data.reset();
+  paused = false;
+}
+
+bool sound_state::is_playing() const {
+  if (!source) return false;
+  ALint st = AL_STOPPED;
+  al.alGetSourcei(source, AL_SOURCE_STATE, &st);
+  return st == AL_PLAYING;
+}
+
+sound::sound()
+    : state_(std::make_shared<sound_state>()),
+      volume(state_.get(), false),
+      pitch(state_.get(), true),
+      paused(state_.get()),
+      player(state_.get()) {}
+
+sound::~sound() { close(); }
+
+bool sound::load(const std::string& name) {
+  std::string error;
+  auto data = cached_sound(name, error);
+  std::lock_guard lock(state_->m);
+  auto& s = *state_;
+  if (!data) {
+    std::fprintf(stderr, "sound: cannot load \"%s\": %s\n", name.c_str(), error.c_str());
+    s.release();
+    player.source = 0;
+    return false;
+  }
+  ++s.generation;
+  if (s.source) {
+    al.alSourceStop(s.source);
+    al.alSourcei(s.source, AL_BUFFER, 0);
+  } else {
+    al.alGetError();
+    al.alGenSources(1, &s.source);
+    if (al.alGetError() != AL_NO_ERROR) {
+      s.source = 0;
+      std::fprintf(stderr, "sound: cannot load \"%s\": no OpenAL source left\n", name.c_str());
+      s.release();
+      player.source = 0;
+      return false;
+    }
+  }
+  al.alSourcei(s.source, AL_BUFFER, static_cast<ALint>(data->buffer));
+  s.data = std::move(data);
+  s.volume = 0;
+  s.pitch = 100;
+  s.paused = false;
+  s.x = s.y = s.z = 0;
+  s.rolloff = 0;
+  s.place_gain = 1;
+  s.pitch_shift = 0;
+  s.start_offset = 0;
+  player.source = s.source;
+  return true;
+}
+
+bool sound::loaded() const {
+  std::lock_guard lock(state_->m);
+  return state_->source != 0;
+}
+
+namespace {
+
+// Starts (or resumes) the source with the player's switches.
+bool start(sound_state& s, bool looping, bool stationary, bool alhrtf) {
+  if (!s.source) return false;
+  ++s.generation;
+  if (!s.paused) {
+    al.alSourceStop(s.source);
+    al.alSourceRewind(s.source);
+  }
+  al.alSourcei(s.source, AL_SOURCE_RELATIVE, AL_TRUE);
+  al.alSourcei(s.source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+  al.alSourcei(s.source, AL_DIRECT_CHANNELS_SOFT, stationary ? AL_TRUE : AL_FALSE);
+  al.alSourcei(s.source, AL_SOURCE_SPATIALIZE_SOFT,
+               stationary ? (alhrtf ? AL_AUTO_SOFT : AL_FALSE) : AL_TRUE);
+  al.alSourcef(s.source, AL_REFERENCE_DISTANCE, 1.0f);
+  s.apply_place();
+  if (!s.paused && s.start_offset > 0) al.alSourcef(s.source, AL_SEC_OFFSET, s.start_offset);
+  s.paused = false;
+  al.alSourcePlay(s.source);
+  return true;
+}
+
+}  // namespace
+
+bool sound::play() {
+  std::lock_guard lock(state_->m);
+  return start(*state_, false, player.stationary, player.alhrtf);
+}
+
+bool sound::play_looped() {
+  std::lock_guard lock(state_->m);
+  return start(*state_, true, player.stationary, player.alhrtf);
+}
+
+bool sound::pause() {
+  std::lock_guard lock(state_->m);
+  auto& s = *state_;
+  if (!s.is_playing()) return false;
+  al.alSourcePause(s.source);
+  s.paused = true;
+  return true;
+}
+
+bool sound::stop() {
+  std::lock_guard lock(state_->m);
+  auto& s = *state_;
+  if (!s.source) return false;
+  ++s.generation;
+  al.alSourceStop(s.source);
+  al.alSourceRewind(s.source);
+  s.paused = false;
+  return true;
+}
+
+void sound::close() {
+  std::lock_guard lock(state_->m);
+  state_->release();
+  player.source = 0;
+}
+
+void sound::fade(bool wait) {
+  if (wait) return fade_out(state_);
+  std::thread([s = state_] { fade_out(s); }).detach();
+}
+
+void sound::fade2() { fade_out(state_); }
+
+sound::level_property::operator float() const {
+  std::lock_guard lock(s_->m);
+  return is_pitch_ ? s_->pitch : s_->volume;
+}
+
+sound::level_property& sound::level_property::operator=(float value) {
+  std::lock_guard lock(s_->m);
+  if (is_pitch_) {
+    s_->pitch = clamp_pitch(value);
+    s_->apply_pitch();
+  } else {
+    s_->volume = clamp_volume(value);
+    s_->apply_gain();
+  }
+  return *this;
+}
+
+sound::paused_property::operator bool() const {
+  std::lock_guard lock(s_->m);
+  return s_->paused;
+}
+
+bool sound::sound_player::playing() const {
+  std::lock_guard lock(s_->m);
+  return s_->is_playing();
+}

@@ -1,0 +1,218 @@
+#include "engine/sound/sound_pool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/sound/sound_state.h"
+
+namespace {
+
+// Distance roll-off (OpenAL's inverse-distance model, reference distance one
+// tile): an ordinary sound is at a tenth of its amplitude about 19 tiles
+// away; a distant one keeps that much up to about 90 tiles.
+constexpr float normal_rolloff = 0.5f;
+constexpr float distant_rolloff = 0.1f;
+
+double pan_angle(double pan) { return std::clamp(pan, -100.0, 100.0) / 100.0 * std::numbers::pi / 2; }
+
+}  // namespace
+
+SoundPool::~SoundPool() { destroy_all(); }
+
+pool_item SoundPool::start(const std::string& name, const pool_item& item, bool looping,
+                           double offset, double start_volume, double start_pitch,
+                           bool start_paused) {
+  drop_finished();
+  item->filename = name;
+  item->looping = looping;
+  sound& s = *item->handle;
+  if (!s.load(name)) return item;
+  s.player.stationary = !item->placed_3d;
+  s.volume = static_cast<float>(start_volume);
+  s.pitch = static_cast<float>(start_pitch);
+  item->start_pitch = s.pitch;
+  {
+    auto& st = s.state();
+    std::lock_guard lock(st.m);
+    st.start_offset = offset > 0 && std::isfinite(offset) ? static_cast<float>(offset / 1000.0) : 0;
+  }
+  place(*item);
+  if (start_paused) {
+    item->paused = true;
+  } else if (!(looping ? s.play_looped() : s.play())) {
+    return item;
+  }
+  items.push_back(item);
+  return item;
+}
+
+pool_item SoundPool::start_3d(const std::string& name, double lx, double ly, double lz, double sx,
+                              double sy, double sz, double theta, const double (&ranges)[6],
+                              bool looping, double offset, double start_pan, double start_volume,
+                              double start_pitch, bool persistent, bool distant) {
+  lx_ = lx;
+  ly_ = ly;
+  lz_ = lz;
+  theta_ = theta;
+  auto item = std::make_shared<sound_pool_item>();
+  item->placed_3d = true;
+  item->persistent = persistent;
+  item->distant = distant;
+  item->x = sx;
+  item->y = sy;
+  item->z = sz;
+  set_ranges(*item, ranges);
+  item->pan = start_pan;
+  return start(name, item, looping, offset, start_volume, start_pitch, false);
+}
+
+void SoundPool::set_ranges(sound_pool_item& item, const double (&r)[6]) {
+  // A negative or non-finite extent would turn the box inside out.
+  auto extent = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
+  item.left = extent(r[0]);
+  item.right = extent(r[1]);
+  item.back = extent(r[2]);
+  item.forward = extent(r[3]);
+  item.lower = extent(r[4]);
+  item.upper = extent(r[5]);
+}
+
+void SoundPool::place(sound_pool_item& item) {
+  float x = 0, y = 0, z = 0, gain = 1, shift = 0, rolloff = 0;
+  if (item.placed_3d) {
+    // The point of the sound's box nearest the listener, relative to it.
+    const double dx = std::clamp(lx_, item.x - item.left, item.x + item.right) - lx_;
+    const double dy = std::clamp(ly_, item.y - item.back, item.y + item.forward) - ly_;
+    const double dz = std::clamp(lz_, item.z - item.lower, item.z + item.upper) - lz_;
+    // Into the listener's frame: theta turns it right (clockwise from above),
+    // and the pan turns the heard direction further.
+    const double a = theta_ + pan_angle(item.pan);
+    const double side = dx * std::cos(a) - dy * std::sin(a);
+    const double ahead = dx * std::sin(a) + dy * std::cos(a);
+    const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+    x = static_cast<float>(side);
+    y = static_cast<float>(dz);
+    z = static_cast<float>(-ahead);
+    rolloff = item.distant ? distant_rolloff : normal_rolloff;
+    if (max_distance > 0 && dist > max_distance) gain = 0;
+    if (dist > 0 && ahead < 0) shift = static_cast<float>(-behind_pitch_decrease * (-ahead / dist));
+  } else if (item.pan != 0) {
+    const double a = pan_angle(item.pan);
+    x = static_cast<float>(std::sin(a));
+    z = static_cast<float>(-std::cos(a));
+  }
+  auto& st = item.handle->state();
+  std::lock_guard lock(st.m);
+  st.x = x;
+  st.y = y;
+  st.z = z;
+  st.rolloff = rolloff;
+  st.place_gain = gain;
+  st.pitch_shift = shift;
+  st.apply_place();
+}
+
+void SoundPool::drop_finished() {
+  std::erase_if(items, [](const pool_item& item) {
+    if (item->looping || item->persistent || item->paused || item->handle->player.playing())
+      return false;
+    item->handle->close();
+    return true;
+  });
+}
+
+pool_item SoundPool::play_stationary(const std::string& name, bool looping, bool persistent) {
+  auto item = std::make_shared<sound_pool_item>();
+  item->persistent = persistent;
+  return start(name, item, looping, 0, 0, 100, false);
+}
+
+pool_item SoundPool::play_3d(const std::string& name, double lx, double ly, double lz, double sx,
+                             double sy, double sz, double theta, bool looping, bool persistent,
+                             bool distant) {
+  return start_3d(name, lx, ly, lz, sx, sy, sz, theta, {0, 0, 0, 0, 0, 0}, looping, 0, 0, 0, 100,
+                  persistent, distant);
+}
+
+pool_item SoundPool::play_extended_3d(const std::string& name, double lx, double ly, double lz,
+                                      double sx, double sy, double sz, double theta,
+                                      double left_range, double right_range, double backward_range,
+                                      double forward_range, double lower_range, double upper_range,
+                                      bool looping, double offset, double start_pan,
+                                      double start_volume, double start_pitch, bool persistent) {
+  return start_3d(name, lx, ly, lz, sx, sy, sz, theta,
+                  {left_range, right_range, backward_range, forward_range, lower_range, upper_range},
+                  looping, offset, start_pan, start_volume, start_pitch, persistent, false);
+}
+
+pool_item SoundPool::play_stationary_extended(const std::string& name, bool looping, double offset,
+                                              double start_pan, double start_volume,
+                                              double start_pitch, bool persistent,
+                                              bool start_paused) {
+  auto item = std::make_shared<sound_pool_item>();
+  item->persistent = persistent;
+  item->pan = start_pan;
+  return start(name, item, looping, offset, start_volume, start_pitch, start_paused);
+}
+
+bool SoundPool::update_sound_range_3d(const pool_item& item, double left_range, double right_range,
+                                      double backward_range, double forward_range,
+                                      double lower_range, double upper_range, double theta) {
+  if (!item || item->destroyed || !item->placed_3d ||
+      std::find(items.begin(), items.end(), item) == items.end())
+    return false;
+  set_ranges(*item, {left_range, right_range, backward_range, forward_range, lower_range, upper_range});
+  theta_ = theta;
+  place(*item);
+  return true;
+}
+
+void SoundPool::update_listener_3d(double x, double y, double z, double theta) {
+  lx_ = x;
+  ly_ = y;
+  lz_ = z;
+  theta_ = theta;
+  drop_finished();
+  // Every source moves in the same mixing step.
+  al.alDeferUpdatesSOFT();
+  for (const auto& item : items)
+    if (item->placed_3d) place(*item);
+  al.alProcessUpdatesSOFT();
+}
+
+bool SoundPool::sound_is_playing(const pool_item& item) {
+  return item && !item->destroyed && item->handle->player.playing();
+}
+
+bool SoundPool::pause_sound(const pool_item& item) {
+  if (!item || item->destroyed || !item->handle->pause()) return false;
+  item->paused = true;
+  return true;
+}
+
+bool SoundPool::resume_sound(const pool_item& item) {
+  if (!item || item->destroyed || !item->paused) return false;
+  sound& s = *item->handle;
+  if (!(item->looping ? s.play_looped() : s.play())) return false;
+  item->paused = false;
+  return true;
+}
+
+bool SoundPool::destroy_sound(const pool_item& item) {
+  if (!item || item->destroyed) return false;
+  item->destroyed = true;
+  item->paused = false;
+  item->handle->close();
+  std::erase(items, item);
+  return true;
+}
+
+void SoundPool::destroy_all() {
+  for (const auto& item : items) {
+    item->destroyed = true;
+    item->paused = false;
+    item->handle->close();
+  }
+  items.clear();
+}

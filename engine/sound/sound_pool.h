@@ -1,0 +1,120 @@
+#pragma once
+
+// A pool of fire-and-forget sounds: every play call starts a sound and
+// returns its item. A pool has its own listener (position and theta from
+// calculate_theta) against which its 3-D sounds are placed; one-shot
+// sounds leave `items` once they have finished, unless started persistent.
+//
+// A pool belongs to the thread that plays on it (the frame). Its sounds
+// are ordinary `sound` objects and may be touched from other threads.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sound/sound.h"
+#include "engine/sound/theta.h"
+
+struct sound_pool_item {
+  // The playing sound; never null, also after the item is destroyed or
+  // when its name could not be loaded (then it is simply empty).
+  std::shared_ptr<sound> handle = std::make_shared<sound>();
+  bool paused = false;
+  float start_pitch = 100;
+  std::string filename;
+
+  // Placement, kept by the pool.
+  bool placed_3d = false;
+  bool looping = false;
+  bool persistent = false;
+  bool distant = false;
+  bool destroyed = false;
+  double x = 0, y = 0, z = 0;
+  // Extent of the sound around (x, y, z): it is heard from the point of the
+  // box [x - left, x + right] x [y - back, y + forward] x [z - lower,
+  // z + upper] nearest the listener.
+  double left = 0, right = 0, back = 0, forward = 0, lower = 0, upper = 0;
+  double pan = 0;  // -100..100: turns the heard direction by up to 90 degrees
+};
+
+using pool_item = std::shared_ptr<sound_pool_item>;
+
+class SoundPool {
+ public:
+  SoundPool() = default;
+  ~SoundPool();
+  SoundPool(const SoundPool&) = delete;
+  SoundPool& operator=(const SoundPool&) = delete;
+
+  // Every play call returns an item, never null. A name the pack does not
+  // hold gives an item that is not playing and not in `items` (one line on
+  // stderr); the game goes on.
+
+  // Not placed in 3-D. `persistent` keeps a finished one-shot in `items`.
+  pool_item play_stationary(const std::string& name, bool looping, bool persistent = false);
+
+  // Placed at (sx, sy, sz) for a listener at (lx, ly, lz) turned by theta;
+  // this also becomes the pool's listener. `distant` makes the sound carry
+  // much further (explosions, falls, sounds across the map).
+  pool_item play_3d(const std::string& name, double lx, double ly, double lz, double sx, double sy,
+                    double sz, double theta, bool looping, bool persistent = false,
+                    bool distant = false);
+
+  // The long form: the six extents of update_sound_range_3d, a start offset
+  // in milliseconds, a pan (-100..100), a start volume (-100..0) and a
+  // pitch in percent.
+  pool_item play_extended_3d(const std::string& name, double lx, double ly, double lz, double sx,
+                             double sy, double sz, double theta, double left_range = 0,
+                             double right_range = 0, double backward_range = 0,
+                             double forward_range = 0, double lower_range = 0,
+                             double upper_range = 0, bool looping = false, double offset = 0,
+                             double start_pan = 0, double start_volume = 0,
+                             double start_pitch = 100, bool persistent = false);
+
+  // The long stationary form; `start_paused` loads and places the sound but
+  // leaves it paused (resume_sound starts it).
+  pool_item play_stationary_extended(const std::string& name, bool looping, double offset = 0,
+                                     double start_pan = 0, double start_volume = 0,
+                                     double start_pitch = 100, bool persistent = false,
+                                     bool start_paused = false);
+
+  // Spreads a 3-D sound over a box around its position (extents below and
+  // above it on x, y and z) and places it again for the pool's listener
+  // turned by theta. False for an item that is not a live 3-D sound here.
+  bool update_sound_range_3d(const pool_item& item, double left_range, double right_range,
+                             double backward_range, double forward_range, double lower_range,
+                             double upper_range, double theta);
+
+  // Moves the pool's listener and places every 3-D sound of the pool again.
+  void update_listener_3d(double x, double y, double z, double theta);
+
+  // True while the item's sound is playing (not paused, finished or
+  // destroyed). Null items are allowed everywhere below.
+  bool sound_is_playing(const pool_item& item);
+  bool pause_sound(const pool_item& item);
+  bool resume_sound(const pool_item& item);
+  // Stops the sound, frees its source and drops the item from `items`. The
+  // item itself stays valid for whoever holds it.
+  bool destroy_sound(const pool_item& item);
+  void destroy_all();
+
+  std::vector<pool_item> items;
+  // Percent points taken off the pitch of a sound straight behind the
+  // listener (less toward the sides; negative raises it).
+  float behind_pitch_decrease = 0;
+  // Sounds further than this from the listener are not heard; 0: no limit.
+  float max_distance = 0;
+
+ private:
+  pool_item start(const std::string& name, const pool_item& item, bool looping, double offset,
+                  double start_volume, double start_pitch, bool start_paused);
+  pool_item start_3d(const std::string& name, double lx, double ly, double lz, double sx,
+                     double sy, double sz, double theta, const double (&ranges)[6], bool looping,
+                     double offset, double start_pan, double start_volume, double start_pitch,
+                     bool persistent, bool distant);
+  static void set_ranges(sound_pool_item& item, const double (&ranges)[6]);
+  void place(sound_pool_item& item);
+  void drop_finished();
+
+  double lx_ = 0, ly_ = 0, lz_ = 0, theta_ = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+// Inside of a `sound` (internal to the sound layer). Every field is guarded
+// by `m`; a fade on another thread holds a shared_ptr so the state outlives
+// the sound object if it must.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/sound/oal.h"
+#include "engine/sound/sound_cache.h"
+
+struct sound_state {
+  std::mutex m;
+  ALuint source = 0;
+  std::shared_ptr<const decoded_sound> data;
+  float volume = 0;    // -100..0
+  float pitch = 100;   // percent
+  bool paused = false;
+  // Bumped by every load, play, stop and close: a fade that sees it change
+  // has been overtaken and ends.
+  unsigned generation = 0;
+
+  // Where a sound pool puts it, relative to the listener in OpenAL's frame
+  // (x right, y up, -z ahead), with its distance roll-off; plus the pool's
+  // gain factor and pitch shift (percent points) for that place.
+  float x = 0, y = 0, z = 0;
+  float rolloff = 0;
+  float place_gain = 1;
+  float pitch_shift = 0;
+  float start_offset = 0;  // seconds, applied when the sound starts
+
+  // With `m` held.
+  void apply_gain();
+  void apply_pitch();
+  void apply_place();
+  void release();
+  bool is_playing() const;
+};

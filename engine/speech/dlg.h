@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// A modal message: the text is spoken and shown in the game window, and the
+// call returns when the player presses Enter or Escape (the arrow keys speak
+// it again). Events keep being pumped meanwhile. Without any way to read
+// the keyboard (SDL not started) the text goes to stderr and the call
+// returns at once.
+void dlg(const std::string& text);

@@ -1,0 +1,85 @@
+#include "engine/speech/miscellaneous.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/input/events.h"
+
+namespace {
+
+constexpr int window_width = 640;
+constexpr int window_height = 480;
+// delay() looks at the window this often.
+constexpr std::chrono::milliseconds delay_step{10};
+
+SDL_Window* the_window = nullptr;
+
+}  // namespace
+
+SDL_Window* game_window() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) the_window = nullptr;  // gone with SDL_Quit
+  return the_window;
+}
+
+SDL_Surface* game_screen() {
+  SDL_Window* window = game_window();
+  return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+bool show_game_window(const std::string& caption) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
+    return false;
+  }
+  // A missing controller layer leaves the game playable from the keyboard.
+  if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+    std::fprintf(stderr, "window: no joystick support: %s\n", SDL_GetError());
+  if (SDL_Window* window = game_window()) {
+    SDL_SetWindowTitle(window, caption.c_str());
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    return true;
+  }
+  the_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_width, window_height, SDL_WINDOW_SHOWN);
+  if (!the_window) {
+    std::fprintf(stderr, "window: cannot open the game window: %s\n", SDL_GetError());
+    return false;
+  }
+  set_window_focused((SDL_GetWindowFlags(the_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+  return true;
+}
+
+void close_game_window() {
+  if (SDL_Window* window = game_window()) SDL_DestroyWindow(window);
+  the_window = nullptr;
+}
+
+bool is_game_window_active() { return game_window() && window_focused(); }
+
+bool clipboard_copy_text(const std::string& text) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string clipboard_read_text() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return "";
+  char* raw = SDL_GetClipboardText();
+  std::string text = raw ? raw : "";
+  SDL_free(raw);
+  return text;
+}
+
+void delay(int ms) {
+  // The real clock, not the timers' (which tests may drive by hand).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return;
+    // Lets the window system see that the game is alive; the events stay
+    // queued for the game's next pump, so a key pressed now is not lost.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, delay_step));
+  }
+}

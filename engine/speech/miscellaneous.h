@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+// Opens the game window with `caption` (starting SDL's video, events and
+// joystick parts when needed), or gives the open window that caption and
+// shows it. Returns false, with one line on stderr, when no window can be
+// made.
+bool show_game_window(const std::string& caption);
+// True while the game window has the input focus.
+bool is_game_window_active();
+// The game window and its drawing surface; nullptr while there is none.
+SDL_Window* game_window();
+SDL_Surface* game_screen();
+// Closes the game window (SDL itself stays up).
+void close_game_window();
+
+// Puts `text` on the system clipboard; false when there is no clipboard
+// (no video).
+bool clipboard_copy_text(const std::string& text);
+// The clipboard's text, "" when empty or unavailable.
+std::string clipboard_read_text();
+
+// Returns after `ms` milliseconds. The window stays responsive meanwhile;
+// the events that arrive stay queued for the next process_events().
+void delay(int ms);

@@ -1,0 +1,103 @@
+#include "engine/speech/speech.h"
+
+#include <libspeechd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/util/config.h"
+
+namespace {
+
+// How long to wait before trying the speech service again after it failed
+// (each failed attempt also costs libspeechd a small leak of its own).
+constexpr auto reconnect_pause = std::chrono::seconds(30);
+
+struct speech_output {
+  std::mutex lock;
+  SPDConnection* connection = nullptr;
+  bool reported = false;
+  std::chrono::steady_clock::time_point next_attempt{};
+  std::string last;
+};
+
+// Never destroyed: worker threads may still speak while the process ends.
+speech_output& output() {
+  static speech_output* o = new speech_output;
+  return *o;
+}
+
+// One line per text, whatever the text holds.
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+void append_to_log(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "a");
+  if (!f) return;
+  const std::string line = one_line(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fclose(f);
+}
+
+// Caller holds o.lock.
+SPDConnection* connection(speech_output& o) {
+  if (o.connection) return o.connection;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < o.next_attempt) return nullptr;
+  char* error = nullptr;
+  o.connection = spd_open2("kalvora", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+  if (!o.connection) {
+    o.next_attempt = now + reconnect_pause;
+    if (!o.reported) {
+      std::fprintf(stderr, "speech: no speech service (%s); texts will not be spoken\n", error ? error : "unknown error");
+      o.reported = true;
+    }
+  }
+  std::free(error);
+  return o.connection;
+}
+
+void drop_connection(speech_output& o) {
+  spd_close(o.connection);
+  o.connection = nullptr;
+  o.next_attempt = std::chrono::steady_clock::now() + reconnect_pause;
+}
+
+}  // namespace
+
+void speak(const std::string& text, bool interrupt, bool remember) {
+  speech_output& o = output();
+  const std::string log_path = config_value("KALVORA_SPEECH_LOG");
+  std::lock_guard<std::mutex> hold(o.lock);
+  if (text.empty()) {
+    if (interrupt && log_path.empty())
+      if (SPDConnection* c = connection(o)) spd_cancel(c);
+    return;
+  }
+  if (remember) o.last = text;
+  if (!log_path.empty()) {
+    append_to_log(log_path, text);
+    return;
+  }
+  SPDConnection* c = connection(o);
+  if (!c) return;
+  if (interrupt) spd_cancel(c);
+  // TEXT priority queues behind earlier texts of this client when not
+  // interrupting, and yields to other programs' important messages.
+  if (spd_say(c, SPD_TEXT, text.c_str()) < 0) drop_connection(o);
+}
+
+void speak(long long number, bool interrupt, bool remember) { speak(std::to_string(number), interrupt, remember); }
+
+std::string last_spoken_text() {
+  speech_output& o = output();
+  std::lock_guard<std::mutex> hold(o.lock);
+  return o.last;
+}
+
+void stop_speech() { speak(std::string(), true, false); }

@@ -1,0 +1,75 @@
+#include "engine/util/atomic_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool fail(std::string* error, std::string_view what, int err) {
+  if (!error) return false;
+  // Built by appending: GCC 12 gives a false -Wrestrict for chained +.
+  error->assign(what);
+  error->append(": ");
+  error->append(std::strerror(err));
+  return false;
+}
+
+// Makes a rename in `folder` durable; a failure here loses nothing that the
+// rename has not already made visible, so it is not reported.
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool write_file_atomic(const std::string& path, const std::string& data, mode_t mode,
+                       std::string* error) {
+  const std::filesystem::path target(path);
+  std::string folder = target.parent_path().string();
+  if (folder.empty()) folder = ".";
+
+  std::string temp = (std::filesystem::path(folder) / target.filename()).string() + ".tmp.XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(error, "cannot create a temporary file in " + folder, errno);
+
+  auto abandon = [&](std::string_view what) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail(error, what, err);
+  };
+
+  if (::fchmod(fd, mode) != 0) return abandon("cannot set permissions");
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandon("cannot write " + temp);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return abandon("cannot flush " + temp);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail(error, "cannot close " + temp, err);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail(error, "cannot replace " + path, err);
+  }
+  sync_folder(folder);
+  return true;
+}

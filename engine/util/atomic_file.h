@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// Replaces the file at `path` with `data` so that a crash or a kill at any
+// moment leaves either the old file or the new one, whole: the data goes to
+// a temporary file in the same folder, is flushed to disk, takes the old
+// file's name by rename, and the folder is flushed. `mode` gives the new
+// file's permissions. On failure the temporary file is removed, the old file
+// is untouched, and `error` (when given) says what failed.
+bool write_file_atomic(const std::string& path, const std::string& data, mode_t mode = 0644,
+                       std::string* error = nullptr);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Values the game reads from one place. The directions are six distinct
+// numbers (none of them -3, which the game uses for "no step yet").
+namespace constants {
+
+constexpr int Left = 0;
+constexpr int Right = 1;
+constexpr int Backward = 2;
+constexpr int Forward = 3;
+constexpr int Up = 4;
+constexpr int Down = 5;
+
+// The user's application-data folder: $XDG_CONFIG_HOME when it is set to an
+// absolute path, else ~/.config (HOME, else the password database). It is
+// looked up on every call, so a changed environment takes effect at once.
+std::string DIRECTORY_APPDATA();
+
+// Copied here from the settings by the game; nothing in the engine acts on
+// them yet. soundcard: the chosen output device, no value for the default.
+extern std::optional<std::string> soundcard;
+extern int steam;
+extern int cache;
+
+// Sound-name lists (one name per line) for the two door-sound choosers that
+// the game never opens: no such sounds ship, so both are empty.
+extern const std::string doorsound;
+extern const std::string doormovingsnd;
+
+}  // namespace constants
+
+using constants::Backward;
+using constants::DIRECTORY_APPDATA;
+using constants::Down;
+using constants::Forward;
+using constants::Left;
+using constants::Right;
+using constants::Up;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// Files and folders. None of these throws; each answers with a truth value
+// or a text as documented.
+
+bool directory_exists(const std::string& path);
+// Creates that one folder (its parent must exist). True when the folder
+// exists afterwards.
+bool directory_create(const std::string& path);
+// True for an existing regular file (or a link to one).
+bool file_exists(const std::string& path);
+// Removes the file. True when no file is there afterwards, so an absent
+// file is no failure.
+bool file_delete(const std::string& path);
+
+// The file's content. mode "rb" gives the bytes as they are; "r" gives them
+// as text (no line-end translation on this platform). With encoding "utf-8"
+// a content that is not valid UTF-8 gives "" (an enciphered language file
+// reads as "", so it is never enciphered twice). A missing or unreadable
+// file gives "", which equals no hash, digest or other non-empty value.
+std::string file_get_contents(const std::string& path, const std::string& mode = "r",
+                              const std::string& encoding = "");
+
+// Replaces the file's content with `data`, atomically: a crash leaves the
+// old content or the new one, never a mix or an empty file. True on success;
+// on failure one line goes to stderr and the old file is untouched.
+bool file_put_contents(const std::string& path, const std::string& data);

@@ -1,0 +1,83 @@
+#include "engine/util/internet.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "engine/util/config.h"
+
+namespace {
+
+struct transfer {
+  std::string body;
+  std::size_t max_bytes = 0;
+  bool too_large = false;
+};
+
+std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<transfer*>(user);
+  const std::size_t n = size * count;
+  if (t->body.size() + n > t->max_bytes) {
+    t->too_large = true;
+    return 0;  // stops the transfer
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+}  // namespace
+
+url_response url_get(const std::string& url, long timeout_ms, std::size_t max_bytes) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  url_response r;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    r.error = "the HTTP client cannot start";
+    return r;
+  }
+  transfer t;
+  t.max_bytes = max_bytes;
+  char message[CURL_ERROR_SIZE] = {};
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs must work on worker threads
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+  curl_easy_cleanup(curl);
+
+  if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+    r.error = "the answer is too large";
+  } else if (code == CURLE_OPERATION_TIMEDOUT) {
+    r.error = "no answer in time";
+  } else if (code != CURLE_OK) {
+    r.error = message[0] ? message : curl_easy_strerror(code);
+  } else if (r.status < 200 || r.status > 299) {
+    r.error = "the server answered " + std::to_string(r.status);
+  }
+  if (r.ok())
+    r.body = std::move(t.body);
+  return r;
+}
+
+std::string web_url(const std::string& path) {
+  std::string base = config_value("KALVORA_WEB");
+  if (base.empty()) return "";
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + path;
+}

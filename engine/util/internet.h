@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The answer of one HTTP(S) GET. ok() is true only for a complete answer
+// with a 2xx status; otherwise `error` says why in a short text that can be
+// shown to the player (the status is kept when the server answered).
+struct url_response {
+  long status = 0;
+  std::string body;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// GET over libcurl: http and https only (also after redirects, at most 5),
+// TLS peer and host verified, the whole transfer bounded by `timeout_ms` and
+// the body by `max_bytes`. Never throws; failures come back in the response.
+url_response url_get(const std::string& url, long timeout_ms = 10000,
+                     std::size_t max_bytes = 8 * 1024 * 1024);
+
+// The game's web site (KALVORA_WEB, no trailing slash) followed by `path`,
+// e.g. web_url("/kalvora/ip.txt"). "" when no web site is configured.
+std::string web_url(const std::string& path);

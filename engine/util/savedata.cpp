@@ -1,0 +1,91 @@
+#include "engine/util/savedata.h"
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "engine/util/atomic_file.h"
+#include "engine/util/file_directories.h"
+#include "engine/util/variable_management.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stored value as a number, when it is one (see readn/readf in the header).
+std::optional<double> as_number(const nlohmann::json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+  if (v.is_string()) {
+    try {
+      return string_to_number(v.get<std::string>());
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+savedata::savedata(std::string path) : path_(std::move(path)) {}
+
+bool savedata::load() {
+  data_ = nlohmann::json::object();
+  std::error_code ec;
+  if (!fs::exists(path_, ec)) return true;
+
+  const std::string text = file_get_contents(path_, "rb");
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_discarded() && parsed.is_object()) {
+    data_ = std::move(parsed);
+    return true;
+  }
+
+  // Keep the damaged file for the player (or support) to look at, and start
+  // empty so the next save writes a good one.
+  const std::string aside = path_ + ".corrupt";
+  fs::rename(path_, aside, ec);
+  std::cerr << "settings: " << path_ << " is damaged and was ignored"
+            << (ec ? " (it could not be moved aside)" : "; it was kept as " + aside) << '\n';
+  return false;
+}
+
+bool savedata::exists(const std::string& key) const { return data_.contains(key); }
+
+nlohmann::json savedata::read(const std::string& key) const {
+  const auto it = data_.find(key);
+  return it == data_.end() ? nlohmann::json() : *it;
+}
+
+int savedata::readn(const std::string& key) const {
+  const auto n = as_number(read(key));
+  if (!n || std::isnan(*n)) return 0;
+  const double t = std::trunc(*n);
+  if (t <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  if (t >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(t);
+}
+
+double savedata::readf(const std::string& key) const { return as_number(read(key)).value_or(0.0); }
+
+void savedata::add(const std::string& key, nlohmann::json value) { data_[key] = std::move(value); }
+
+bool savedata::save() const {
+  std::error_code ec;
+  const fs::path folder = fs::path(path_).parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+
+  // Texts from outside (player names, server texts) may hold bytes that are
+  // not UTF-8; they are written with U+FFFD instead of failing the save.
+  const std::string text =
+      data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string error;
+  if (write_file_atomic(path_, text, 0600, &error)) return true;
+  std::cerr << "settings: not saved: " << error << '\n';
+  return false;
+}

@@ -1,0 +1,164 @@
+#include "engine/input/events.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "tests/support/sdl_input.h"
+
+namespace {
+
+std::vector<int> buttons_down_in(const std::vector<SDL_Event>& events) {
+  std::vector<int> out;
+  for (const SDL_Event& e : events)
+    if (e.type == SDL_MOUSEBUTTONDOWN) out.push_back(e.button.button);
+  return out;
+}
+
+}  // namespace
+
+TEST(events, a_key_is_pressed_for_exactly_one_pump_and_held_until_released) {
+  testsupport::sdl_session sdl;
+  testsupport::push_key_down(SDLK_a);
+  process_events();
+  EXPECT_TRUE(key_pressed(SDLK_a));
+  EXPECT_TRUE(key_down(SDLK_a));
+  EXPECT_FALSE(key_up(SDLK_a));
+  EXPECT_FALSE(key_pressed(SDLK_b));
+
+  process_events();
+  EXPECT_FALSE(key_pressed(SDLK_a));
+  EXPECT_TRUE(key_down(SDLK_a));
+
+  testsupport::push_key_up(SDLK_a);
+  process_events();
+  EXPECT_TRUE(key_released(SDLK_a));
+  EXPECT_FALSE(key_down(SDLK_a));
+  EXPECT_TRUE(key_up(SDLK_a));
+
+  process_events();
+  EXPECT_FALSE(key_released(SDLK_a));
+}
+
+TEST(events, a_tap_within_one_pump_counts_as_pressed_but_not_held) {
+  testsupport::sdl_session sdl;
+  testsupport::push_key(SDLK_SPACE);
+  process_events();
+  EXPECT_TRUE(key_pressed(SDLK_SPACE));
+  EXPECT_TRUE(key_released(SDLK_SPACE));
+  EXPECT_FALSE(key_down(SDLK_SPACE));
+}
+
+TEST(events, the_systems_key_repeat_is_no_new_press) {
+  testsupport::sdl_session sdl;
+  testsupport::push_key_down(SDLK_LEFT);
+  process_events();
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.keysym.sym = SDLK_LEFT;
+  repeat.key.keysym.scancode = SDL_SCANCODE_LEFT;
+  repeat.key.repeat = 1;
+  SDL_PushEvent(&repeat);
+  process_events();
+  EXPECT_FALSE(key_pressed(SDLK_LEFT));
+  EXPECT_TRUE(key_down(SDLK_LEFT));
+  EXPECT_EQ(current_scancode(), SDL_SCANCODE_UNKNOWN);
+}
+
+TEST(events, current_scancode_names_the_key_that_went_down_and_resets_each_pump) {
+  testsupport::sdl_session sdl;
+  const int& bound = current_scancode();  // what the shared state keeps
+  const struct {
+    SDL_Keycode key;
+    int scancode;
+  } cases[] = {{SDLK_i, 12}, {SDLK_EQUALS, 46}, {SDLK_LEFTBRACKET, 47}, {SDLK_BACKSLASH, 49},
+               {SDLK_QUOTE, 52}, {SDLK_BACKQUOTE, 53}, {SDLK_COMMA, 54}, {SDLK_PERIOD, 55}, {SDLK_SLASH, 56}};
+  for (const auto& c : cases) {
+    testsupport::push_key(c.key);
+    process_events();
+    EXPECT_EQ(bound, c.scancode) << SDL_GetKeyName(c.key);
+    process_events();
+    EXPECT_EQ(bound, 0) << "no key went down in this pump";
+  }
+}
+
+TEST(events, lastevents_holds_the_pump_in_order_with_wheel_steps_as_buttons_4_and_5) {
+  testsupport::sdl_session sdl;
+  const std::vector<SDL_Event>& bound = lastevents();
+  testsupport::push_mouse_button(SDL_BUTTON_LEFT, true);
+  testsupport::push_wheel(2);
+  testsupport::push_wheel(-1);
+  testsupport::push_mouse_button(SDL_BUTTON_X1, true);
+  testsupport::push_mouse_button(SDL_BUTTON_X2, true);
+  process_events();
+  EXPECT_EQ(buttons_down_in(bound), (std::vector<int>{SDL_BUTTON_LEFT, 4, 4, 5, 6, 7}));
+  EXPECT_EQ(mouse_wheel(), 1);
+  EXPECT_TRUE(mouse_pressed(SDL_BUTTON_LEFT));
+  EXPECT_TRUE(mouse_down(SDL_BUTTON_LEFT));
+
+  process_events();
+  EXPECT_TRUE(bound.empty());
+  EXPECT_EQ(mouse_wheel(), 0);
+  EXPECT_FALSE(mouse_pressed(SDL_BUTTON_LEFT));
+  EXPECT_TRUE(mouse_down(SDL_BUTTON_LEFT));
+
+  testsupport::push_mouse_button(SDL_BUTTON_LEFT, false);
+  process_events();
+  EXPECT_TRUE(mouse_released(SDL_BUTTON_LEFT));
+  EXPECT_FALSE(mouse_down(SDL_BUTTON_LEFT));
+}
+
+TEST(events, losing_the_focus_lets_go_of_every_held_key) {
+  testsupport::sdl_session sdl;
+  testsupport::push_window_focus(true);
+  testsupport::push_key_down(SDLK_w);
+  process_events();
+  EXPECT_TRUE(focus_gained());
+  EXPECT_TRUE(window_focused());
+  EXPECT_TRUE(key_down(SDLK_w));
+
+  testsupport::push_window_focus(false);
+  process_events();
+  EXPECT_TRUE(focus_lost());
+  EXPECT_FALSE(window_focused());
+  EXPECT_FALSE(key_down(SDLK_w));
+}
+
+TEST(events, typed_text_and_quit_belong_to_their_pump) {
+  testsupport::sdl_session sdl;
+  testsupport::push_text("h\xC3\xA9");
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  process_events();
+  EXPECT_EQ(typed_text(), "h\xC3\xA9");
+  EXPECT_TRUE(quit_requested());
+  process_events();
+  EXPECT_EQ(typed_text(), "");
+  EXPECT_FALSE(quit_requested());
+}
+
+TEST(events, pacing_waits_briefly_when_idle_but_never_delays_a_waiting_event) {
+  testsupport::sdl_session sdl;
+  using clock = std::chrono::steady_clock;
+  constexpr int pumps = 100;
+
+  set_event_pacing(true);
+  auto start = clock::now();
+  for (int i = 0; i < pumps; ++i) process_events();
+  const auto paced = clock::now() - start;
+  EXPECT_GE(paced, std::chrono::milliseconds(pumps / 2)) << "an idle pump should wait about 1 ms";
+  EXPECT_LT(paced, std::chrono::milliseconds(pumps * 5)) << "an idle pump must not wait long";
+
+  testsupport::push_key_down(SDLK_RETURN);
+  start = clock::now();
+  process_events();
+  EXPECT_TRUE(key_pressed(SDLK_RETURN));
+  EXPECT_LT(clock::now() - start, std::chrono::milliseconds(50));
+
+  set_event_pacing(false);
+  start = clock::now();
+  for (int i = 0; i < pumps; ++i) process_events();
+  EXPECT_LT(clock::now() - start, paced);
+}

@@ -1,0 +1,132 @@
+#include "engine/input/joystick.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "engine/input/events.h"
+#include "tests/support/sdl_input.h"
+
+namespace {
+
+using hat = std::pair<int, int>;
+
+void expect_no_answers(joystick_wrapper& stick) {
+  EXPECT_FALSE(stick.connected());
+  for (int button : {-1, 0, 3, 99}) {
+    EXPECT_FALSE(stick.button_pressed(button)) << button;
+    EXPECT_FALSE(stick.button_down(button)) << button;
+    EXPECT_FALSE(stick.button_released(button)) << button;
+    EXPECT_FALSE(stick.button_up(button)) << button;
+  }
+  EXPECT_EQ(stick.get_hat(0), hat(0, 0));
+  EXPECT_EQ(stick.get_axis(2), 0.0);
+}
+
+}  // namespace
+
+TEST(joystick, without_a_device_every_question_answers_no) {
+  testsupport::sdl_session sdl;
+  joystick_wrapper stick;
+  process_events();
+  expect_no_answers(stick);
+}
+
+TEST(joystick, without_sdl_started_every_question_answers_no) {
+  joystick_wrapper stick;
+  expect_no_answers(stick);
+}
+
+TEST(joystick, hat_positions_read_as_x_and_y_with_up_positive) {
+  testsupport::sdl_session sdl;
+  testsupport::virtual_joystick pad;
+  joystick_wrapper stick;
+  process_events();
+  ASSERT_TRUE(stick.connected());
+  const struct {
+    Uint8 value;
+    hat expect;
+  } cases[] = {{SDL_HAT_CENTERED, {0, 0}}, {SDL_HAT_UP, {0, 1}},      {SDL_HAT_DOWN, {0, -1}},
+               {SDL_HAT_LEFT, {-1, 0}},    {SDL_HAT_RIGHT, {1, 0}},   {SDL_HAT_RIGHTUP, {1, 1}},
+               {SDL_HAT_LEFTDOWN, {-1, -1}}};
+  for (const auto& c : cases) {
+    pad.set_hat(0, c.value);
+    process_events();
+    EXPECT_EQ(stick.get_hat(0), c.expect) << int(c.value);
+  }
+  EXPECT_EQ(stick.get_hat(1), hat(0, 0)) << "a hat the device lacks";
+  EXPECT_EQ(stick.get_hat(-1), hat(0, 0));
+}
+
+TEST(joystick, a_button_is_pressed_for_one_pump_and_down_while_held) {
+  testsupport::sdl_session sdl;
+  testsupport::virtual_joystick pad(2, 12, 1);
+  joystick_wrapper stick;
+  process_events();
+
+  pad.set_button(3, true);
+  process_events();
+  EXPECT_TRUE(stick.button_pressed(3));
+  EXPECT_TRUE(stick.button_down(3));
+  EXPECT_FALSE(stick.button_up(3));
+  EXPECT_FALSE(stick.button_pressed(4));
+  EXPECT_TRUE(stick.button_up(4));
+
+  process_events();
+  EXPECT_FALSE(stick.button_pressed(3));
+  EXPECT_TRUE(stick.button_down(3));
+
+  pad.set_button(3, false);
+  process_events();
+  EXPECT_TRUE(stick.button_released(3));
+  EXPECT_FALSE(stick.button_down(3));
+  EXPECT_TRUE(stick.button_up(3));
+
+  for (int button : {-1, 12, 1000}) {
+    EXPECT_FALSE(stick.button_pressed(button)) << button;
+    EXPECT_FALSE(stick.button_down(button)) << button;
+    EXPECT_FALSE(stick.button_up(button)) << button;
+  }
+}
+
+TEST(joystick, axes_run_from_minus_one_to_one) {
+  testsupport::sdl_session sdl;
+  testsupport::virtual_joystick pad(3, 4, 1);
+  joystick_wrapper stick;
+  const struct {
+    Sint16 raw;
+    double expect;
+  } cases[] = {{0, 0.0}, {32767, 1.0}, {-32768, -1.0}, {16384, 0.5}};
+  for (const auto& c : cases) {
+    pad.set_axis(2, c.raw);
+    process_events();
+    EXPECT_NEAR(stick.get_axis(2), c.expect, 0.001) << c.raw;
+  }
+  EXPECT_EQ(stick.get_axis(3), 0.0);
+}
+
+TEST(joystick, follows_a_controller_plugged_in_and_pulled_out) {
+  testsupport::sdl_session sdl;
+  joystick_wrapper stick;
+  process_events();
+  EXPECT_FALSE(stick.connected());
+
+  auto pad = std::make_unique<testsupport::virtual_joystick>();
+  process_events();
+  EXPECT_TRUE(stick.connected());
+  pad->set_hat(0, SDL_HAT_LEFT);
+  process_events();
+  EXPECT_EQ(stick.get_hat(0), hat(-1, 0));
+
+  pad.reset();
+  process_events();
+  expect_no_answers(stick);
+
+  testsupport::virtual_joystick again;
+  process_events();
+  EXPECT_TRUE(stick.connected());
+  again.set_button(0, true);
+  process_events();
+  EXPECT_TRUE(stick.button_pressed(0));
+}

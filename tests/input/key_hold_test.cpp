@@ -1,0 +1,91 @@
+#include "engine/input/key_hold.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input/events.h"
+#include "tests/input/manual_clock.h"
+#include "tests/support/sdl_input.h"
+
+namespace {
+
+struct step {
+  int at_ms;     // time since the key went down
+  bool expect;   // pressing() in the frame at that time
+};
+
+class key_repeat : public testing::Test {
+ protected:
+  // One frame, `ms` after the previous one.
+  void frame_after(int ms) {
+    clock.advance(ms);
+    process_events();
+  }
+
+  testsupport::sdl_session sdl;
+  manual_clock clock;
+};
+
+}  // namespace
+
+TEST_F(key_repeat, fires_on_the_press_then_after_200_ms_then_every_80_ms) {
+  key_hold hold(SDLK_PAGEUP, 200, 80);
+  testsupport::push_key_down(SDLK_PAGEUP);
+  frame_after(0);
+  EXPECT_TRUE(hold.pressing());
+  EXPECT_TRUE(hold.pressing()) << "a second ask in the same frame gives the same answer";
+
+  const step schedule[] = {{1, false},   {100, false}, {199, false}, {200, true}, {201, false},
+                           {279, false}, {280, true},  {280, false}, {359, false}, {360, true},
+                           {440, true},  {500, false}};
+  int now = 0;
+  for (const step& s : schedule) {
+    frame_after(s.at_ms - now);
+    now = s.at_ms;
+    EXPECT_EQ(hold.pressing(), s.expect) << "at " << s.at_ms << " ms";
+  }
+
+  testsupport::push_key_up(SDLK_PAGEUP);
+  frame_after(1000);
+  EXPECT_FALSE(hold.pressing());
+
+  testsupport::push_key_down(SDLK_PAGEUP);
+  frame_after(0);
+  EXPECT_TRUE(hold.pressing()) << "a new press starts over";
+  frame_after(100);
+  EXPECT_FALSE(hold.pressing());
+}
+
+TEST_F(key_repeat, a_long_frame_gives_one_repeat_not_a_burst_and_a_tap_fires_once) {
+  key_hold w(SDLK_w, 200, 80);
+  testsupport::push_key_down(SDLK_w);
+  frame_after(0);
+  ASSERT_TRUE(w.pressing());
+  const step after_a_long_frame[] = {{1000, true}, {1000, false}, {1080, true}};
+  int now = 0;
+  for (const step& s : after_a_long_frame) {
+    frame_after(s.at_ms - now);
+    now = s.at_ms;
+    EXPECT_EQ(w.pressing(), s.expect) << "at " << s.at_ms << " ms";
+  }
+
+  key_hold a(SDLK_a, 200, 80);
+  testsupport::push_key(SDLK_a);  // down and up inside one frame
+  frame_after(0);
+  EXPECT_TRUE(a.pressing());
+  frame_after(300);
+  EXPECT_FALSE(a.pressing());
+}
+
+TEST_F(key_repeat, key_holding_keeps_one_schedule_per_key_and_timing_pair) {
+  testsupport::push_key_down(SDLK_UP);
+  frame_after(0);
+  EXPECT_TRUE(key_holding(SDLK_UP, 500, 250));
+  EXPECT_TRUE(key_holding(SDLK_UP, 250, 250));
+  frame_after(250);
+  EXPECT_FALSE(key_holding(SDLK_UP, 500, 250));
+  EXPECT_TRUE(key_holding(SDLK_UP, 250, 250));
+  frame_after(250);
+  EXPECT_TRUE(key_holding(SDLK_UP, 500, 250));
+  EXPECT_TRUE(key_holding(SDLK_UP, 250, 250));
+  EXPECT_FALSE(key_holding(SDLK_DOWN));
+}

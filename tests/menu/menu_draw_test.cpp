@@ -1,0 +1,122 @@
+// The drawn list: painted on the game window while the menu runs, blank
+// afterwards, scrolled so the current entry stays in view.
+
+#include <gtest/gtest.h>
+
+#include "engine/speech/miscellaneous.h"
+#include "globals/globals.h"
+#include "menu/menu.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace {
+
+using menutest::act;
+using menutest::keys;
+using menutest::menu_env;
+using menutest::script;
+using sorvel::menu;
+
+// Pixels of the surface that are not the black background.
+int lit_pixels(SDL_Surface* surface) {
+  int lit = 0;
+  SDL_LockSurface(surface);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+      Uint8 r, gr, b;
+      SDL_GetRGB(pixel, surface->format, &r, &gr, &b);
+      if (r || gr || b) ++lit;
+    }
+  }
+  SDL_UnlockSurface(surface);
+  return lit;
+}
+
+// Whether some pixel has the highlight colour's shade (red, little green).
+bool has_red(SDL_Surface* surface) {
+  SDL_LockSurface(surface);
+  bool found = false;
+  for (int y = 0; y < surface->h && !found; ++y) {
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < surface->w && !found; ++x) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+      Uint8 r, gr, b;
+      SDL_GetRGB(pixel, surface->format, &r, &gr, &b);
+      found = r > 100 && gr < 60 && b < 60;
+    }
+  }
+  SDL_UnlockSurface(surface);
+  return found;
+}
+
+class MenuDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(show_game_window("menu test"));
+    g.screen = [] { return game_screen(); };
+    ASSERT_NE(game_screen(), nullptr);
+  }
+  void TearDown() override {
+    g.screen = nullptr;
+    close_game_window();
+  }
+  menu_env env;
+};
+
+TEST_F(MenuDraw, TheListIsPaintedWhileRunningAndClearedAfter) {
+  menu m;
+  m.add_item_tts("Start the game", "start");
+  m.add_item_tts("Settings", "settings");
+  int lit_while_open = 0;
+  bool red_while_open = false;
+  script(m, {keys({}), act([&](menu&) {
+               lit_while_open = lit_pixels(game_screen());
+               red_while_open = has_red(game_screen());
+             })});
+  EXPECT_EQ(m.run("Main menu", true, 0), 0);
+  EXPECT_GT(lit_while_open, 0);
+  EXPECT_TRUE(red_while_open);  // the current entry is highlighted
+  EXPECT_EQ(lit_pixels(game_screen()), 0);
+  EXPECT_FALSE(m.dirty);
+}
+
+TEST_F(MenuDraw, DisplaySetUpFollowsTheSurfaceSize) {
+  menu m;
+  m.add_item_tts("One", "1");
+  SDL_Surface* surface = game_screen();
+  script(m, {});
+  m.run("Title");
+  const int W = surface->w;
+  const int H = surface->h;
+  EXPECT_EQ(m.list_left_x, static_cast<int>(0.15 * W));
+  EXPECT_EQ(m.font_size, static_cast<int>(0.06 * std::min(W, H)));
+  EXPECT_EQ(m.title_y, static_cast<int>(0.1 * H));
+  EXPECT_EQ(m.list_top_y, static_cast<int>(0.25 * H));
+  EXPECT_EQ(m.list_bottom_y, static_cast<int>(0.9 * H));
+  EXPECT_EQ(m.title, "Title");
+  ASSERT_TRUE(m.font);
+  EXPECT_EQ(m.item_height, TTF_FontLineSkip(m.font.get()) + static_cast<int>(0.015 * H));
+}
+
+TEST_F(MenuDraw, ScrollingKeepsTheCurrentEntryInView) {
+  menu m;
+  for (int i = 1; i <= 40; ++i) m.add_item_tts("Entry " + std::to_string(i), std::to_string(i));
+  int fit = 0;
+  int offset_at_end = -1;
+  int offset_at_home = -1;
+  script(m, {keys({SDLK_END}), keys({}), act([&](menu& self) {
+               fit = self.actual_items_fitting_on_screen;
+               offset_at_end = self.view_offset;
+             }),
+             keys({SDLK_HOME}), keys({}), act([&](menu& self) { offset_at_home = self.view_offset; })});
+  m.run("");
+  ASSERT_GT(fit, 1);
+  ASSERT_LT(fit, 40);
+  EXPECT_EQ(offset_at_end, 40 - fit);
+  EXPECT_EQ(offset_at_home, 0);
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The modal run: keys, results, speech, search, volume keys, callbacks that
+// change the menu, nested runs and failures passing through.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/input/events.h"
+#include "globals/globals.h"
+#include "globals/unwind.h"
+#include "menu/frontend_menu.h"
+#include "menu/menu.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace {
+
+using menutest::act;
+using menutest::idle;
+using menutest::keys;
+using menutest::menu_env;
+using menutest::script;
+using menutest::shifted;
+using sorvel::menu;
+
+std::vector<std::string> lines_after(const menu_env& env, std::size_t skip) {
+  auto all = env.speech.lines();
+  if (skip >= all.size()) return {};
+  return {all.begin() + static_cast<long>(skip), all.end()};
+}
+
+void fill(menu& m, std::initializer_list<const char*> texts) {
+  for (const char* t : texts) m.add_item_tts(t, std::string("name-") + t);
+}
+
+TEST(MenuRun, EnterGivesTheOneBasedIndexAndEscapeZero) {
+  menu_env env;
+  struct row {
+    const char* what;
+    std::vector<menutest::step> steps;
+    int start;
+    int expected;
+  };
+  const std::vector<row> rows = {
+      {"enter on the first", {keys({SDLK_RETURN})}, 0, 1},
+      {"keypad enter", {keys({SDLK_KP_ENTER})}, 0, 1},
+      {"down then enter", {keys({SDLK_DOWN}), keys({SDLK_RETURN})}, 0, 2},
+      {"end then enter", {keys({SDLK_END}), keys({SDLK_RETURN})}, 0, 3},
+      {"home from the last", {keys({SDLK_HOME}), keys({SDLK_RETURN})}, 2, 1},
+      {"up at the top stays", {keys({SDLK_UP}), keys({SDLK_RETURN})}, 0, 1},
+      {"down at the bottom stays", {keys({SDLK_DOWN}), keys({SDLK_RETURN})}, 2, 3},
+      {"escape", {keys({SDLK_ESCAPE})}, 1, 0},
+      {"no selection: enter chooses nothing, down takes the first",
+       {keys({SDLK_RETURN}), keys({SDLK_DOWN}), keys({SDLK_RETURN})}, -1, 1},
+      {"no selection: up takes the last", {keys({SDLK_UP}), keys({SDLK_RETURN})}, -1, 3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    menu m;
+    fill(m, {"Alpha", "Beta", "Gamma"});
+    script(m, r.steps);
+    EXPECT_EQ(m.run("Pick one", true, r.start), r.expected);
+  }
+}
+
+TEST(MenuRun, WrappingAndOneEntryMenus) {
+  menu_env env;
+  menu m({.wrap = true});
+  fill(m, {"Alpha", "Beta", "Gamma"});
+  script(m, {keys({SDLK_UP}), keys({SDLK_RETURN})});
+  EXPECT_EQ(m.run("", true, 0), 3);
+  script(m, {keys({SDLK_DOWN}), keys({SDLK_RETURN})});
+  EXPECT_EQ(m.run("", true, 2), 1);
+
+  menu single;
+  fill(single, {"Only"});
+  script(single, {keys({SDLK_DOWN}), keys({SDLK_UP}), keys({SDLK_RETURN})});
+  const std::size_t before = env.speech.lines().size();
+  EXPECT_EQ(single.run("", true, 0), 1);
+  EXPECT_TRUE(single.wrap);
+  EXPECT_EQ(lines_after(env, before), (std::vector<std::string>{"Only", "Only"}));
+}
+
+TEST(MenuRun, DisabledEntryIsNotChosenAndAnEmptyMenuReturnsAtOnce) {
+  menu_env env;
+  menu m;
+  m.add_item_tts("Locked", "locked", false);
+  m.add_item_tts("Open", "open");
+  script(m, {keys({SDLK_RETURN}), keys({SDLK_DOWN}), keys({SDLK_RETURN})});
+  EXPECT_EQ(m.run("", true, 0), 2);
+
+  env.speech.clear();
+  menu empty;
+  const auto result = empty.run("Nothing here");
+  EXPECT_TRUE(result.nothing);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(env.speech.lines().empty());
+}
+
+TEST(MenuRun, ReturnTypeObjectGivesTheEntry) {
+  menu_env env;
+  menu m({.return_type = sorvel::menu_object});
+  fill(m, {"Alpha", "Beta"});
+  script(m, {keys({SDLK_DOWN}), keys({SDLK_RETURN})});
+  const auto result = m.run("");
+  ASSERT_TRUE(result.item);
+  EXPECT_EQ(result.item->name, "name-Beta");
+  EXPECT_EQ(result.index, 2);
+}
+
+TEST(MenuRun, IntroAndEntriesAreSpokenExactly) {
+  menu_env env;
+  menu m;
+  fill(m, {"Yes", "No"});
+  script(m, {keys({SDLK_DOWN}), keys({SDLK_DOWN}), keys({SDLK_UP}), keys({SDLK_ESCAPE})});
+  EXPECT_EQ(m.run("Do you agree?", true, 0), 0);
+  // The second Down runs against the end: only the edge sound, no speech.
+  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"Do you agree?", "Yes", "No", "Yes"}));
+
+  env.speech.clear();
+  m.announce_position_info = true;
+  script(m, {keys({SDLK_DOWN}), keys({SDLK_ESCAPE})});
+  m.run("Do you agree?", true, 0);
+  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"Do you agree?", "Yes. 1 of 2", "No. 2 of 2"}));
+
+  // Without a selection only the intro is spoken; the front-end name of the
+  // option works the same; a sound entry gets no position suffix.
+  env.speech.clear();
+  menu f;
+  f.speak_position_information = true;
+  fill(f, {"Left", "Right"});
+  f.add_item("beep.ogg", "beep");
+  script(f, {keys({SDLK_DOWN}), keys({SDLK_END}), keys({SDLK_ESCAPE})});
+  f.run("Which way?", true, -1);
+  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"Which way?", "Left. 1 of 3"}));
+
+  // Coming back with "prevmenu" says nothing and keeps the position.
+  env.speech.clear();
+  script(m, {keys({SDLK_RETURN})});
+  m.position = 1;
+  EXPECT_EQ(m.run("prevmenu"), 2);
+  EXPECT_TRUE(env.speech.lines().empty());
+}
+
+TEST(MenuRun, FirstLetterSearchStepsThroughMatchesAndWraps) {
+  menu_env env;
+  menu m;
+  fill(m, {"Save", "Settings", "Exit"});
+  auto pause = act([](menu& self) { self.last_input_time = 0; });  // more than a second ago
+  int chosen_after_pause = 0;
+  // A key pushed in one frame is searched in the next one, after that
+  // frame's callback: the position is read one idle frame later.
+  script(m, {keys({SDLK_s}), keys({SDLK_s}), keys({SDLK_s}), pause, keys({SDLK_s}), idle(),
+             act([&](menu& self) { chosen_after_pause = self.position; }), pause, keys({SDLK_s}),
+             keys({SDLK_e}), keys({SDLK_z}), keys({SDLK_ESCAPE})});
+  m.run("", true, 2);
+  EXPECT_EQ(chosen_after_pause, 1);
+  EXPECT_EQ(m.position, 1);
+  // From Exit: s Save; s Settings; s wraps to Save; after a pause s goes on
+  // to Settings; after another pause s goes on, wrapping to Save; e makes
+  // "se": Settings; z matches nothing and says nothing.
+  EXPECT_EQ(env.speech.lines(),
+            (std::vector<std::string>{"Save", "Settings", "Save", "Settings", "Save", "Settings"}));
+
+  menu off;
+  fill(off, {"Save", "Settings"});
+  off.enable_first_letter_navigation = false;
+  script(off, {keys({SDLK_s}), keys({SDLK_RETURN})});
+  EXPECT_EQ(off.run("", true, -1), 0);  // Enter with no selection chooses nothing
+  EXPECT_EQ(off.position, -1);
+}
+
+TEST(MenuRun, MasterVolumeKeysStepTheGainAndSaveIt) {
+  menu_env env;
+  int saves = 0;
+  g.writeprefs = [&] { ++saves; };
+  g.mastervolume = g.mastervolume2 = 1.1;
+  menu m;
+  fill(m, {"Alpha"});
+  std::vector<menutest::step> steps(12, shifted(SDLK_END));
+  script(m, steps);
+  m.run("", true, 0);
+  EXPECT_LT(g.mastervolume, 0.1);
+  EXPECT_GE(g.mastervolume, 0.0);
+  EXPECT_EQ(g.mastervolume, g.mastervolume2);
+  EXPECT_EQ(saves, 11);
+  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"game sounds muted", "game sounds muted"}));
+  EXPECT_EQ(m.position, 0);  // Shift+End changes the volume, not the position
+
+  env.speech.clear();
+  script(m, std::vector<menutest::step>(11, shifted(SDLK_HOME)));
+  m.run("prevmenu");
+  EXPECT_DOUBLE_EQ(g.mastervolume, 1.1);
+  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"max volume"}));
+  g.writeprefs = nullptr;
+}
+
+TEST(MenuRun, CallbackThatEmptiesTheEntriesEndsTheRunWithZero) {
+  menu_env env;
+  for (bool allow_escape : {true, false}) {
+    SCOPED_TRACE(allow_escape);
+    menu m;
+    fill(m, {"Alpha", "Beta"});
+    m.allow_escape = allow_escape;
+    script(m, {keys({SDLK_END}), act([](menu& self) {
+                 self.items.clear();
+                 self.first_letters.clear();
+               })});
+    EXPECT_EQ(m.run("", true, 0), 0);
+    EXPECT_EQ(m.position, -1);
+  }
+}
+
+TEST(MenuRun, EntriesReplacedWhileOpenKeepThePositionInside) {
+  menu_env env;
+  menu m;
+  fill(m, {"A1", "A2", "A3", "A4"});
+  script(m, {keys({SDLK_END}), act([](menu& self) {
+               self.items.clear();
+               self.add_item_tts("B1", "b1");
+               self.add_item_tts("B2", "b2");
+             }),
+             keys({SDLK_RETURN})});
+  const int result = m.run("", true, 0);
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(m.get_item_name(result), "b2");
+}
+
+TEST(MenuRun, NestedRunOnTheSameObjectLeavesTheOuterMenuIntact) {
+  menu_env env;
+  frontend::menu m;
+  m.reset(true);
+  frontend::setupmenu();
+  fill(m, {"Outer one", "Outer two"});
+  m.sndtxt = "outer";
+  int inner_result = -1;
+  std::string inner_name;
+  auto open_inner = act([&](menu& self) {
+    // A server message handled inside the callback opens another menu on
+    // the shared object, as the game does.
+    self.reset(true);
+    frontend::setupmenu(true);
+    self.sndtxt = "inner";
+    fill(self, {"Inner one", "Inner two", "Inner three"});
+    script(self, {keys({SDLK_UP}), keys({SDLK_RETURN})});
+    inner_result = self.run("Inner question");
+    inner_name = self.get_item_name(inner_result);
+  });
+  script(m, {open_inner, keys({SDLK_DOWN}), keys({SDLK_RETURN})});
+  const int outer_result = m.run("Outer question");
+  EXPECT_EQ(inner_result, 3);
+  EXPECT_EQ(inner_name, "name-Inner three");
+  EXPECT_EQ(outer_result, 2);
+  EXPECT_EQ(m.get_item_name(outer_result), "name-Outer two");
+  EXPECT_EQ(m.sndtxt, "outer");
+  EXPECT_FALSE(m.wrap);
+  EXPECT_EQ(m.items.size(), 2u);
+}
+
+TEST(MenuRun, UnwindingFailuresPassThroughUntouched) {
+  menu_env env;
+  menu m;
+  fill(m, {"Alpha"});
+  m.callback2 = [] { throw unwind_to_login{}; };
+  EXPECT_THROW(m.run("Question"), unwind_to_login);
+  m.callback2 = [] { throw std::runtime_error("broken callback"); };
+  EXPECT_THROW(m.run("Question"), std::runtime_error);
+}
+
+TEST(MenuRun, MissingMenuSoundsAreSkipped) {
+  menu_env env;
+  menu m({.click_sound = "no-such-click.ogg",
+          .enter_sound = "no-such-enter.ogg",
+          .edge_sound = "no-such-edge.ogg",
+          .open_sound = "no-such-open.ogg",
+          .escape_sound = "no-such-escape.ogg"});
+  fill(m, {"Alpha", "Beta"});
+  m.add_item("no-such-item.ogg", "item");
+  script(m, {keys({SDLK_UP}), keys({SDLK_END}), keys({SDLK_RETURN})});
+  EXPECT_EQ(m.run("Question"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// The network client against the scripted ENet server on 127.0.0.1.
+#include "engine/network/network.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/enet_server.h"
+
+using namespace testsupport;
+using namespace std::chrono_literals;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+bool idle(const network_event& e) {
+  return e.type != event_connect && e.type != event_receive && e.type != event_disconnect;
+}
+
+// Polls until an event that is not idle arrives; checks every idle one.
+std::optional<network_event> next_event(network& n, std::chrono::milliseconds limit = 5000ms) {
+  auto deadline = clock_type::now() + limit;
+  while (clock_type::now() < deadline) {
+    network_event e = n.request();
+    if (!idle(e)) return e;
+    EXPECT_NE(e.channel, 5);
+    EXPECT_NE(e.channel, 6);
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+// Polls for `period` and fails on any event that is not idle.
+void expect_only_idle(network& n, std::chrono::milliseconds period) {
+  auto e = next_event(n, period);
+  EXPECT_FALSE(e) << "unexpected event of type " << e->type << " on channel " << e->channel;
+}
+
+// A client set up the way the login does it and connected to `server`.
+void connect_to(network& n, scripted_server& server) {
+  ASSERT_TRUE(n.setup_client(100, 100));
+  ASSERT_NE(n.connect("127.0.0.1", server.port()), 0);
+  auto e = next_event(n);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->type, event_connect);
+  ASSERT_TRUE(server.wait_connected());
+}
+
+// The local UDP ports of this process's IPv4 sockets.
+std::set<int> own_udp_ports() {
+  namespace fs = std::filesystem;
+  std::set<std::string> inodes;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    std::string target = fs::read_symlink(fd.path(), error).string();
+    if (!error && target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  std::set<int> ports;
+  std::ifstream table("/proc/net/udp");
+  std::string line;
+  std::getline(table, line);  // header
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (inodes.count(inode)) ports.insert(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+  }
+  return ports;
+}
+
+// A host that is not the game server trying to connect to the client.
+struct stranger {
+  ENetHost* host = enet_host_create(nullptr, 1, scripted_server::channel_count, 0, 0);
+  explicit stranger(int port) {
+    ENetAddress a{};
+    enet_address_set_host_ip(&a, "127.0.0.1");
+    a.port = static_cast<enet_uint16>(port);
+    enet_host_connect(host, &a, scripted_server::channel_count, 0);
+  }
+  ~stranger() { enet_host_destroy(host); }
+  bool gets_connected(std::chrono::milliseconds limit) {
+    auto deadline = clock_type::now() + limit;
+    ENetEvent e;
+    while (clock_type::now() < deadline)
+      if (enet_host_service(host, &e, 10) > 0 && e.type == ENET_EVENT_TYPE_CONNECT) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(Network, ConnectGivesOneConnectEventAndIdlePollsAreIdle) {
+  scripted_server server;
+  network n;
+  // Before any set-up, and between set-up and the connect event, polls are idle.
+  EXPECT_TRUE(idle(n.request()));
+  ASSERT_TRUE(n.setup_client(100, 100));
+  EXPECT_TRUE(idle(n.request()));
+
+  int id = n.connect("127.0.0.1", server.port());
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(n.peer, id);
+  auto e = next_event(n);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->type, event_connect);
+  EXPECT_EQ(e->peer_id, id);
+  EXPECT_TRUE(server.wait_connected());
+  expect_only_idle(n, 300ms);
+  // One connection at a time: a second connect while it is up starts nothing.
+  EXPECT_EQ(n.connect("127.0.0.1", server.port()), 0);
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(Network, PacketsKeepChannelDeliveryAndPayloadBothWays) {
+  scripted_server server;
+  network n;
+  connect_to(n, server);
+
+  const std::string bytes("\x00\xff\x80\x01\xc3", 5);
+  struct {
+    int channel;
+    std::string data;
+    bool reliable;
+  } cases[] = {{0, "fire pistol", true},
+               {1, "hello there, \xc3\xa9t\xc3\xa9", true},
+               {0, "move_to_a 1 2 3", false},
+               {5, bytes, false},
+               {6, bytes + bytes, false}};
+  for (const auto& c : cases) {
+    bool sent = c.reliable ? n.send_reliable(0, c.data, c.channel) : n.send_unreliable(0, c.data, c.channel);
+    EXPECT_TRUE(sent);
+    auto got = server.wait_for(c.channel, c.data);
+    ASSERT_TRUE(got) << "channel " << c.channel;
+    EXPECT_EQ(got->reliable, c.reliable) << "channel " << c.channel;
+
+    server.send(c.channel, c.data, c.reliable);
+    auto e = next_event(n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->type, event_receive);
+    EXPECT_EQ(e->channel, c.channel);
+    EXPECT_EQ(e->message, c.data);
+  }
+}
+
+TEST(Network, InvalidUtf8IsRepairedOnTextChannelsAndKeptOnByteChannels) {
+  scripted_server server;
+  network n;
+  connect_to(n, server);
+
+  const std::string broken = "say \xff\xc3(\xe2\x82 done";
+  const std::string repaired("say \xef\xbf\xbd\xef\xbf\xbd(\xef\xbf\xbd done");
+  struct {
+    int channel;
+    std::string expected;
+  } cases[] = {{0, repaired}, {2, repaired}, {4, repaired}, {20, repaired}, {19, broken}, {5, broken}};
+  for (const auto& c : cases) {
+    server.send(c.channel, broken);
+    auto e = next_event(n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->channel, c.channel);
+    EXPECT_EQ(e->message, c.expected) << "channel " << c.channel;
+  }
+}
+
+TEST(Network, BurstIsQueuedAndReturnedOnePerRequestInOrder) {
+  scripted_server server;
+  network n;
+  connect_to(n, server);
+
+  constexpr int count = 2000;
+  for (int i = 0; i < count; ++i) server.send(i % 2 ? 20 : 0, "update " + std::to_string(i));
+  // Nobody polls meanwhile: the client must keep everything for later.
+  std::this_thread::sleep_for(1500ms);
+  int next[21] = {};
+  next[20] = 1;
+  for (int i = 0; i < count; ++i) {
+    network_event e = n.request();
+    ASSERT_EQ(e.type, event_receive) << "call " << i;
+    ASSERT_TRUE(e.channel == 0 || e.channel == 20);
+    // Order is kept within each channel.
+    EXPECT_EQ(e.message, "update " + std::to_string(next[e.channel]));
+    next[e.channel] += 2;
+  }
+  EXPECT_TRUE(idle(n.request()));
+}
+
+TEST(Network, TwoSendingThreadsAndAPollingThreadLoseNothing) {
+  scripted_server server;
+  server.on_receive([](scripted_server& s, const received_packet& p) { s.send(p.channel, p.data); });
+  network n;
+  connect_to(n, server);
+
+  constexpr int count = 500;
+  auto sender = [&](int channel, std::string prefix) {
+    for (int i = 0; i < count; ++i) EXPECT_TRUE(n.send_reliable(0, prefix + std::to_string(i), channel));
+  };
+  std::vector<network_event> echoes;
+  std::thread poller([&] {
+    auto deadline = clock_type::now() + 20s;
+    while (echoes.size() < 2 * count && clock_type::now() < deadline) {
+      network_event e = n.request();
+      if (e.type == event_receive) echoes.push_back(std::move(e));
+    }
+  });
+  std::thread chat(sender, 1, "chat ");
+  std::thread commands(sender, 0, "cmd ");
+  chat.join();
+  commands.join();
+  poller.join();
+
+  ASSERT_TRUE(server.wait_count(2 * count));
+  auto in_order = [&](auto&& channel_of, auto&& data_of, const auto& list) {
+    int next[2] = {};
+    for (const auto& item : list) {
+      int c = channel_of(item);
+      EXPECT_EQ(data_of(item), (c == 1 ? "chat " : "cmd ") + std::to_string(next[c]++));
+    }
+    EXPECT_EQ(next[0], count);
+    EXPECT_EQ(next[1], count);
+  };
+  in_order([](const received_packet& p) { return p.channel; }, [](const received_packet& p) { return p.data; },
+           server.packets());
+  in_order([](const network_event& e) { return e.channel; }, [](const network_event& e) { return e.message; },
+           echoes);
+}
+
+TEST(Network, ConnectToADeadPortYieldsNoEvent) {
+  int dead_port;
+  {
+    scripted_server gone;
+    dead_port = gone.port();
+  }
+  network n;
+  ASSERT_TRUE(n.setup_client(100, 100));
+  EXPECT_NE(n.connect("127.0.0.1", dead_port), 0);
+  // Long enough for ENet to give the attempt up (about 30 s on loopback):
+  // that must not surface as a disconnect of a connection that never was.
+  expect_only_idle(n, 35s);
+  EXPECT_FALSE(n.send_reliable(0, "anyone?", 0));
+}
+
+TEST(Network, InboundConnectionsAreRefused) {
+  for (bool close_first : {false, true}) {
+    SCOPED_TRACE(close_first ? "after the server connection closed" : "while connected");
+    scripted_server server;
+    network n;
+    connect_to(n, server);
+    std::set<int> ports = own_udp_ports();
+    ports.erase(server.port());
+    ASSERT_EQ(ports.size(), 1u);
+    int client_port = *ports.begin();
+
+    if (close_first) {
+      // The peer slot is free again once the connection is closed.
+      n.disconnect_peer(n.peer);
+      auto e = next_event(n);
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->type, event_disconnect);
+      EXPECT_TRUE(server.wait_disconnected());
+    }
+    stranger intruder(client_port);
+    EXPECT_FALSE(intruder.gets_connected(2s));
+    expect_only_idle(n, 200ms);
+    if (!close_first) {
+      EXPECT_TRUE(n.send_reliable(0, "still mine", 0));
+      EXPECT_TRUE(server.wait_for(0, "still mine"));
+    }
+  }
+}
+
+TEST(Network, ConnectionSurvivesFifteenSecondsWithoutRequest) {
+  scripted_server server;
+  network n;
+  connect_to(n, server);
+
+  // The frame thread is blocked: no call at all, while the server talks.
+  for (int i = 0; i < 15; ++i) {
+    server.send(0, "tick " + std::to_string(i));
+    std::this_thread::sleep_for(1s);
+  }
+  EXPECT_EQ(server.disconnections(), 0);
+  for (int i = 0; i < 15; ++i) {
+    auto e = next_event(n, 1000ms);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message, "tick " + std::to_string(i));
+  }
+  EXPECT_TRUE(n.send_reliable(0, "still here", 0));
+  EXPECT_TRUE(server.wait_for(0, "still here"));
+}
+
+TEST(Network, SendsWithoutAConnectionOrWithBadArgumentsFailQuietly) {
+  scripted_server server;
+  network n;
+  EXPECT_FALSE(n.send_reliable(0, "voiceoff", 0));  // never set up
+  ASSERT_TRUE(n.setup_client(100, 100));
+  EXPECT_FALSE(n.send_unreliable(0, "xplay menu", 0));  // set up, not connected
+  n.disconnect_peer(n.peer);                            // never connected
+  n.disconnect_peer(0);
+
+  int id = n.connect("127.0.0.1", server.port());
+  ASSERT_TRUE(next_event(n));
+  struct {
+    int peer;
+    int channel;
+  } bad[] = {{1, 0}, {id, 0}, {-1, 0}, {0, -1}, {0, 21}, {0, 256}, {0, 1000}};
+  for (const auto& b : bad) EXPECT_FALSE(n.send_reliable(b.peer, "x", b.channel)) << b.peer << " " << b.channel;
+  EXPECT_TRUE(n.send_reliable(0, "", 20));
+  EXPECT_TRUE(server.wait_for(20, ""));
+
+  // Closed: the reset's "voiceoff" fails quietly, and closing again is harmless.
+  n.disconnect_peer(n.peer);
+  EXPECT_FALSE(n.send_reliable(0, "voiceoff", 0));
+  auto e = next_event(n);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->type, event_disconnect);
+  n.disconnect_peer(n.peer);
+  n.disconnect_peer(id);
+  expect_only_idle(n, 200ms);
+  EXPECT_FALSE(n.send_reliable(0, "voiceoff", 0));
+
+  EXPECT_EQ(n.connect("127.0.0.1", 0), 0);
+  EXPECT_EQ(n.connect("", server.port()), 0);
+}
+
+TEST(Network, SetupAgainOrDestroyTearsTheOldClientDown) {
+  scripted_server server;
+  network n;
+  connect_to(n, server);
+  int first = n.peer;
+  server.send(0, "never read");
+  std::this_thread::sleep_for(200ms);
+
+  // The login starts over without closing the old client first.
+  ASSERT_TRUE(n.setup_client(100, 100));
+  EXPECT_TRUE(server.wait_disconnected());
+  EXPECT_TRUE(idle(n.request()));  // the old connection's events are gone
+  int second = n.connect("127.0.0.1", server.port());
+  EXPECT_NE(second, first);
+  auto e = next_event(n);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->type, event_connect);
+  EXPECT_EQ(e->peer_id, second);
+  n.disconnect_peer(first);  // a stale id closes nothing
+  EXPECT_TRUE(n.send_reliable(0, "second", 0));
+  EXPECT_TRUE(server.wait_for(0, "second"));
+
+  // The server announced a reboot.
+  n.destroy();
+  n.destroy();
+  EXPECT_FALSE(n.send_reliable(0, "gone", 0));
+  EXPECT_EQ(n.connect("127.0.0.1", server.port()), 0);
+  EXPECT_TRUE(idle(n.request()));
+  connect_to(n, server);
+  EXPECT_EQ(server.connections(), 3);
+}
+
+TEST(Network, ClientAliveAtProcessExitIsTornDownCleanly) {
+  // Like the shared state's client: a static object, still connected and
+  // receiving when the process exits; its destructor stops the service thread.
+  static scripted_server server;
+  static network n;
+  connect_to(n, server);
+  for (int i = 0; i < 100; ++i) server.send(0, "late " + std::to_string(i));
+}

@@ -1,0 +1,63 @@
+// OpenAL and EFX entry points and the device's configuration.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/sound/audio.h"
+#include "engine/sound/oal.h"
+#include "engine/sound/sound.h"
+#include "tests/sound/sound_helpers.h"
+#include "tests/support/temp_dirs.h"
+
+using namespace soundtest;
+
+TEST(Oal, EffectSlotCanBeCreatedAndAttachedToASound) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"voice.ogg"});
+  sound s;
+  ASSERT_TRUE(s.load("voice.ogg"));
+  al.alGetError();
+  ALuint effect = 0, slot = 0;
+  efx.alGenEffects(1, &effect);
+  efx.alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+  efx.alEffectf(effect, AL_REVERB_DECAY_TIME, 2.5f);
+  efx.alGenAuxiliaryEffectSlots(1, &slot);
+  efx.alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
+  al.alSource3i(s.player.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0,
+                AL_FILTER_NULL);
+  ASSERT_EQ(al.alGetError(), AL_NO_ERROR);
+  EXPECT_TRUE(efx.alIsEffect(effect));
+  EXPECT_TRUE(efx.alIsAuxiliaryEffectSlot(slot));
+  EXPECT_TRUE(s.play());
+  s.close();
+  efx.alDeleteAuxiliaryEffectSlots(1, &slot);
+  efx.alDeleteEffects(1, &effect);
+  EXPECT_EQ(al.alGetError(), AL_NO_ERROR);
+}
+
+// The configuration start-up writes lifts OpenAL Soft's limit of 64 effect
+// slots, which the zone effects need; it only counts when named before the
+// device opens.
+TEST(Oal, ConfigurationNamedBeforeOpeningTakesEffect) {
+  testsupport::temp_dir dir;
+  const auto conf = dir / "alsoft.ini";
+  testsupport::write_file(conf, "[General]\nsources=100000\nslots=100000\n\n[decoder]\nhq-mode=true");
+  ASSERT_TRUE(set_openal_config(conf.string()));
+  ASSERT_TRUE(open_audio());
+  EXPECT_FALSE(set_openal_config(conf.string()));  // too late now
+
+  al.alGetError();
+  std::vector<ALuint> slots(200);
+  efx.alGenAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
+  EXPECT_EQ(al.alGetError(), AL_NO_ERROR);
+  efx.alDeleteAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
+}
+
+TEST(Oal, WithoutTheConfigurationSlotsRunOut) {
+  ASSERT_TRUE(open_audio());
+  al.alGetError();
+  std::vector<ALuint> slots(200);
+  efx.alGenAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
+  EXPECT_NE(al.alGetError(), AL_NO_ERROR);
+}

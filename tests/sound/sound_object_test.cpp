@@ -1,0 +1,159 @@
+// Sound objects and the listener: the calls start-up, the menus and the
+// rain fade make on them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/sound/audio.h"
+#include "engine/sound/sound.h"
+#include "tests/sound/sound_helpers.h"
+#include "tests/support/temp_dirs.h"
+
+using namespace soundtest;
+using namespace std::chrono_literals;
+
+TEST(Sound, LoadPlayPauseStopClose) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"wind.ogg"});
+  sound s;
+  EXPECT_FALSE(s.play());  // nothing loaded yet
+  ASSERT_TRUE(s.load("wind.ogg"));
+  EXPECT_NE(s.player.source, 0u);
+  s.player.alhrtf = false;
+  s.player.stationary = true;
+  s.volume = -100;
+  ASSERT_TRUE(s.play_looped());
+  EXPECT_TRUE(s.player.playing());
+  EXPECT_TRUE(s.pause());
+  EXPECT_TRUE(s.paused);
+  EXPECT_FALSE(s.player.playing());
+  EXPECT_TRUE(s.play_looped());  // resumes
+  EXPECT_FALSE(s.paused);
+  EXPECT_TRUE(s.stop());
+  EXPECT_FALSE(s.player.playing());
+  s.close();
+  EXPECT_EQ(s.player.source, 0u);
+  EXPECT_FALSE(s.loaded());
+  EXPECT_FALSE(s.play());
+}
+
+TEST(Sound, VolumeAndPitchStayInTheirRanges) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"rain.ogg"});
+  sound s;
+  ASSERT_TRUE(s.load("rain.ogg"));
+  s.volume = -50;
+  for (int i = 0; i < 60; ++i) s.volume += 1;  // the rain fade-in steps
+  EXPECT_EQ(float(s.volume), 0.0f);
+  s.volume = -300;
+  EXPECT_EQ(float(s.volume), -100.0f);
+  s.pitch = 80;
+  EXPECT_EQ(float(s.pitch), 80.0f);
+  s.pitch = -5;
+  EXPECT_GT(float(s.pitch), 0.0f);
+  ALfloat al_pitch = 0;
+  al.alGetSourcef(s.player.source, AL_PITCH, &al_pitch);
+  EXPECT_GT(al_pitch, 0.0f);
+
+  EXPECT_EQ(volume_to_gain(0), 1.0f);
+  EXPECT_NEAR(volume_to_gain(-20), 0.1f, 1e-6);
+  EXPECT_EQ(volume_to_gain(-100), 0.0f);
+}
+
+TEST(Sound, SecondLoadOfANameUsesTheCachedBuffer) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"shot.ogg"});
+  sound a, b;
+  ASSERT_TRUE(a.load("shot.ogg"));
+  ASSERT_TRUE(b.load("shot.ogg"));
+  ALint buf_a = 0, buf_b = 0;
+  al.alGetSourcei(a.player.source, AL_BUFFER, &buf_a);
+  al.alGetSourcei(b.player.source, AL_BUFFER, &buf_b);
+  EXPECT_NE(buf_a, 0);
+  EXPECT_EQ(buf_a, buf_b);
+}
+
+TEST(Sound, Fade2RunsDownToSilenceAndStops) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"rain.ogg"});
+  sound rain;
+  ASSERT_TRUE(rain.load("rain.ogg"));
+  ASSERT_TRUE(rain.play_looped());
+  rain.volume = -50;
+  std::thread(&sound::fade2, &rain).join();
+  EXPECT_EQ(float(rain.volume), -100.0f);
+  EXPECT_FALSE(rain.player.playing());
+}
+
+TEST(Sound, CloseAndReloadWhileAFadeRuns) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"rainhome.ogg", "rainext.ogg"});
+  sound rain;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(rain.load("rainhome.ogg"));
+    ASSERT_TRUE(rain.play_looped());
+    std::thread fade([&] { rain.fade2(); });
+    // The frame keeps stepping the volume, then closes and reloads.
+    for (int i = 0; i < 10; ++i) {
+      rain.volume += 1;
+      std::this_thread::sleep_for(2ms);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    if (round == 0) rain.close();
+    if (round == 1) {
+      ASSERT_TRUE(rain.load("rainext.ogg"));
+    }
+    if (round == 2) {
+      ASSERT_TRUE(rain.play_looped());
+    }
+    const float after = rain.volume;
+    fade.join();
+    // The fade noticed and ended at once instead of fading what came next.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(float(rain.volume), after) << round;
+    if (round == 1) {
+      EXPECT_TRUE(rain.loaded());
+    }
+    if (round == 2) {
+      EXPECT_TRUE(rain.player.playing());
+    }
+  }
+}
+
+TEST(Sound, BackgroundFadeOutlivesTheSoundObject) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"music.ogg"});
+  {
+    sound music;
+    ASSERT_TRUE(music.load("music.ogg"));
+    ASSERT_TRUE(music.play_looped());
+    music.fade(false);
+  }  // destroyed while the fade thread runs
+  std::this_thread::sleep_for(50ms);
+}
+
+TEST(Listener, GainAndHrtfRoundTrip) {
+  ASSERT_TRUE(open_audio());
+  listener->_set_gain(0.7f);
+  EXPECT_FLOAT_EQ(listener->_get_gain(), 0.7f);
+  listener->_set_gain(1.1f);
+  EXPECT_FLOAT_EQ(listener->_get_gain(), 1.1f);
+  listener->_set_gain(1e-08f);
+  EXPECT_FLOAT_EQ(listener->_get_gain(), 1e-08f);
+  listener->_set_gain(-1.0f);  // refused
+  EXPECT_FLOAT_EQ(listener->_get_gain(), 1e-08f);
+
+  // Start-up replaces the listener; the new one starts at full gain.
+  listener.reset();
+  listener = std::make_unique<Listener>();
+  EXPECT_FLOAT_EQ(listener->_get_gain(), 1.0f);
+  for (int mode : {0, 1, 2}) {
+    listener->hrtf = mode;
+    EXPECT_EQ(int(listener->hrtf), mode);
+  }
+  listener->hrtf = 7;  // refused
+  EXPECT_EQ(int(listener->hrtf), 2);
+}

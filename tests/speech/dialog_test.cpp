@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/input/events.h"
+#include "engine/speech/dlg.h"
+#include "engine/speech/input.h"
+#include "engine/speech/miscellaneous.h"
+#include "engine/speech/text_screen.h"
+#include "tests/support/sdl_input.h"
+#include "tests/support/speech_log.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void type(const std::string& chars) {
+  for (char c : chars) {
+    testsupport::push_key(static_cast<SDL_Keycode>(c));
+    testsupport::push_text(std::string(1, c));
+  }
+}
+
+// Pushes `key` from another thread after `after`, as a player would.
+std::thread press_later(SDL_Keycode key, std::chrono::milliseconds after) {
+  return std::thread([key, after] {
+    std::this_thread::sleep_for(after);
+    testsupport::push_key(key);
+  });
+}
+
+bool surface_has_drawing(SDL_Surface* s) {
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  bool found = false;
+  const auto* pixels = static_cast<const Uint8*>(s->pixels);
+  for (int y = 0; y < s->h && !found; ++y)
+    for (int x = 0; x < s->w * s->format->BytesPerPixel && !found; ++x) found = pixels[y * s->pitch + x] != 0;
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return found;
+}
+
+class dialogs : public testing::Test {
+ protected:
+  testsupport::speech_log log;
+  testsupport::sdl_session sdl;
+};
+
+}  // namespace
+
+TEST_F(dialogs, get_input_takes_typing_backspace_and_enter) {
+  type("abc");
+  testsupport::push_key(SDLK_BACKSPACE);
+  testsupport::push_key(SDLK_RETURN);
+  EXPECT_EQ(get_input("Type your message here."), "ab");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Type your message here.", "a", "b", "c", "c"}));
+}
+
+TEST_F(dialogs, get_input_returns_empty_on_escape_even_with_text_typed) {
+  type("hello");
+  testsupport::push_key(SDLK_ESCAPE);
+  EXPECT_EQ(get_input("map text", "start"), "");
+}
+
+TEST_F(dialogs, get_input_starts_from_the_initial_text_and_backspace_removes_whole_characters) {
+  testsupport::push_key(SDLK_BACKSPACE);
+  testsupport::push_key(SDLK_BACKSPACE);
+  testsupport::push_key(SDLK_KP_ENTER);
+  EXPECT_EQ(get_input("Enter the new value for this line", "x\xC3\xA9y"), "x");
+  EXPECT_EQ(log.lines().back(), "\xC3\xA9");
+}
+
+TEST_F(dialogs, get_input_pastes_the_clipboard_on_one_line) {
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  ASSERT_TRUE(clipboard_copy_text("two\nlines"));
+  type("a ");
+  testsupport::push_key_down(SDLK_LCTRL);
+  testsupport::push_key(SDLK_v, KMOD_LCTRL);
+  testsupport::push_key_up(SDLK_LCTRL);
+  testsupport::push_key(SDLK_RETURN);
+  EXPECT_EQ(get_input("Please enter the code sent to your mail."), "a two lines");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Please enter the code sent to your mail.", "a", "space", "two lines"}));
+}
+
+TEST_F(dialogs, a_password_prompt_speaks_no_character) {
+  type("secret");
+  testsupport::push_key(SDLK_BACKSPACE);
+  testsupport::push_key(SDLK_UP);
+  testsupport::push_key(SDLK_RETURN);
+  EXPECT_EQ(get_input("Enter the password you would like. No spaces.", "", true), "secre");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Enter the password you would like. No spaces."}));
+}
+
+TEST_F(dialogs, get_input_waits_for_the_player) {
+  type("ok");
+  std::thread player = press_later(SDLK_RETURN, 200ms);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(get_input("prompt"), "ok");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+  player.join();
+}
+
+TEST_F(dialogs, dlg_speaks_and_returns_on_enter_only) {
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  testsupport::push_key(SDLK_x);
+  testsupport::push_key(SDLK_DOWN);
+  std::thread player = press_later(SDLK_RETURN, 200ms);
+  const auto start = std::chrono::steady_clock::now();
+  dlg("You cannot open the game twice");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms) << "returned before Enter";
+  player.join();
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"You cannot open the game twice", "You cannot open the game twice"}));
+}
+
+TEST_F(dialogs, dlg_returns_on_escape) {
+  testsupport::push_key(SDLK_ESCAPE);
+  dlg("The password provided for this account is not correct");
+  EXPECT_TRUE(log.wait_for("The password provided for this account is not correct", 0ms));
+}
+
+TEST_F(dialogs, text_is_drawn_on_the_game_window) {
+  ASSERT_TRUE(show_game_window("Kalvora 1.5.5"));
+  ASSERT_NE(game_screen(), nullptr);
+  show_text_screen("");
+  EXPECT_FALSE(surface_has_drawing(game_screen()));
+  show_text_screen("loading");
+  EXPECT_TRUE(surface_has_drawing(game_screen()));
+  EXPECT_STREQ(SDL_GetWindowTitle(game_window()), "Kalvora 1.5.5");
+  ASSERT_TRUE(show_game_window("Kalvora 2"));
+  EXPECT_STREQ(SDL_GetWindowTitle(game_window()), "Kalvora 2");
+}
+
+TEST_F(dialogs, window_activity_follows_the_focus_events) {
+  EXPECT_FALSE(is_game_window_active()) << "no window yet";
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  testsupport::push_window_focus(true);
+  process_events();
+  EXPECT_TRUE(is_game_window_active());
+  testsupport::push_window_focus(false);
+  process_events();
+  EXPECT_FALSE(is_game_window_active());
+}
+
+TEST_F(dialogs, delay_blocks_for_its_time_and_keeps_the_keys_for_the_next_pump) {
+  testsupport::push_key(SDLK_ESCAPE);
+  const auto start = std::chrono::steady_clock::now();
+  delay(120);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 120ms);
+  EXPECT_LT(took, 1000ms);
+  process_events();
+  EXPECT_TRUE(key_pressed(SDLK_ESCAPE));
+}
+
+TEST(dialogs_without_sdl, return_at_once_instead_of_hanging) {
+  testsupport::speech_log log;
+  dlg("Connection lost from the server.");
+  EXPECT_EQ(get_input("Enter the new LINE"), "");
+  EXPECT_FALSE(clipboard_copy_text("x"));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Connection lost from the server.", "Enter the new LINE"}));
+}

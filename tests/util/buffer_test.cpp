@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "engine/util/buffer.h"
+#include "engine/util/file_directories.h"
+#include "tests/support/temp_dirs.h"
+
+using testsupport::temp_dir;
+
+namespace {
+
+bool same(const message_buffer& a, const message_buffer& b) {
+  return a.name == b.name && a.muted == b.muted && a.items == b.items && a.pos == b.pos;
+}
+
+// Buffers of the test's own, with every hook recording what it was given.
+struct buffer_fixture : ::testing::Test {
+  std::vector<message_buffer> buffers;
+  int bufferpos = 0;
+  std::vector<std::string> spoken, copied, cues;
+
+  void SetUp() override {
+    buffer_attach(buffers, bufferpos);
+    auto& h = buffer_hooks();
+    h.speak = [this](const std::string& t) { spoken.push_back(t); };
+    h.copy = [this](const std::string& t) { copied.push_back(t); };
+    h.translate = [](const std::string& t) { return "[" + t + "]"; };
+    h.play_move = [this] { cues.push_back("move"); };
+    h.play_edge = [this] { cues.push_back("edge"); };
+    for (const char* name : {"all", "misc", "team messages"}) create_buffer(name);
+  }
+  std::string last_spoken() const { return spoken.empty() ? "" : spoken.back(); }
+  std::string last_cue() const { return cues.empty() ? "" : cues.back(); }
+};
+
+}  // namespace
+
+TEST(BufferFile, RoundTripThroughBuffers2Dat) {
+  temp_dir dir;
+  const std::string path = (dir / "buffers2.dat").string();
+  const std::vector<message_buffer> saved = {
+      {"all", false, {"bob: hi", "ann: ça va?", ""}, 1},
+      {"team messages", true, {"push {}[] left"}, 0},
+      {"items", std::nullopt, {}, 0},
+  };
+  ASSERT_TRUE(buffers_save(path, saved));
+  const auto loaded = buffers_decode(file_get_contents(path, "rb"));
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->size(), saved.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(same((*loaded)[i], saved[i])) << i;
+}
+
+TEST(BufferFile, AnythingButTheFourFieldsRejectsTheWholeFile) {
+  const char* rejected[] = {
+      "",
+      "not json",
+      "{}",
+      "[1]",
+      R"([{"name":"a","items":[],"pos":0,"class":"os.system"}])",
+      R"([{"name":5,"items":[],"pos":0}])",
+      R"([{"name":"a","items":["x",2],"pos":0}])",
+      R"([{"name":"a","items":[],"pos":"0"}])",
+      R"([{"name":"a","items":[],"pos":0,"muted":1}])",
+      R"([{"name":"a","items":[]}])",
+      R"([{"name":"a","items":[],"pos":0}] trailing)",
+      R"([{"name":"a","items":[],"pos":0},{"name":"b"}])",
+  };
+  for (const char* bytes : rejected) EXPECT_FALSE(buffers_decode(bytes)) << bytes;
+
+  const auto ok = buffers_decode(R"([{"name":"a","items":["x","y"],"pos":7},{"pos":-2,"items":[],"name":"b"}])");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ((*ok)[0].muted, std::nullopt);  // no flag in the record
+  EXPECT_EQ((*ok)[0].pos, 1);               // held inside the items
+  EXPECT_EQ((*ok)[1].pos, 0);
+}
+
+TEST(BufferFile, TextsThatAreNotUtf8StillSave) {
+  temp_dir dir;
+  const std::string path = (dir / "buffers2.dat").string();
+  ASSERT_TRUE(buffers_save(path, {{"misc", false, {std::string("bad \xC3 byte")}, 0}}));
+  const auto loaded = buffers_decode(file_get_contents(path, "rb"));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ((*loaded)[0].items[0], "bad \xEF\xBF\xBD byte");
+}
+
+TEST_F(buffer_fixture, CreateAddsEachNameOnceAtTheEnd) {
+  create_buffer("misc");
+  create_buffer("admin messages");
+  ASSERT_EQ(buffers.size(), 4u);
+  EXPECT_EQ(buffers[3].name, "admin messages");
+  EXPECT_EQ(buffers[3].muted, false);
+}
+
+TEST_F(buffer_fixture, ItemsGoToTheirBufferAndToAllAndMutedOnesAreNotSpoken) {
+  add_buffer_item("misc", "server restarts soon");
+  EXPECT_EQ(buffers[1].items, std::vector<std::string>{"server restarts soon"});
+  EXPECT_EQ(buffers[0].items, std::vector<std::string>{"server restarts soon"});
+  EXPECT_EQ(last_spoken(), "server restarts soon");
+
+  buffers[2].muted = true;
+  add_buffer_item("team messages", "push left");
+  EXPECT_EQ(buffers[2].items, std::vector<std::string>{"push left"});
+  EXPECT_EQ(buffers[0].items.size(), 2u);
+  EXPECT_EQ(last_spoken(), "server restarts soon");
+
+  add_buffer_item("no such buffer", "stray");
+  EXPECT_EQ(buffers[0].items.back(), "stray");
+  add_buffer_item("all", "once");
+  EXPECT_EQ(buffers[0].items.size(), 4u);
+}
+
+TEST_F(buffer_fixture, NavigationSpeaksAndStopsAtTheEnds) {
+  add_buffer_item("misc", "one");
+  add_buffer_item("misc", "two");
+  add_buffer_item("misc", "three");
+
+  bufferleft();  // already at the first
+  EXPECT_EQ(last_cue(), "edge");
+  EXPECT_EQ(bufferpos, 0);
+  bufferright();
+  EXPECT_EQ(bufferpos, 1);
+  EXPECT_EQ(last_cue(), "move");
+  EXPECT_EQ(last_spoken(), "misc: one");
+
+  nextbufferitem();
+  EXPECT_EQ(last_spoken(), "two");
+  bottombufferitem();
+  EXPECT_EQ(last_spoken(), "three");
+  nextbufferitem();
+  EXPECT_EQ(last_cue(), "edge");
+  EXPECT_EQ(buffers[1].pos, 2);
+  topbufferitem();
+  EXPECT_EQ(last_spoken(), "one");
+  prevbufferitem();
+  EXPECT_EQ(last_cue(), "edge");
+
+  copy_buffer_item();
+  EXPECT_EQ(copied, std::vector<std::string>{"one"});
+  translate_buffer_item();
+  EXPECT_EQ(last_spoken(), "[one]");
+
+  lastbuffer();
+  EXPECT_EQ(bufferpos, 2);
+  EXPECT_EQ(last_spoken(), "team messages: empty");
+  nextbufferitem();
+  EXPECT_EQ(last_spoken(), "empty");
+  copy_buffer_item();  // nothing to copy
+  EXPECT_EQ(copied.size(), 1u);
+  firstbuffer();
+  EXPECT_EQ(bufferpos, 0);
+}
+
+TEST_F(buffer_fixture, OutOfRangePositionsFromOutsideAreBroughtBack) {
+  add_buffer_item("misc", "only");
+  bufferpos = 99;
+  buffers[2].pos = -5;
+  nextbufferitem();
+  EXPECT_EQ(bufferpos, 2);
+  EXPECT_EQ(buffers[2].pos, 0);
+  buffers.clear();
+  bufferright();
+  nextbufferitem();
+  copy_buffer_item();
+  quote();
+  EXPECT_TRUE(copied.empty());
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/util/cid.h"
+#include "engine/util/constants.h"
+#include "engine/util/file_directories.h"
+#include "engine/util/updater.h"
+#include "tests/support/temp_dirs.h"
+
+using testsupport::read_file;
+using testsupport::temp_dir;
+using testsupport::write_file;
+
+TEST(Files, FolderAndFileCalls) {
+  temp_dir dir;
+  const std::string lang = (dir / "lang").string();
+  EXPECT_FALSE(directory_exists(lang));
+  EXPECT_TRUE(directory_create(lang));
+  EXPECT_TRUE(directory_create(lang));  // already there
+  EXPECT_TRUE(directory_exists(lang));
+  EXPECT_FALSE(directory_create((dir / "a/b").string()));  // one folder only
+  EXPECT_FALSE(file_exists(lang));
+
+  const std::string file = lang + "/.lng";
+  EXPECT_TRUE(file_put_contents(file, "x=y"));
+  EXPECT_TRUE(file_exists(file));
+  EXPECT_EQ(file_get_contents(file, "r", "utf-8"), "x=y");
+  EXPECT_TRUE(file_delete(file));
+  EXPECT_FALSE(file_exists(file));
+  EXPECT_TRUE(file_delete(file));  // absent is no failure
+  EXPECT_FALSE(file_delete(lang));  // not a file
+  EXPECT_EQ(file_get_contents(file), "");
+  EXPECT_FALSE(file_put_contents((dir / "missing/x").string(), "x"));
+}
+
+TEST(Files, Utf8ReaderRefusesWhatIsNotUtf8) {
+  temp_dir dir;
+  struct {
+    std::string bytes;
+    bool text;
+  } cases[] = {{"plain", true},           {"Güle güle 😀", true},  {"", true},
+               {"\xFFKLV", false},        {"a\xC3", false},       {"\xC0\xAF", false},
+               {"\xED\xA0\x80", false},   {"\xF4\x90\x80\x80", false}};
+  for (const auto& c : cases) {
+    write_file(dir / "f", c.bytes);
+    EXPECT_EQ(file_get_contents((dir / "f").string(), "r", "utf-8"), c.text ? c.bytes : "");
+    EXPECT_EQ(file_get_contents((dir / "f").string(), "rb"), c.bytes);
+  }
+}
+
+TEST(Constants, AppdataFollowsTheEnvironment) {
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+  EXPECT_EQ(DIRECTORY_APPDATA(), "/tmp/cfg");
+  setenv("XDG_CONFIG_HOME", "relative/cfg", 1);  // invalid, ignored
+  EXPECT_EQ(DIRECTORY_APPDATA(), "/home/player/.config");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(DIRECTORY_APPDATA(), "/home/player/.config");
+
+  const int directions[] = {Left, Right, Backward, Forward, Up, Down};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NE(directions[i], -3);
+    for (int j = i + 1; j < 6; ++j) EXPECT_NE(directions[i], directions[j]);
+  }
+}
+
+TEST(ComputerId, StableHexAndNotTheMachineId) {
+  const std::string id = generate_computer_id();
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(generate_computer_id(), id);
+  const std::string machine = read_file("/etc/machine-id");
+  if (machine.size() >= 32) {
+    EXPECT_EQ(id.find(machine.substr(0, 16)), std::string::npos);
+  }
+}
+
+TEST(Updater, ReportsNoUpdate) {
+  EXPECT_FALSE(updater::check());
+  EXPECT_FALSE(updater::sndcheck());
+}

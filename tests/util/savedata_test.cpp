@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/util/savedata.h"
+#include "tests/support/temp_dirs.h"
+
+using nlohmann::json;
+using testsupport::read_file;
+using testsupport::temp_dir;
+using testsupport::write_file;
+
+namespace {
+
+std::vector<std::string> leftovers(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().find(".tmp.") != std::string::npos)
+      names.push_back(e.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(Savedata, EveryKindOfValueComesBackAsItWasAdded) {
+  temp_dir dir;
+  const std::string path = (dir / "kalvora/settings.dat").string();
+  {
+    savedata sd(path);
+    sd.add("charvoice", 1);
+    sd.add("mapmusicoldversion", -25);
+    sd.add("samplerate", 48000);
+    sd.add("mastervolume2", 0.7000000000000001);
+    sd.add("name", "Zoë");
+    sd.add("favoriitem", "");
+    sd.add("playervolumes", json{{"bob", 40}, {"ann", 100}});
+    sd.add("soundcard", nullptr);
+    sd.add("jcontrols", "{\"fire\":3}");
+    sd.add("g.focus0", "slot");
+    sd.add("badbytes", std::string("a\xff" "b"));
+    ASSERT_TRUE(sd.save());  // makes the missing folder
+  }
+  savedata sd(path);
+  ASSERT_TRUE(sd.load());
+  EXPECT_EQ(sd.read("charvoice"), json(1));
+  EXPECT_TRUE(sd.read("samplerate").is_number_integer());
+  EXPECT_EQ(sd.readn("mapmusicoldversion"), -25);
+  EXPECT_EQ(sd.readn("samplerate"), 48000);
+  EXPECT_DOUBLE_EQ(sd.readf("mastervolume2"), 0.7000000000000001);
+  EXPECT_EQ(sd.read("name"), json("Zoë"));
+  EXPECT_EQ(sd.read("favoriitem"), json(""));
+  EXPECT_EQ(sd.read("playervolumes"), (json{{"bob", 40}, {"ann", 100}}));
+  EXPECT_TRUE(sd.exists("soundcard"));
+  EXPECT_TRUE(sd.read("soundcard").is_null());
+  EXPECT_EQ(sd.read("jcontrols"), json("{\"fire\":3}"));  // a text, not decoded
+  EXPECT_EQ(sd.read("g.focus0"), json("slot"));
+  EXPECT_EQ(sd.read("badbytes"), json("a\xEF\xBF\xBD" "b"));  // saved, not refused
+  EXPECT_FALSE(sd.exists("privacy"));
+  EXPECT_TRUE(sd.read("privacy").is_null());
+  EXPECT_EQ(sd.readn("privacy"), 0);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+}
+
+TEST(Savedata, ReadnAndReadfDefineEveryKind) {
+  savedata sd("/nonexistent/settings.dat");
+  struct {
+    json value;
+    int n;
+    double f;
+  } cases[] = {{12, 12, 12},         {-3.9, -3, -3.9},  {true, 1, 1},     {"42", 42, 42},
+               {"4.5", 4, 4.5},      {"abc", 0, 0},     {"", 0, 0},       {nullptr, 0, 0},
+               {json::object(), 0, 0}, {1e300, 2147483647, 1e300}};
+  for (const auto& c : cases) {
+    sd.add("k", c.value);
+    EXPECT_EQ(sd.readn("k"), c.n) << c.value;
+    EXPECT_DOUBLE_EQ(sd.readf("k"), c.f) << c.value;
+  }
+}
+
+TEST(Savedata, FirstStartWithoutFileIsAnEmptyStore) {
+  temp_dir dir;
+  savedata sd((dir / "settings.dat").string());
+  sd.add("stale", 1);
+  EXPECT_TRUE(sd.load());
+  EXPECT_FALSE(sd.exists("stale"));
+}
+
+TEST(Savedata, DamagedFileIsKeptAsideAndReadsAsEmpty) {
+  for (const std::string damaged : {"{\"name\": \"bo", "", "[1, 2]", "\x01\x02garbage", "null"}) {
+    temp_dir dir;
+    const auto path = dir / "settings.dat";
+    write_file(path, damaged);
+    savedata sd(path.string());
+    EXPECT_FALSE(sd.load()) << damaged;
+    EXPECT_FALSE(sd.exists("name"));
+    EXPECT_EQ(read_file(dir / "settings.dat.corrupt"), damaged);
+    sd.add("name", "bob");
+    ASSERT_TRUE(sd.save());
+    savedata again(path.string());
+    EXPECT_TRUE(again.load());
+    EXPECT_EQ(again.read("name"), json("bob"));
+  }
+}
+
+TEST(Savedata, SaveThatFailsHalfWayLeavesTheOldFileWhole) {
+  temp_dir dir;
+  const auto path = dir / "settings.dat";
+  savedata sd(path.string());
+  sd.add("name", "old");
+  ASSERT_TRUE(sd.save());
+  const std::string before = read_file(path);
+
+  // A file-size limit makes the write stop part-way, as a full disk would.
+  sd.add("big", std::string(1 << 20, 'x'));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = sd.save();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(read_file(path), before);
+  EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+TEST(Savedata, KilledDuringSaveNeverLeavesAPartialFile) {
+  temp_dir dir;
+  const std::string path = (dir / "settings.dat").string();
+  {
+    savedata first(path);
+    first.add("v", "a");
+    ASSERT_TRUE(first.save());
+  }
+  const std::string a(300000, 'a'), b(300000, 'b');
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      savedata sd(path);
+      for (int i = 0;; ++i) {
+        sd.add("v", i % 2 ? a : b);
+        sd.save();
+      }
+    }
+    usleep(static_cast<useconds_t>(3000 + round * 2500));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    savedata sd(path);
+    ASSERT_TRUE(sd.load()) << "round " << round;
+    const json v = sd.read("v");
+    EXPECT_TRUE(v == json("a") || v == json(a) || v == json(b)) << "round " << round;
+  }
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/util/file_directories.h"
+#include "engine/util/security.h"
+#include "tests/support/temp_dirs.h"
+
+using testsupport::read_file;
+using testsupport::settings_dir;
+using testsupport::temp_dir;
+using testsupport::write_file;
+
+namespace {
+const std::string lang_key = "test language key, not the real one";
+const std::string text = "hello=Merhaba dünya\ngoodbye=Güle güle\n";
+}  // namespace
+
+TEST(FileEncrypt, EncipheredFileReadsAsNoTextAndIsNeverEncipheredTwice) {
+  temp_dir dir;
+  const std::string path = (dir / "tr.lng").string();
+  write_file(path, text);
+  ASSERT_EQ(file_get_contents(path, "r", "utf-8"), text);
+
+  ASSERT_TRUE(file_encrypt(path, lang_key));
+  const std::string once = read_file(path);
+  EXPECT_EQ(once.find("Merhaba"), std::string::npos);
+  EXPECT_EQ(file_get_contents(path, "r", "utf-8"), "");  // start-up skips it
+
+  ASSERT_TRUE(file_encrypt(path, lang_key));
+  EXPECT_EQ(read_file(path), once);
+
+  EXPECT_EQ(file_decrypt(path, lang_key), text);
+  EXPECT_EQ(file_decrypt(path, "another key"), std::nullopt);
+}
+
+TEST(FileEncrypt, PlainDamagedOrMissingFilesDoNotDecipher) {
+  temp_dir dir;
+  const std::string path = (dir / "en.lng").string();
+  write_file(path, text);
+  EXPECT_EQ(file_decrypt(path, lang_key), std::nullopt);  // plain
+
+  ASSERT_TRUE(file_encrypt(path, lang_key));
+  std::string damaged = read_file(path);
+  damaged[damaged.size() / 2] ^= 0x01;
+  write_file(path, damaged);
+  EXPECT_EQ(file_decrypt(path, lang_key), std::nullopt);
+
+  write_file(path, damaged.substr(0, 12));  // cut inside the header
+  EXPECT_EQ(file_decrypt(path, lang_key), std::nullopt);
+
+  EXPECT_EQ(file_decrypt((dir / "none.lng").string(), lang_key), std::nullopt);
+  EXPECT_FALSE(file_encrypt((dir / "none.lng").string(), lang_key));
+}
+
+TEST(StringHash, IsSha256) {
+  EXPECT_EQ(string_hash("abc", 2, false),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(string_hash("", 2, false),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(string_hash("abc", 2, true).size(), 32u);
+  EXPECT_NE(string_hash("message of the day", 2, false), string_hash("message of the day.", 2, false));
+  EXPECT_THROW(string_hash("abc", 1, false), std::invalid_argument);
+}
+
+TEST(PasswordAtRest, RoundTripWithAPrivateKeyFile) {
+  settings_dir settings;
+  const std::string stored = protect_password("s3cret pass");
+  EXPECT_EQ(stored.rfind("protected1:", 0), 0u);
+  EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+  EXPECT_EQ(unprotect_password(stored), "s3cret pass");
+
+  const auto key = settings / "brellworks/kalvora/password.key";
+  ASSERT_TRUE(std::filesystem::exists(key));
+  EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  EXPECT_EQ(protect_password(""), "");
+  EXPECT_EQ(unprotect_password(""), "");
+  EXPECT_EQ(unprotect_password("clear from an old version"), "clear from an old version");
+}
+
+TEST(PasswordAtRest, ForeignKeyOrDamageReadsAsEmpty) {
+  settings_dir settings;
+  const std::string stored = protect_password("s3cret pass");
+  EXPECT_EQ(unprotect_password("protected1:%%%not base64"), "");
+  EXPECT_EQ(unprotect_password("protected1:AAAA"), "");
+
+  // Another user's or computer's key.
+  write_file(settings / "brellworks/kalvora/password.key", std::string(32, '\x42'));
+  EXPECT_EQ(unprotect_password(stored), "");
+
+  std::filesystem::remove(settings / "brellworks/kalvora/password.key");
+  EXPECT_EQ(unprotect_password(stored), "");
+  EXPECT_FALSE(std::filesystem::exists(settings / "brellworks/kalvora/password.key"));
+}
