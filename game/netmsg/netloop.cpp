@@ -1,0 +1,122 @@
+#include "game/netmsg/netloop.h"
+
+#include <iostream>
+#include <string_view>
+
+#include "engine/input/events.h"
+#include "engine/speech/speech.h"
+#include "globals/globals.h"
+#include "globals/unwind.h"
+
+namespace {
+
+// Walks one keyword chain. True when a row took the message.
+bool apply_keyword(const std::vector<keyword_row>& chain, const netmessage& msg) {
+  if (msg.fields.empty()) return false;
+  std::string_view keyword = msg.fields[0];
+  for (const keyword_row& row : chain) {
+    if (keyword == row.keyword && msg.fields.size() >= row.min_fields) {
+      row.handler(msg);
+      return true;
+    }
+  }
+  return false;
+}
+
+void call(message_handler handler, const netmessage& msg) {
+  if (handler) handler(msg);
+}
+
+netmessage copy_message(const network_event& event) {
+  netmessage msg;
+  msg.channel = event.channel;
+  msg.message = event.message;
+  switch (event.channel) {
+    case CHANNEL_MAP_EDIT:
+      msg.fields = split_map_edit_fields(msg.message);
+      break;
+    case CHANNEL_COMMANDS:
+    case CHANNEL_CHAT:
+    case CHANNEL_POSITIONAL_SOUND:
+    case CHANNEL_PLAYER_UPDATE:
+      msg.fields = split_fields(msg.message);
+      break;
+    default:  // misc text and byte payloads stay whole
+      break;
+  }
+  return msg;
+}
+
+// The server is gone: say so, clear the match and start a new login from
+// the top level (never nested inside this frame and the menus around it).
+[[noreturn]] void connection_lost() {
+  speak("Connection lost from the server.");
+  g.reset();
+  g.delay(2000);
+  throw unwind_to_login{};
+}
+
+}  // namespace
+
+void dispatch_message(const netmessage& msg, const dispatch_tables& t) {
+  try {
+    switch (msg.channel) {
+      case CHANNEL_INVENTORY:
+        call(t.inventory, msg);
+        break;
+      case CHANNEL_MAP_EDIT:
+        apply_keyword(t.map_edit, msg);  // unknown map edits are ignored
+        break;
+      case CHANNEL_COMMANDS:
+        if (!apply_keyword(t.commands, msg)) speak(msg.message);
+        break;
+      case CHANNEL_CHAT:
+        call(t.chat, msg);
+        break;
+      case CHANNEL_MISC_TEXT:
+        call(t.misc_text, msg);
+        return;
+      case CHANNEL_POSITIONAL_SOUND:
+        call(t.positional_sound, msg);
+        break;
+      default:
+        break;
+    }
+    if (msg.channel == CHANNEL_PLAYER_UPDATE) call(t.player_update, msg);
+  } catch (const bad_message& error) {
+    std::cerr << "netloop: dropped a message on channel " << msg.channel << " ("
+              << (msg.fields.empty() ? std::string() : msg.fields[0]) << "): " << error.what() << "\n";
+  } catch (const std::logic_error& error) {
+    // A handler's own conversion or index that the message did not satisfy.
+    std::cerr << "netloop: dropped a malformed message on channel " << msg.channel << " ("
+              << (msg.fields.empty() ? std::string() : msg.fields[0]) << ")\n";
+  }
+}
+
+void netloop(const dispatch_tables& tables, bool events, bool request) {
+  try {
+    if (request) g.e = g.n.request();
+    if (g.e.channel == CHANNEL_VOICE) {
+      g.vcdata = g.e.message;
+    } else if (g.e.channel == CHANNEL_COMMUNITY_VOICE) {
+      g.vcdata2 = g.e.message;
+    }
+  } catch (const std::exception&) {
+    return;  // the next call polls again
+  }
+  // This call's own copy: nested calls (menus a handler opens) replace g.e.
+  const network_event event = g.e;
+
+  for (auto step : tables.frame_work) step();
+  if (events) process_events();
+  for (auto step : tables.voice_playback) step();
+
+  if (event.type == event_disconnect) {
+    if (g.connected) connection_lost();
+    return;
+  }
+  if (event.type != event_receive) return;
+  dispatch_message(copy_message(event), tables);
+}
+
+void netloop(bool events, bool request) { netloop(netmsg_tables(), events, request); }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "net/protocol.h"
+
+// A message whose fields are missing or do not convert. Thrown by the
+// field accessors below; the dispatch drops the message with one line on
+// stderr and the game goes on.
+struct bad_message : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One server message as the netloop call that received it holds it. Each
+// call keeps its own copy, so the menus a handler opens (and the netloop
+// calls nested inside them) never change it; g.e holds the newest event.
+struct netmessage {
+  int channel = 0;
+  std::string message;              // the whole text (bytes on channel 19)
+  std::vector<std::string> fields;  // field 0 is the keyword; empty when not split
+
+  std::size_t size() const { return fields.size(); }
+  // Field i; bad_message when the message has no such field.
+  const std::string& field(std::size_t i) const;
+  // Field i as a decimal number (whole or with a fraction, optional sign).
+  double number(std::size_t i) const;
+  // Field i as a whole number (decimal text, optional sign, no fraction).
+  long long whole(std::size_t i) const;
+  // Field i as an int; bad_message when out of range.
+  int integer(std::size_t i) const;
+  // The message without its leading keyword and the one blank after it
+  // (only that occurrence: the rest is the server's text as sent).
+  std::string rest() const;
+};
+
+// A handler takes only the message; replies go out with g.n.send_reliable.
+using message_handler = void (*)(const netmessage&);
+
+// One row of a keyword chain: field 0 equal to `keyword` and at least
+// `min_fields` fields (keyword included; 0 = no condition) selects
+// `handler`. A row whose condition fails lets the message go on down the
+// chain.
+struct keyword_row {
+  const char* keyword;
+  std::size_t min_fields;
+  message_handler handler;
+};
+
+// The tables the dispatch walks, filled in dispatch_table.cpp (the one
+// place where a new handler gets its slot).
+struct dispatch_tables {
+  // Per-call frame work, run on every call whatever the event, in order.
+  std::vector<void (*)()> frame_work;
+  // Voice playback steps, run after the frame work on every call.
+  std::vector<void (*)()> voice_playback;
+  // Whole-channel handlers (null: nothing handles the channel yet).
+  message_handler inventory = nullptr;        // channel 19, bytes
+  message_handler chat = nullptr;             // channel 1
+  message_handler misc_text = nullptr;        // channel 2
+  message_handler positional_sound = nullptr; // channel 3
+  message_handler player_update = nullptr;    // channel 20
+  // Keyword chains of channels 4 and 0, in the protocol's order.
+  std::vector<keyword_row> map_edit;
+  std::vector<keyword_row> commands;
+};
+const dispatch_tables& netmsg_tables();
+
+// Splits `text` at every single blank (empty fields between adjacent
+// blanks are kept).
+std::vector<std::string> split_fields(const std::string& text);
+// Splits a channel-4 message: at FIELD_SEPARATOR when it holds one, else at
+// single blanks.
+std::vector<std::string> split_map_edit_fields(const std::string& text);
+
+// One call of the network pump: takes at most one event (request true
+// polls g.n; false re-applies g.e), files voice frames, runs the frame
+// work and voice playback, pumps the window events when `events` is true,
+// and applies the one message the event carries. A lost connection speaks,
+// resets, waits and throws unwind_to_login.
+void netloop(bool events = false, bool request = true);
+// The same with other tables (tests).
+void netloop(const dispatch_tables& tables, bool events, bool request);
+
+// Applies one message (already copied from the event) through the channel
+// chain and the keyword chains; a malformed message is dropped with one
+// line on stderr. The unwinding exceptions pass through.
+void dispatch_message(const netmessage& msg, const dispatch_tables& tables = netmsg_tables());

@@ -1,0 +1,173 @@
+#include "game/startup/kalvora_main.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/sound/audio.h"
+#include "engine/sound/sound.h"
+#include "engine/speech/dlg.h"
+#include "engine/speech/miscellaneous.h"
+#include "engine/speech/speech.h"
+#include "engine/util/config.h"
+#include "engine/util/constants.h"
+#include "engine/util/file_directories.h"
+#include "engine/util/security.h"
+#include "engine/util/updater.h"
+#include "game/game_module.h"
+#include "game/startup/error_hook.h"
+#include "game/startup/first_run.h"
+#include "game/startup/keymap.h"
+#include "game/startup/motd.h"
+#include "game/startup/preferences.h"
+#include "game/startup/startup_buffers.h"
+#include "game/startup/top_level.h"
+#include "game/startup/voice_setup.h"
+#include "globals/globals.h"
+#include "net/frontend_screens.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Up to 100000 sources and effect slots (the zone effects need far more
+// than the default 64 slots) and the high-quality decoder.
+constexpr const char* openal_config_text =
+    "[General]\n"
+    "sources=100000\n"
+    "slots=100000\n"
+    "\n"
+    "[decoder]\n"
+    "hq-mode=true";
+
+constexpr const char* slogan = "Listen closely, strike first.";
+
+std::string window_title() { return "Kalvora " + g.ver; }
+
+void prepare_language_folder() {
+  if (!directory_exists("lang")) directory_create("lang");
+  if (file_exists("lang/.lng")) file_delete("lang/.lng");
+}
+
+void open_sound_pack() {
+  if (!set_sound_storage("sounds.dat")) throw std::runtime_error("sound pack: " + sound_pack_error());
+  if (!set_sound_decryption_key(config_value("KALVORA_SOUND_KEY")))
+    throw std::runtime_error("sound pack: " + sound_pack_error());
+}
+
+void check_for_updates() {
+  try {
+    if (!updater::check()) return;
+    updater::sndcheck();
+  } catch (const std::exception& e) {
+    std::cerr << "updater: " << e.what() << "\n";
+  }
+}
+
+void make_settings_folders() {
+  const std::string base = DIRECTORY_APPDATA() + "/brellworks";
+  if (!directory_exists(base)) directory_create(base);
+  if (!directory_exists(base + "/kalvora")) directory_create(base + "/kalvora");
+}
+
+// The second reading applies the gain and the HRTF choice to the fresh
+// listener; the first one applied them to the listener it replaces.
+void read_preferences_and_listener() {
+  readprefs();
+  listener.reset();
+  listener = std::make_unique<Listener>();
+  listener->hrtf = g.hrtf;
+  readprefs();
+}
+
+void load_buffer_sounds() {
+  g.bpos.load("buffer1.ogg");
+  g.bpos.player.alhrtf = true;
+  g.bnext.load("buffer2.ogg");
+  g.bnext.player.alhrtf = true;
+}
+
+// Both loop silently for the whole run; the server raises and lowers them.
+void start_silent_loop(::sound& loop, const std::string& name) {
+  loop.load(name);
+  loop.player.alhrtf = false;
+  loop.player.stationary = true;
+  loop.volume = -100;
+  loop.play_looped();
+}
+
+void play_opening() {
+  speak(slogan);
+  g.p.play_stationary("misc329.ogg", false);
+  g.delay(4000);
+  g.p.play_stationary("gamedooropen.ogg", false);
+}
+
+}  // namespace
+
+std::string openal_config_path() { return DIRECTORY_APPDATA() + "/alsoft.ini"; }
+
+void write_openal_config(const std::string& path) {
+  if (file_exists(path)) return;
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << openal_config_text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write the audio configuration " + path);
+}
+
+void encipher_language_files() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("lang", ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string path = "lang/" + entry.path().filename().string();
+    if (file_get_contents(path, "r", "utf-8").empty()) continue;
+    if (!file_encrypt(path, g.langkey)) throw std::runtime_error("cannot encipher " + path);
+  }
+  if (ec) throw std::runtime_error("cannot list the language folder: " + ec.message());
+}
+
+void kalvora::main() {
+  prepare_language_folder();
+  jawscheck();
+  show_game_window(window_title());
+  g.delay(500);
+  speak("loading");
+  const std::string config = openal_config_path();
+  write_openal_config(config);
+  // OpenAL Soft reads the file named here when it first opens the device.
+  set_openal_config(config);
+  encipher_language_files();
+  if (gm.compiled && check_if_already_running()) {
+    dlg("You cannot open the game twice");
+    SDL_Quit();
+    std::_Exit(0);
+  }
+  open_sound_pack();
+  check_for_updates();
+  g.distpool.behind_pitch_decrease = 5;
+  g.distpool.max_distance = 2000;
+  g.p.behind_pitch_decrease = -5;
+  g.weapons.push_back("punch");
+  g.weapons2.push_back("feet");
+  make_settings_folders();
+  read_preferences_and_listener();
+  load_buffer_sounds();
+  start_silent_loop(g.wind, "fallingwithoutparachute.ogg");
+  start_silent_loop(g.flash, "flashbangbeep.ogg");
+  restore_buffers();
+  install_buffer_hooks();
+  make_voice_encoder();
+  open_microphone();
+  set_voice_encoder_rate();
+  getmotd();
+  if (SDL_Window* window = game_window()) SDL_SetWindowTitle(window, window_title().c_str());
+  play_opening();
+  first_run();
+  g.writeprefs();
+  run_top_level(mainmenu);
+}

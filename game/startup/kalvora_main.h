@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace kalvora {
+
+// The game module's start-up, called once by the launcher after the load:
+// prepares folders, language files, window, audio, sound pack, settings,
+// message buffers, voice and the first-run questions, then opens the
+// front-end main menu. Returns when the player leaves that menu.
+void main();
+
+}  // namespace kalvora
+
+// The steps of start-up that stand on their own.
+
+// Writes the OpenAL configuration (`path`) once: it is never touched when it
+// exists. Throws when it cannot be written.
+void write_openal_config(const std::string& path);
+// The OpenAL configuration's place: the application-data folder.
+std::string openal_config_path();
+
+// Enciphers, in place and once, every plain language file in "lang";
+// entries that are not regular files, empty files and enciphered ones are
+// left alone.
+void encipher_language_files();

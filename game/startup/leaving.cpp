@@ -1,0 +1,79 @@
+#include "game/startup/leaving.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <utility>
+
+#include "engine/input/events.h"
+#include "engine/speech/speech.h"
+#include "game/controls/joystick_queries.h"
+#include "game/request_text.h"
+#include "game/world/mainloop.h"
+#include "globals/globals.h"
+
+namespace {
+
+constexpr const char* leave_question =
+    "Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
+    "cancel, press enter or the right D-pad button of the joystick to disconnect.";
+
+// The refusals hold everywhere but in the lobby.
+constexpr const char* lobby = "lobby";
+
+bool hat_at(int x) { return g.stick.connected() && g.stick.get_hat(0) == std::pair{x, 0}; }
+
+bool arrow_pressed() {
+  return key_pressed(SDLK_UP) || key_pressed(SDLK_DOWN) || key_pressed(SDLK_LEFT) || key_pressed(SDLK_RIGHT);
+}
+
+// Asks until the player answers. Each pass runs the world once, so the
+// network, the sound scene and voice go on while the question is open; an
+// unwinding to the top level (a lost connection) passes straight through.
+void ask_to_leave() {
+  speak(leave_question);
+  for (;;) {
+    process_events();
+    mainloop();
+    if (arrow_pressed()) speak(leave_question);
+    // Cancel is tested first: Escape and Enter together keep the player in.
+    if (key_pressed(SDLK_ESCAPE) || hat_at(-1)) {
+      waitjoyhat();
+      speak("canceled");
+      return;
+    }
+    if (key_pressed(SDLK_RETURN) || key_pressed(SDLK_KP_ENTER) || hat_at(1)) {
+      waitjoyhat();
+      speak("exiting...");
+      send_request("close");
+      g.x = true;
+      g.xtimer.restart();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void exitfunction() {
+  if (g.inve) {
+    send_request("outmotor");
+    return;
+  }
+  if (!g.watching.empty()) {
+    g.should_watch = false;
+    send_request("matchwatchstop");
+    g.aim = 0;
+    return;
+  }
+  if (g.died) return;
+  if (g.mapname != lobby && g.cannotexit) {
+    speak("You have to wait 1 minutes to be able to exit after hit");
+    return;
+  }
+  if (g.mapname != lobby && g.near2) {
+    speak("You cannot exit because someone near you");
+    return;
+  }
+  ask_to_leave();
+}

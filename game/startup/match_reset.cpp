@@ -1,0 +1,77 @@
+#include "game/startup/match_reset.h"
+
+#include <vlc/vlc.h>
+
+#include "engine/sound/oal.h"
+#include "game/request_text.h"
+#include "globals/globals.h"
+
+void free_voice_stream(unsigned int source, unsigned int buffer) {
+  if (source != 0) {
+    ALuint unqueued = buffer;
+    al.alSourceUnqueueBuffers(source, 1, &unqueued);
+    al.alSourcei(source, AL_BUFFER, 0);
+    al.alDeleteSources(1, &source);
+  }
+  if (buffer != 0) al.alDeleteBuffers(1, &buffer);
+}
+
+void reset(bool resetpool) {
+  g.pinging = false;
+  g.inbike = false;
+  g.rainsnd.close();
+  g.rain = false;
+  g.watching.clear();
+  g.should_watch = false;
+  g.rainfinish = false;
+  g.cannotexit = false;
+  g.near2 = false;
+  g.admin = false;
+  g.builder = false;
+  g.w = 0;
+  g.w2 = 0;
+  g.weapons = {"dummy"};
+  g.mapready = false;
+  g.reply.clear();
+  g.reloading = false;
+  g.mapmusic.stop();
+  g.flash.volume = -100;
+  g.ingroup = false;
+  g.incommunity = false;
+  g.chat = true;
+  g.trackx = -1;
+  g.tracky = -1;
+  g.trackz = -1;
+  g.tracked = false;
+  // Not built yet: every moving sound destroyed (destroy_all_msounds),
+  // with the moving-sound module.
+  if (g.inve) {
+    g.inve = false;
+    g.usesub = g.oldusesub;
+  }
+  g.can_move = true;
+  g.dmoving = false;
+  if (g.media_player) {
+    libvlc_media_player_stop(g.media_player.get());
+    g.media_player.reset();  // its owner's deleter releases it
+  }
+  g.connected = false;
+  g.inthegame = false;
+  // Not built yet: the loaded map dropped (clear_map), with the map module.
+  // Not built yet: with the player module, each player's voice playback
+  // is stopped first (its threads may still hold the player, and OpenAL
+  // reuses deleted names at once), then free_voice_stream for its voice
+  // and its community voice.
+  if (resetpool) {
+    g.p.destroy_all();
+    g.distpool.destroy_all();
+  }
+  g.players.clear();
+  g.weaponauto = false;
+  g.w = -1;  // the last weapon: "dummy" until the next match entry
+  if (resetpool) g.n.disconnect_peer(g.n.peer);
+  // Not built yet: the map's ambience sources destroyed
+  // (destroy_all_sources), with the ambience-source module.
+  g.recording = false;  // the capture thread leaves its loop on this
+  send_request("voiceoff");  // may find the connection gone; that is fine
+}

@@ -1,0 +1,154 @@
+#include "game/startup/module_load.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "engine/util/file_directories.h"
+#include "game/controls/mouse.h"
+#include "game/game_module.h"
+#include "game/netmsg/netloop.h"
+#include "game/startup/catalogues.h"
+#include "game/startup/error_hook.h"
+#include "game/startup/match_entry.h"
+#include "game/startup/match_reset.h"
+#include "game/startup/preferences.h"
+#include "game/startup/voice_setup.h"
+#include "game/world/mainloop.h"
+#include "globals/globals.h"
+#include "net/login.h"
+
+#ifndef KALVORA_PACKAGED
+#define KALVORA_PACKAGED 0
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string program_folder_path;
+
+// The packaged program runs from its own folder; a development run from the
+// folder that holds this module's file (the build's output folder).
+std::string find_program_folder(bool packaged) {
+  std::error_code ec;
+  if (packaged) {
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path().string();
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&find_program_folder), &info) && info.dli_fname)
+    return fs::absolute(info.dli_fname, ec).parent_path().string();
+  return fs::current_path().string();
+}
+
+// An update leaves the previous program behind under this name; it may
+// still be held open for a moment, so a few tries are made.
+void remove_update_leftover() {
+  constexpr int attempts = 5;
+  for (int i = 0; i < attempts && file_exists("kalvora1"); ++i) {
+    if (!file_delete("kalvora1")) usleep(20000);
+  }
+}
+
+void remove_module_leftovers() {
+  for (const std::string& entry : g.pyds) {
+    const std::string leftover = entry + ".1";
+    if (file_exists(leftover) && !file_delete(leftover)) continue;
+    const std::string internal = "_internal/" + leftover;
+    if (file_exists(internal)) file_delete(internal);
+  }
+}
+
+// The support-ticket dialogs need one application object of the window
+// toolkit. Without a display the toolkit cannot start; the game still runs
+// and those dialogs say they cannot open.
+void make_toolkit_application() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+  wxApp::SetInstance(new wxApp());
+  static int argc = 1;
+  static char name[] = "kalvora";
+  static char* argv[] = {name, nullptr};
+  if (!wxEntryStart(argc, argv)) {
+    std::cerr << "window toolkit: cannot start\n";
+    return;
+  }
+  g.app = wxTheApp;
+}
+
+void publish_operations() {
+  g.game = [](bool d) { game(d); };
+  g.writeprefs = writeprefs;
+  g.netloop = [](bool events, bool request) { netloop(events, request); };
+  g.reset = [](bool resetpool) { reset(resetpool); };
+  g.left_button_down = false;
+  g.right_button_down = false;
+  g.left_button_pressed = false;
+  g.right_button_pressed = false;
+  gm.middle_button_down = false;
+  gm.middle_button_pressed = false;
+  gm.MOUSE_X = gm.MOUSE_Y = gm.OLD_MOUSE_X = gm.OLD_MOUSE_Y = gm.MOUSE_Xreal = gm.MOUSE_Yreal = 0;
+  gm.scrollup = gm.scrolldown = false;
+  gm.altimer.restart();
+  g.mainloop = mainloop;
+  gm.autotracktimer.restart();
+  gm.biketimer.restart();
+  g.p1.clear();
+  g.p2.clear();
+  g.p3.clear();
+  g.p4.clear();
+  g.pcleartimer.restart();
+  g.mouse_update = mouse_update;
+  g.oldfacing = 0;
+}
+
+}  // namespace
+
+bool swap_waiting_sound_pack() {
+  if (!file_exists("sounds1.dat")) return false;
+  std::error_code ec;
+  fs::rename("sounds1.dat", "sounds.dat", ec);
+  if (ec) {
+    std::cerr << "sound pack: cannot put the new pack in place: " << ec.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+const std::string& script_dir() { return program_folder_path; }
+
+void kalvora_load(const std::optional<std::string>& program_folder) {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+
+  const bool packaged = KALVORA_PACKAGED != 0;
+  program_folder_path = program_folder ? *program_folder : find_program_folder(packaged);
+  fs::current_path(program_folder_path);
+  swap_waiting_sound_pack();
+  remove_update_leftover();
+  gm.guns.clear();
+  build_catalogues();
+  voice.pa = start_capture_library();
+  build_globals();
+  remove_module_leftovers();
+  g.pa = voice.pa;
+  make_toolkit_application();
+  net::load();
+  gm.compiled = packaged;
+  install_exception_hook();
+  gm.cannotdraw.clear();
+  publish_operations();
+}
+
+int kalvora::random(int a, int b) {
+  static std::mt19937 engine{std::random_device{}()};
+  if (a > b) std::swap(a, b);
+  return std::uniform_int_distribution<int>(a, b)(engine);
+}

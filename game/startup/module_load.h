@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The game module's load: run once per process, by the launcher, after the
+// shared state is built and before kalvora::main. It makes the program's
+// folder the working directory, puts a waiting sound pack in place, removes
+// the leftovers of an update, builds the catalogues, starts audio capture,
+// loads the login module, installs the exception hook and publishes the
+// game's operations on g. A second call does nothing.
+//
+// `program_folder` overrides the folder found from the running program
+// (tests give a temporary folder).
+void kalvora_load(const std::optional<std::string>& program_folder = std::nullopt);
+
+// The folder made the working directory by the load.
+const std::string& script_dir();
+
+// Puts a waiting "sounds1.dat" in place of "sounds.dat" in the working
+// directory with one rename, so a failure can never leave the program
+// without a pack. True when a pack was put in place.
+bool swap_waiting_sound_pack();
+
+namespace kalvora {
+// A whole number from a to b, both included, each equally likely.
+int random(int a, int b);
+}  // namespace kalvora

@@ -1,0 +1,72 @@
+#include "game/startup/voice_setup.h"
+
+#include <cfenv>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include "globals/globals.h"
+
+voice_capture voice;
+
+std::shared_ptr<void> start_capture_library() {
+  const PaError err = Pa_Initialize();
+  if (err != paNoError) throw std::runtime_error(std::string("audio capture: ") + Pa_GetErrorText(err));
+  // The instance has no object of its own: its life is the library's.
+  static int instance_tag = 0;
+  return std::shared_ptr<void>(&instance_tag, [](void*) { Pa_Terminate(); });
+}
+
+int frames_per_buffer(int samplerate) {
+  const int old_mode = std::fegetround();
+  std::fesetround(FE_TONEAREST);  // ties to even
+  const double frames = std::nearbyint(samplerate / 1000.0 * 20);
+  std::fesetround(old_mode);
+  return static_cast<int>(frames);
+}
+
+void make_voice_encoder() {
+  int err = OPUS_OK;
+  OpusEncoder* encoder = opus_encoder_create(g.samplerate, CHANNELS, OPUS_APPLICATION_VOIP, &err);
+  if (!encoder || err != OPUS_OK) {
+    std::cerr << "voice: sample rate " << g.samplerate.load() << " refused (" << opus_strerror(err)
+              << "), using 48000\n";
+    g.samplerate = 48000;
+    encoder = opus_encoder_create(g.samplerate, CHANNELS, OPUS_APPLICATION_VOIP, &err);
+    if (!encoder || err != OPUS_OK)
+      throw std::runtime_error(std::string("voice encoder: ") + opus_strerror(err));
+  }
+  if (voice.opus_encoder) opus_encoder_destroy(voice.opus_encoder);
+  voice.opus_encoder = encoder;
+}
+
+void set_voice_encoder_rate() {
+  if (opus_encoder_ctl(voice.opus_encoder, OPUS_SET_BITRATE(g.bitrate)) != OPUS_OK)
+    throw std::runtime_error("voice encoder: bit rate " + std::to_string(g.bitrate) + " refused");
+  if (opus_encoder_ctl(voice.opus_encoder, OPUS_SET_COMPLEXITY(0)) != OPUS_OK)
+    throw std::runtime_error("voice encoder: complexity refused");
+}
+
+void open_microphone() {
+  voice.pstream = nullptr;
+  PaDeviceIndex device = g.inputdevice;
+  const PaDeviceInfo* info = device >= 0 && device < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(device) : nullptr;
+  if (!info || info->maxInputChannels < 1) device = Pa_GetDefaultInputDevice();
+  if (device == paNoDevice) return;
+  info = Pa_GetDeviceInfo(device);
+  if (!info) return;
+  PaStreamParameters input{};
+  input.device = device;
+  input.channelCount = CHANNELS;
+  input.sampleFormat = FORMAT;
+  input.suggestedLatency = info->defaultLowInputLatency;
+  PaStream* stream = nullptr;
+  if (Pa_OpenStream(&stream, &input, nullptr, g.samplerate, frames_per_buffer(g.samplerate), paNoFlag,
+                    nullptr, nullptr) != paNoError)
+    return;
+  if (Pa_StartStream(stream) != paNoError) {
+    Pa_CloseStream(stream);
+    return;
+  }
+  voice.pstream = stream;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include <opus/opus.h>
+#include <portaudio.h>
+
+// The voice objects the game module keeps for the whole run: the capture
+// library's instance, the microphone stream and the Opus encoder of the
+// player's voice. Start-up makes them; restarting voice chat makes them
+// again; voice capture reads them.
+
+// Samples per voice frame: 20 ms at the default rate of 48000 Hz.
+inline constexpr int CHUNK_SIZE = 960;
+// The microphone's sample format: 16-bit signed integers.
+inline constexpr PaSampleFormat FORMAT = paInt16;
+// Mono, for the microphone, the encoder and the players' decoders.
+inline constexpr int CHANNELS = 1;
+
+struct voice_capture {
+  std::shared_ptr<void> pa;  // the capture library's instance; also g.pa
+  PaStream* pstream = nullptr;         // no value: no microphone
+  OpusEncoder* opus_encoder = nullptr;  // no value until start-up
+};
+extern voice_capture voice;
+
+// Starts the capture library and returns its instance (its deleter ends the
+// library). Throws when the library cannot start.
+std::shared_ptr<void> start_capture_library();
+
+// Frames per microphone buffer: 20 ms at `samplerate`, rounded to the
+// nearest whole number (a tie goes to the even neighbour).
+int frames_per_buffer(int samplerate);
+
+// Makes voice.opus_encoder for `samplerate` (one channel, voice over IP).
+// A rate Opus refuses falls back to 48000 (and g.samplerate follows), so a
+// bad setting cannot keep the game from starting. Throws when even that
+// fails.
+void make_voice_encoder();
+// Sets the encoder's bit rate (g.bitrate) and complexity 0; throws on refusal.
+void set_voice_encoder_rate();
+
+// Opens and starts the microphone stream on voice.pa. The stored device
+// index is used when that device has input channels, else the default input
+// device. Any failure leaves voice.pstream empty and is not reported: a
+// player without a microphone can still play.
+void open_microphone();

@@ -1,0 +1,48 @@
+// The program the player starts: makes sure of the native libraries,
+// enters the program folder, puts a waiting sound pack in place, loads the
+// components in order and hands over to the game module's start-up.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "game/startup/kalvora_main.h"
+#include "game/startup/module_load.h"
+#include "globals/globals.h"
+#include "launcher/startup_steps.h"
+#include "net/login.h"
+
+namespace {
+
+// A start-up that fails before the game module's error hook exists is
+// reported here: on stderr, and in a message box when there is a display.
+[[noreturn]] void fail(const std::string& text) {
+  std::cerr << "kalvora: " << text << "\n";
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", ("The game cannot start: " + text).c_str(), nullptr);
+  std::exit(1);
+}
+
+}  // namespace
+
+int main() {
+  try {
+    std::string error;
+    if (!launcher::prepare(launcher::program_folder(), launcher::configured_libraries(), error)) fail(error);
+    // The components, in their order; the lower modules need no step of
+    // their own, and the game module's load brings in `net` (which brings
+    // in `sorvel`), so their own entries find nothing left to do.
+    build_globals();
+    kalvora_load();
+    net::load();
+  } catch (const std::exception& failure) {
+    fail(failure.what());
+  }
+  // From here a failure goes to the game module's error hook.
+  kalvora::main();
+  // Worker threads (voice playback) never end by themselves: end at once.
+  std::fflush(nullptr);
+  std::_Exit(0);
+}

@@ -1,0 +1,105 @@
+#include "net/frontend_screens.h"
+
+#include <fstream>
+#include <string>
+
+#include "engine/speech/dlg.h"
+#include "engine/speech/input.h"
+#include "globals/globals.h"
+#include "globals/unwind.h"
+#include "menu/frontend_menu.h"
+#include "net/login.h"
+
+namespace {
+
+// Each screen has its own menu object: the screens open one another, and a
+// login or an account creation started from one of them uses the login
+// module's object.
+std::string choose(frontend::menu& screen, const std::string& intro,
+                   std::initializer_list<std::pair<std::string, const char*>> items) {
+  screen.reset(true);
+  frontend::setupmenu(true);
+  for (const auto& [text, name] : items) screen.add_item_tts(text, name);
+  int chosen = screen.run(intro);
+  return chosen > 0 ? screen.get_item_name(chosen) : "";
+}
+
+void save_settings() {
+  if (g.writeprefs) g.writeprefs();
+}
+
+// Asks for a new value of an account field; an empty answer keeps the old one.
+void edit(std::string& field, const std::string& prompt, bool secret) {
+  std::string value = get_input(prompt, secret ? "" : field, secret);
+  if (value.empty()) return;
+  field = value;
+  save_settings();
+}
+
+}  // namespace
+
+void mainmenu() {
+  frontend::menu screen;
+  while (true) {
+    std::string choice = choose(screen, "Main menu",
+                                {{"Log in", "login"},
+                                 {"Create an account", "create"},
+                                 {"Account settings", "settings"},
+                                 {"Readme", "readme"},
+                                 {"Exit", "exit"}});
+    if (choice == "login") {
+      net::login();
+    } else if (choice == "create") {
+      net::create();
+    } else if (choice == "settings") {
+      login_settings();
+    } else if (choice == "readme") {
+      readmemenu();
+    } else {
+      return;
+    }
+  }
+}
+
+void login_settings() {
+  frontend::menu screen;
+  while (true) {
+    std::string choice = choose(screen, "Account settings",
+                                {{"User name: " + g.name, "name"},
+                                 {g.password.empty() ? "Password: not set" : "Password: set", "password"},
+                                 {"E-mail: " + g.savemail, "mail"},
+                                 {"Log in", "login"},
+                                 {"Back", "back"}});
+    if (choice == "name") {
+      edit(g.name, "Enter your user name.", false);
+    } else if (choice == "password") {
+      edit(g.password, "Enter your password.", true);
+    } else if (choice == "mail") {
+      edit(g.savemail, "Enter your e-mail address.", false);
+    } else if (choice == "login") {
+      // Whatever was waiting (a refused login, a left match) is left behind.
+      throw unwind_to_login{};
+    } else {
+      return;
+    }
+  }
+}
+
+void readmemenu() {
+  std::ifstream file("readme.txt");
+  if (!file) {
+    dlg("The readme file could not be found.");
+    return;
+  }
+  frontend::menu screen;
+  screen.reset(true);
+  frontend::setupmenu();
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) screen.add_item_tts(line, "line");
+  }
+  // Enter on a line is no way out: only Escape closes the readme.
+  int chosen = screen.run("Readme. Use the arrow keys to read, escape to close.");
+  while (chosen > 0) chosen = screen.run("", true, chosen - 1);
+}

@@ -1,0 +1,17 @@
+#include "net/numbers.h"
+
+#include <charconv>
+#include <stdexcept>
+
+long long to_whole(const std::string& text) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  long long value = 0;
+  auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc::result_out_of_range) throw std::out_of_range("number out of range: " + text);
+  if (error != std::errc() || end != last || first == last) {
+    throw std::invalid_argument("not a whole number: " + text);
+  }
+  return value;
+}

@@ -1,0 +1,81 @@
+#include "tests/login/login_fixture.h"
+
+#include <cstdlib>
+
+#include "globals/globals.h"
+#include "net/login.h"
+
+namespace logintest {
+
+login_env::login_env() {
+  build_globals();
+  web.serve("/kalvora/ip.txt", "  127.0.0.1\n");
+  setenv("KALVORA_WEB", web.base_url().c_str(), 1);
+  setenv("KALVORA_PORT", std::to_string(server.port()).c_str(), 1);
+  setenv("KALVORA_HANDSHAKE_TOKEN", token, 1);
+  net::load();
+  g.name = "anna";
+  g.password = "secret";
+  g.savemail = "anna@example.org";
+  g.delay = [this](int ms) { delays.push_back(ms); };
+  g.game = [this](bool) { ++games; };
+  g.writeprefs = [this] { ++writes; };
+}
+
+login_env::~login_env() { g.n.destroy(); }
+
+std::string login_env::login_request() const {
+  return "login anna secret anna@example.org " + g.compid;
+}
+
+std::vector<std::string> login_env::sent() const {
+  std::vector<std::string> out;
+  for (const auto& p : server.packets()) {
+    if (p.channel == 0) out.push_back(p.data);
+  }
+  return out;
+}
+
+scripted_player::scripted_player(const testsupport::speech_log& log, std::function<void(scripted_player&)> script)
+    : log_(log), thread_([this, script] { script(*this); }) {}
+
+scripted_player::~scripted_player() {
+  stop_ = true;
+  thread_.join();
+}
+
+bool scripted_player::hear(const std::string& line, std::chrono::milliseconds limit) {
+  return hear_if([&](const std::string& said) { return said == line; }, limit);
+}
+
+bool scripted_player::hear_entry(const std::string& prefix) {
+  return hear_if([&](const std::string& said) { return said.rfind(prefix, 0) == 0; });
+}
+
+bool scripted_player::hear_if(const std::function<bool(const std::string&)>& match, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+    auto lines = log_.lines();
+    for (std::size_t i = cursor_; i < lines.size(); ++i) {
+      if (match(lines[i])) {
+        cursor_ = i + 1;
+        // Let the client reach the loop that reads the keys it asked for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ok_ = false;
+  return false;
+}
+
+void scripted_player::press(int key) { testsupport::push_key(key); }
+
+void scripted_player::type(const std::string& text) {
+  testsupport::push_text(text);
+  // The prompt takes the text before the key that ends it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+}  // namespace logintest

@@ -1,0 +1,252 @@
+// The login against a scripted server: the exchange in order, the pre-game
+// messages, device authorization, refusals, and the waits that must end.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <thread>
+
+#include "globals/globals.h"
+#include "globals/unwind.h"
+#include "net/login.h"
+#include "tests/login/login_fixture.h"
+
+using namespace logintest;
+using namespace std::chrono_literals;
+using testsupport::received_packet;
+using testsupport::scripted_server;
+
+namespace {
+
+// The server answers every login request with `replies`, in order.
+void answer_login(scripted_server& server, std::vector<std::string> replies) {
+  server.on_receive([replies](scripted_server& s, const received_packet& p) {
+    if (p.channel == 0 && p.data.rfind("login ", 0) == 0) {
+      for (const auto& r : replies) s.send(0, r);
+    }
+  });
+}
+
+}  // namespace
+
+TEST(Login, SendsTokenThenLoginRequestAndEntersTheGame) {
+  login_env env;
+  answer_login(env.server, {"loggedin"});
+  net::login();
+
+  EXPECT_EQ(env.games, 1);
+  std::vector<std::string> expected = {token, env.login_request()};
+  EXPECT_EQ(env.sent(), expected);
+  for (const auto& p : env.server.packets()) EXPECT_TRUE(p.reliable);
+  EXPECT_TRUE(g.connected);
+  auto said = env.speech.lines();
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[0], "connecting to the server, please wait...");
+  EXPECT_EQ(said[1], "Logging in ...");
+}
+
+TEST(Login, PreGameMessagesSetPositionAndFacingAndBadOnesAreDropped) {
+  login_env env;
+  // "x" without a number and a fractional facing are dropped; a map text
+  // that contains the word "banned" does not refuse the login.
+  answer_login(env.server, {"x 12.5", "y -3", "z 2", "facing 90", "x", "facing 4.5", "y abc",
+                            "mapdata map banned-zone 1 2 3", "loggedin"});
+  g.me = {};
+  net::login();
+
+  EXPECT_EQ(env.games, 1);
+  EXPECT_DOUBLE_EQ(g.me.x, 12.5);
+  EXPECT_DOUBLE_EQ(g.me.y, -3);
+  EXPECT_DOUBLE_EQ(g.me.z, 2);
+  EXPECT_EQ(g.facing, 90);
+}
+
+struct refusal_case {
+  const char* reply;
+  const char* dialog;
+};
+
+class LoginRefusal : public ::testing::TestWithParam<refusal_case> {};
+
+// Every refusal shows its dialog, then the account screen, and ends the
+// login: nothing more is sent and the game is not entered.
+TEST_P(LoginRefusal, ShowsDialogThenAccountScreenAndEndsTheWait) {
+  login_env env;
+  answer_login(env.server, {GetParam().reply});
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (me.hear(GetParam().dialog)) me.press(SDLK_RETURN);
+    if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+  });
+  net::login();
+
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(env.games, 0);
+  EXPECT_EQ(env.sent().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LoginRefusal,
+    ::testing::Values(
+        refusal_case{"banned for cheating", "for cheating"},
+        // The prefix goes once; the server's own text keeps its words.
+        refusal_case{"banned you were banned twice", "you were banned twice"},
+        refusal_case{"bannedforever", "bannedforever"},
+        refusal_case{"message The server is full", "The server is full"},
+        refusal_case{"message about message texts", "about message texts"},
+        refusal_case{"verifyincorrect", "Invalid code"},
+        refusal_case{"alreadyin", "This user is already loged in"},
+        refusal_case{"doesnotexist", "No such account exists."},
+        refusal_case{"wrongpass", "The password provided for this account is not correct"},
+        refusal_case{"wrongmail", "The eMail provided for this account is not correct"},
+        refusal_case{"oldver",
+                     "Your version is an old version. Please re-download the game from the website."},
+        refusal_case{"you are banned", "you only have right to create one account per computer"}),
+    [](const ::testing::TestParamInfo<refusal_case>& info) { return "reply" + std::to_string(info.index); });
+
+const char* const verify_question_end = "Do you want to authorize this computer?";
+
+bool is_verify_question(const std::string& line) {
+  return line.size() > 40 && line.ends_with(verify_question_end);
+}
+
+TEST(Login, DeviceAuthorizationSendsTheCodeAndLogsInAfterItIsAccepted) {
+  login_env env;
+  std::atomic<int> logins{0};
+  env.server.on_receive([&](scripted_server& s, const received_packet& p) {
+    if (p.channel != 0) return;
+    if (p.data.rfind("login ", 0) == 0) {
+      // A new computer needs a code; once it is accepted the login succeeds.
+      s.send(0, ++logins == 1 ? "verify" : "loggedin");
+    } else if (p.data.rfind("verifycode ", 0) == 0) {
+      s.send(0, "verifycorrect");
+    }
+  });
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (!me.hear_if(is_verify_question)) return;
+    me.press(SDLK_RETURN);  // "Yes" is the first entry
+    if (me.hear("Please enter the code sent to your mail.")) {
+      me.type("73914");
+      me.press(SDLK_RETURN);
+    }
+  });
+  net::login();
+
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(env.games, 1);
+  std::vector<std::string> expected = {token,
+                                       env.login_request(),
+                                       "sendverify anna",
+                                       "verifycode anna 73914 " + g.compid,
+                                       env.login_request()};
+  EXPECT_EQ(env.sent(), expected);
+  EXPECT_TRUE(env.speech.wait_for("Verifying code ...", 0ms));
+}
+
+TEST(Login, DecliningAuthorizationSendsNothingAndShowsTheAccountScreen) {
+  login_env env;
+  answer_login(env.server, {"verify"});
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (me.hear_if(is_verify_question)) {
+      me.press(SDLK_DOWN);
+      if (me.hear_entry("No")) me.press(SDLK_RETURN);
+    }
+    if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+  });
+  net::login();
+
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(env.games, 0);
+  EXPECT_EQ(env.sent().size(), 2u);
+}
+
+TEST(Login, WithoutAnAccountNothingConnects) {
+  login_env env;
+  g.password.clear();
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (me.hear("An account is not established. Please set up or create an account if you have one."))
+      me.press(SDLK_RETURN);
+    if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+  });
+  net::login();
+
+  EXPECT_TRUE(p.ok());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(env.server.connections(), 0);
+}
+
+const char* const retry_text =
+    "The server is currently not active. An attempt will be made to connect to the server again "
+    "within 10 seconds. If this persists further, please contact the developers.";
+
+TEST(Login, SilentServerGivesTheRetryTextAfterTenSeconds) {
+  login_env env;
+  // Nothing answers on this port: the connection never comes up.
+  net::netport = 9;
+  g.delay = [&](int ms) {
+    env.delays.push_back(ms);
+    throw stop_here{};
+  };
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(net::login(), stop_here);
+  auto waited = std::chrono::steady_clock::now() - started;
+
+  EXPECT_GE(waited, 10s);
+  EXPECT_LT(waited, 14s);
+  EXPECT_EQ(env.delays, std::vector<int>{10000});
+  auto said = env.speech.lines();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), retry_text);
+}
+
+// A server that drops the connection while the login waits for its verdict
+// counts as a server that did not answer: the client tries again.
+TEST(Login, DroppedConnectionDuringTheWaitRetries) {
+  login_env env;
+  std::atomic<int> logins{0};
+  env.server.on_receive([&](scripted_server& s, const received_packet& p) {
+    if (p.channel == 0 && p.data.rfind("login ", 0) == 0 && ++logins == 1) s.drop();
+    else if (p.channel == 0 && p.data.rfind("login ", 0) == 0) s.send(0, "loggedin");
+  });
+  net::login();
+
+  EXPECT_EQ(env.games, 1);
+  EXPECT_EQ(logins, 2);
+  EXPECT_EQ(env.delays, std::vector<int>{10000});
+  EXPECT_TRUE(env.speech.wait_for(retry_text, 0ms));
+}
+
+// Escape while waiting opens the account screen; back from it, the wait
+// goes on and the login completes.
+TEST(Login, EscapeWhileWaitingOpensTheAccountScreenAndTheWaitGoesOn) {
+  login_env env;
+  env.server.on_receive([&](scripted_server&, const received_packet&) {});
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (me.hear("Logging in ...")) me.press(SDLK_ESCAPE);
+    if (me.hear("Account settings")) {
+      me.press(SDLK_ESCAPE);
+      env.server.send(0, "loggedin");
+    }
+  });
+  net::login();
+
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(env.games, 1);
+}
+
+// "Log in" on the account screen leaves the waiting login for a fresh one
+// started from the top level.
+TEST(Login, LogInFromTheAccountScreenUnwindsToTheTopLevel) {
+  login_env env;
+  answer_login(env.server, {"wrongpass"});
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (me.hear("The password provided for this account is not correct")) me.press(SDLK_RETURN);
+    if (me.hear("Account settings")) {
+      me.press(SDLK_END);
+      if (me.hear_entry("Back")) me.press(SDLK_UP);
+      if (me.hear_entry("Log in")) me.press(SDLK_RETURN);
+    }
+  });
+  EXPECT_THROW(net::login(), unwind_to_login);
+  EXPECT_TRUE(p.ok());
+}

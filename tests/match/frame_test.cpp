@@ -1,0 +1,124 @@
+// The frame's leave path and the top-level loop that leaving and entering
+// go through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/speech/speech.h"
+#include "game/controls/kalvoraloop.h"
+#include "game/startup/match_entry.h"
+#include "game/startup/top_level.h"
+#include "globals/globals.h"
+#include "globals/unwind.h"
+#include "tests/match/match_fixture.h"
+
+using testsupport::push_key;
+
+// Escape while falling: without a watched player the frame just ends; with
+// one, the key stops the watching.
+TEST_F(match_test, EscapeWhileFalling) {
+  connect();
+  g.falling = true;
+  g.watching = "";
+  push_key(SDLK_ESCAPE);
+  kalvoraloop();
+  EXPECT_TRUE(speech_.lines().empty());
+  EXPECT_TRUE(requests_so_far().empty());
+
+  g.watching = "bob";
+  push_key(SDLK_ESCAPE);
+  kalvoraloop();
+  EXPECT_EQ(requests_so_far(), std::vector<std::string>{"matchwatchstop"});
+  EXPECT_EQ(g.watching, "bob");  // stopped by the server's answer
+}
+
+// Escape during a jump does not ask.
+TEST_F(match_test, EscapeDuringAJumpIsIgnored) {
+  g.jumping = true;
+  push_key(SDLK_ESCAPE);
+  kalvoraloop();
+  EXPECT_TRUE(speech_.lines().empty());
+}
+
+// A confirmed leave is carried out by the first frame that finds the
+// leave timer past 0 ms: the match is reset, then the frame is unwound to
+// the top level for the account screen.
+TEST_F(match_test, AConfirmedLeaveResetsAndUnwinds) {
+  connect();
+  g.inthegame = true;
+  g.x = true;
+  g.xtimer.force(1);
+  EXPECT_THROW(kalvoraloop(), unwind_to_account_screen);
+  EXPECT_FALSE(g.inthegame);
+  EXPECT_TRUE(g.x);  // stays until the next match entry
+  EXPECT_TRUE(server_.wait_disconnected());
+}
+
+// The top level starts each step afresh and goes back to the start when a
+// login returns without a match.
+TEST_F(match_test, TopLevelRunsTheNextStep) {
+  std::vector<std::string> steps;
+  int starts = 0;
+  top_level_steps hooks{
+      .login = [&] { steps.push_back("login"); },
+      .account_screen =
+          [&] {
+            steps.push_back("account screen");
+            if (steps.size() == 2) throw unwind_to_login{};  // "log in" chosen
+          },
+  };
+  run_top_level(
+      [&] {
+        steps.push_back("main menu");
+        if (++starts <= 2) throw unwind_to_account_screen{};
+      },
+      hooks);
+  // Leaving the account screen after a left match leads to the main menu.
+  EXPECT_EQ(steps, (std::vector<std::string>{"main menu", "account screen", "login", "main menu",
+                                             "account screen", "main menu"}));
+}
+
+// Leaving and entering a thousand times: every cycle goes Escape, the
+// question, Enter, reset, the account screen, a login and the match entry
+// again, and the stack is exactly as deep at the same point of each cycle.
+TEST_F(match_test, LeavingAndEnteringDoesNotGrowTheStack) {
+  constexpr int cycles = 1000;
+  struct finished {};
+  int logins = 0;
+  std::vector<const void*> poll_depth;
+  std::vector<const void*> login_depth;
+  bool polled_this_cycle = false;
+
+  g.netloop = [&](bool, bool) {
+    if (!polled_this_cycle) {
+      polled_this_cycle = true;
+      poll_depth.push_back(__builtin_frame_address(0));
+    }
+    // While the question is open, answer it.
+    if (!g.x && last_spoken_text() == leave_question) push_key(SDLK_RETURN);
+  };
+  top_level_steps hooks{
+      .login =
+          [&] {
+            login_depth.push_back(__builtin_frame_address(0));
+            if (++logins > cycles) throw finished{};
+            polled_this_cycle = false;
+            push_key(SDLK_ESCAPE);
+            game(true);
+          },
+      .account_screen = [] { throw unwind_to_login{}; },
+  };
+  EXPECT_THROW(run_top_level([] { throw unwind_to_login{}; }, hooks), finished);
+
+  ASSERT_EQ(logins, cycles + 1);
+  ASSERT_EQ(poll_depth.size(), static_cast<size_t>(cycles));
+  for (int i = 1; i < cycles; ++i) {
+    ASSERT_EQ(poll_depth[i], poll_depth[0]) << "cycle " << i;
+    ASSERT_EQ(login_depth[i], login_depth[0]) << "cycle " << i;
+  }
+  // Every cycle asked and confirmed.
+  int confirmations = 0;
+  for (const auto& line : speech_.lines()) confirmations += line == "exiting...";
+  EXPECT_EQ(confirmations, cycles);
+}

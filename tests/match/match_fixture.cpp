@@ -1,0 +1,53 @@
+#include "tests/match/match_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/network/network.h"
+#include "game/request_text.h"
+#include "globals/globals.h"
+
+using namespace std::chrono_literals;
+
+const std::string match_test::match_token(80, 'k');
+
+const std::string leave_question =
+    "Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
+    "cancel, press enter or the right D-pad button of the joystick to disconnect.";
+
+match_test::match_test() {
+  // No sound device: OpenAL Soft renders to nothing.
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("KALVORA_MATCH_TOKEN", match_token.c_str(), 1);
+  build_globals();
+  g.netloop = [](bool, bool) {};
+}
+
+void match_test::connect() {
+  ASSERT_TRUE(g.n.setup_client(100, 100));
+  ASSERT_NE(g.n.connect("127.0.0.1", server_.port()), 0);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    network_event e = g.n.request();
+    if (e.type == event_connect) {
+      g.peer_id = e.peer_id;
+      return;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  FAIL() << "no connect event from the scripted server";
+}
+
+std::vector<std::string> match_test::requests_so_far() {
+  const std::string marker = "--marker--";
+  EXPECT_TRUE(send_request(marker));
+  EXPECT_TRUE(server_.wait_for(0, marker).has_value());
+  std::vector<std::string> texts;
+  for (const auto& packet : server_.packets()) {
+    if (packet.data == marker) break;
+    if (packet.channel == 0) texts.push_back(packet.data);
+  }
+  server_.clear_packets();
+  return texts;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/enet_server.h"
+#include "tests/support/sdl_input.h"
+#include "tests/support/speech_log.h"
+
+// A match on one machine: SDL with the dummy drivers, speech into a log,
+// the client's network object connected to a scripted server.
+class match_test : public ::testing::Test {
+ protected:
+  match_test();
+
+  // Connects g.n to the scripted server and waits for the connect event.
+  void connect();
+  // Channel-0 texts the server received, up to (not including) a marker
+  // request sent now: everything the client sent before this call.
+  std::vector<std::string> requests_so_far();
+  static const std::string match_token;
+
+  testsupport::sdl_session sdl_;
+  testsupport::speech_log speech_;
+  testsupport::scripted_server server_;
+};
+
+// Thrown by a test's scripted network poll to leave the frame loop.
+struct stop_frames {};
+
+// The leave question, as the player hears it.
+extern const std::string leave_question;

@@ -1,0 +1,209 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "game/game_module.h"
+#include "game/startup/first_run.h"
+#include "globals/globals.h"
+#include "tests/startup/startup_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct program_ended {
+  int status;
+};
+
+// Presses keys one per frame: each key is pushed once the one before has
+// been taken from the queue, so no two keys share a frame.
+class key_driver {
+ public:
+  explicit key_driver(std::vector<SDL_Keycode> keys)
+      : thread_([this, keys = std::move(keys)] {
+          for (SDL_Keycode key : keys) {
+            if (!wait_until_taken()) return;
+            std::this_thread::sleep_for(20ms);
+            testsupport::push_key(key);
+          }
+          wait_until_taken();
+        }) {}
+  ~key_driver() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  bool wait_until_taken() {
+    while (!stop_) {
+      if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+const std::string rules_intro =
+    "Welcome to Kalvora. The rules of the game are presented below. Read the rules and indicate whether you "
+    "agree or disagree. At the bottom there is a button to accept or reject the rules.";
+const std::string privacy_intro =
+    "Welcome to Kalvora. The privacy policy of the game is presented below. Please read the privacy policy and "
+    "indicate whether you agree or disagree. At the bottom, there is a button to accept or reject the privacy "
+    "policy.";
+const std::string readme_intro =
+    "this is the first time you are playing this game, do you want to view the readme?";
+const std::string rules_accepted = "You accepted the rules. Welcome to the game.";
+const std::string privacy_accepted = "You accepted the privacy Welcome to the game.";
+const std::string rules_refused =
+    "Unfortunately, you cannot play the game because you do not accept the rules. Exiting the game...";
+const std::string privacy_refused =
+    "Unfortunately, you cannot play the game because you do not accept the privacy. Exiting the game...";
+
+class first_run_test : public startup_test {
+ protected:
+  first_run_test() {
+    first_run_exit() = [](int status) { throw program_ended{status}; };
+    testsupport::write_file(program_.path() / "rules.txt", "Rule one\r\nRule two\rRule three\n");
+    testsupport::write_file(program_.path() / "privacy.txt", "We keep your name.\nNothing else.");
+    testsupport::write_file(program_.path() / "readme.txt", "Read me first.\n");
+    open_test_pack(pack_.path(), {"misc80.ogg", "misc81.ogg", "misc140.ogg"});
+  }
+
+  // The flags as the settings file holds them.
+  nlohmann::json stored(const std::string& key) const {
+    const auto file =
+        nlohmann::json::parse(testsupport::read_file(settings_folder() / "settings.dat"), nullptr, false);
+    return file.is_object() && file.contains(key) ? file[key] : nlohmann::json();
+  }
+  bool said(const std::string& text) const {
+    const auto lines = speech_.lines();
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  }
+  // Position of `text` among the spoken lines (-1: not spoken).
+  long spoken_at(const std::string& text) const {
+    const auto lines = speech_.lines();
+    const auto it = std::find(lines.begin(), lines.end(), text);
+    return it == lines.end() ? -1 : it - lines.begin();
+  }
+
+  testsupport::sdl_session sdl_;
+  testsupport::temp_dir pack_;
+};
+
+}  // namespace
+
+// Escape cannot leave the questions; the player accepts both and reads the
+// readme.
+TEST_F(first_run_test, accepting_everything_stores_each_flag_and_opens_the_readme) {
+  {
+    key_driver keys({SDLK_ESCAPE, SDLK_END, SDLK_RETURN, SDLK_ESCAPE, SDLK_END, SDLK_RETURN, SDLK_RETURN,
+                     SDLK_ESCAPE});
+    first_run();
+  }
+  EXPECT_EQ(g.rules3, 1);
+  EXPECT_EQ(g.privacy, 1);
+  EXPECT_EQ(g.tutorial, 1);
+  EXPECT_EQ(stored("rules3"), 1);
+  EXPECT_EQ(stored("privacy"), 1);
+  EXPECT_EQ(stored("tutorial"), 1);
+
+  EXPECT_LT(spoken_at(rules_intro), spoken_at(rules_accepted));
+  EXPECT_LT(spoken_at(rules_accepted), spoken_at(privacy_intro));
+  EXPECT_LT(spoken_at(privacy_intro), spoken_at(privacy_accepted));
+  EXPECT_LT(spoken_at(privacy_accepted), spoken_at(readme_intro));
+  EXPECT_LT(spoken_at(readme_intro), spoken_at("Readme file is opening..."));
+  EXPECT_LT(spoken_at("Readme file is opening..."), spoken_at("Read me first."));
+  EXPECT_EQ(waits_, (std::vector<int>{2000, 2000}));
+  EXPECT_EQ(playing_on_main_pool(),
+            (std::vector<std::string>{"misc81.ogg", "misc80.ogg", "misc81.ogg", "misc80.ogg"}));
+}
+
+// Refusing the rules stores the refusal, says why and ends the program with
+// status 0; the privacy question never comes.
+TEST_F(first_run_test, refusing_the_rules_ends_the_program_after_storing_the_flag) {
+  key_driver keys({SDLK_END, SDLK_UP, SDLK_RETURN});
+  try {
+    first_run();
+    FAIL() << "the program did not end";
+  } catch (const program_ended& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_EQ(g.rules3, 0);
+  EXPECT_EQ(stored("rules3"), 0);
+  EXPECT_TRUE(said(rules_refused));
+  EXPECT_FALSE(said(privacy_intro));
+  EXPECT_EQ(waits_, (std::vector<int>{2000}));
+  EXPECT_EQ(playing_on_main_pool(), (std::vector<std::string>{"misc81.ogg", "misc140.ogg"}));
+}
+
+TEST_F(first_run_test, accepted_rules_leave_only_the_privacy_question) {
+  g.rules3 = 1;
+  g.tutorial = 1;
+  key_driver keys({SDLK_END, SDLK_UP, SDLK_RETURN});
+  EXPECT_THROW(first_run(), program_ended);
+  EXPECT_FALSE(said(rules_intro));
+  EXPECT_TRUE(said(privacy_refused));
+  EXPECT_EQ(stored("privacy"), 0);
+  EXPECT_EQ(stored("rules3"), 1);
+}
+
+// "No" to the readme opens the main menu from here.
+TEST_F(first_run_test, declining_the_readme_opens_the_main_menu) {
+  g.rules3 = 1;
+  g.privacy = 1;
+  {
+    key_driver keys({SDLK_DOWN, SDLK_RETURN, SDLK_ESCAPE});
+    first_run();
+  }
+  EXPECT_TRUE(said("Okay, well..."));
+  EXPECT_LT(spoken_at("Okay, well..."), spoken_at("Main menu"));
+  EXPECT_FALSE(said("Readme file is opening..."));
+  EXPECT_EQ(stored("tutorial"), 1);
+}
+
+// Any flag but 0 counts as done: no question, the settings are still
+// written.
+TEST_F(first_run_test, flags_other_than_zero_ask_nothing) {
+  g.rules3 = 2;
+  g.privacy = 1;
+  g.tutorial = 2;
+  first_run();
+  EXPECT_TRUE(speech_.lines().empty());
+  EXPECT_EQ(stored("rules3"), 2);
+  EXPECT_TRUE(playing_on_main_pool().empty());
+}
+
+// Every line of the text is read out and cannot be chosen (CR LF, CR and LF
+// all end a line); the two answers follow.
+TEST_F(first_run_test, text_lines_precede_the_two_answers) {
+  {
+    key_driver keys({SDLK_RETURN, SDLK_DOWN, SDLK_RETURN, SDLK_END, SDLK_RETURN});
+    rulesmenu();
+  }
+  std::vector<std::pair<std::string, bool>> items;
+  for (const auto& item : gm.m.items) items.emplace_back(item.name, item.enabled);
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"Rule one", false},
+                                                             {"Rule two", false},
+                                                             {"Rule three", false},
+                                                             {"noagree", true},
+                                                             {"agree", true}}));
+  EXPECT_EQ(g.rules3, 1);
+}
+
+// A missing or damaged text is a failure: the flag stays 0, so the question
+// comes back at the next start.
+TEST_F(first_run_test, missing_or_damaged_text_fails_and_keeps_the_flag) {
+  std::filesystem::remove(program_.path() / "rules.txt");
+  EXPECT_THROW(rulesmenu(), std::runtime_error);
+  testsupport::write_file(program_.path() / "rules.txt", "Rule \xff\xfe one\n");
+  EXPECT_THROW(rulesmenu(), std::runtime_error);
+  EXPECT_EQ(g.rules3, 0);
+}

@@ -1,0 +1,64 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "engine/util/constants.h"
+#include "engine/util/security.h"
+#include "game/startup/kalvora_main.h"
+#include "game/startup/voice_setup.h"
+#include "globals/globals.h"
+#include "tests/startup/startup_fixture.h"
+
+namespace fs = std::filesystem;
+
+TEST_F(startup_test, language_files_are_enciphered_once) {
+  const fs::path lang = program_.path() / "lang";
+  testsupport::write_file(lang / "en.txt", "hello=Hello\nbye=Goodbye\n");
+  testsupport::write_file(lang / "empty.txt", "");
+  testsupport::write_file(lang / "tr.txt", "hello=Merhaba\n");
+  ASSERT_TRUE(file_encrypt((lang / "tr.txt").string(), g.langkey));
+  const std::string tr_before = testsupport::read_file(lang / "tr.txt");
+  testsupport::write_file(lang / "sub" / "de.txt", "hello=Hallo\n");
+  ASSERT_EQ(mkfifo((lang / "pipe").c_str(), 0600), 0);  // reading it would block start-up
+  testsupport::write_file(settings_.path() / "outside.txt", "not ours\n");
+  fs::create_symlink(settings_.path() / "outside.txt", lang / "link.txt");
+
+  encipher_language_files();
+  const std::string en_once = testsupport::read_file(lang / "en.txt");
+  encipher_language_files();
+
+  EXPECT_EQ(testsupport::read_file(lang / "en.txt"), en_once) << "enciphered twice";
+  EXPECT_NE(en_once, "hello=Hello\nbye=Goodbye\n");
+  EXPECT_EQ(file_decrypt((lang / "en.txt").string(), g.langkey), std::optional<std::string>("hello=Hello\nbye=Goodbye\n"));
+  EXPECT_EQ(testsupport::read_file(lang / "empty.txt"), "");
+  EXPECT_EQ(testsupport::read_file(lang / "tr.txt"), tr_before);
+  EXPECT_EQ(testsupport::read_file(lang / "sub" / "de.txt"), "hello=Hallo\n");
+  EXPECT_TRUE(fs::is_fifo(lang / "pipe"));
+  EXPECT_EQ(testsupport::read_file(settings_.path() / "outside.txt"), "not ours\n");
+}
+
+// Written once in the application-data folder, byte for byte, with no line
+// end after the last line; an existing file is never changed.
+TEST_F(startup_test, openal_configuration_is_written_once) {
+  const std::string path = openal_config_path();
+  EXPECT_EQ(path, DIRECTORY_APPDATA() + "/alsoft.ini");
+  EXPECT_EQ(fs::path(path).parent_path(), settings_.path());
+
+  write_openal_config(path);
+  EXPECT_EQ(testsupport::read_file(path),
+            "[General]\nsources=100000\nslots=100000\n\n[decoder]\nhq-mode=true");
+
+  testsupport::write_file(path, "[General]\nsources=8\n");
+  write_openal_config(path);
+  EXPECT_EQ(testsupport::read_file(path), "[General]\nsources=8\n");
+}
+
+TEST(voice_setup, frames_per_buffer_are_twenty_milliseconds_rounded_half_to_even) {
+  const std::vector<std::pair<int, int>> cases = {
+      {48000, 960}, {44100, 882}, {24000, 480}, {16000, 320}, {8000, 160},
+      {11025, 220},  // 220.5: the tie goes to the even neighbour
+      {33075, 662},  // 661.5
+      {22050, 441},
+  };
+  for (const auto& [rate, frames] : cases) EXPECT_EQ(frames_per_buffer(rate), frames) << rate;
+}
