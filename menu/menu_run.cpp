@@ -135,7 +135,6 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
     }
     const std::uint64_t pump = pump_count();
     run_callbacks();
-    clamp_position(*this);
     // A callback that pumped the events itself (a menu it ran, a wait for
     // the hat) has had this frame's keys already: acting on them again here
     // would choose in this menu with the Enter that chose in the other.
@@ -171,6 +170,8 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
         select_with_enter) {
       waitjoyhat();
       play(enter_sound);
+      // A callback took away the entry the player heard in this very frame:
+      // choosing the entry that now stands nearest would be a guess.
       if (position >= static_cast<int>(items.size())) return menu_result{0, std::nullopt, false};
       const menu_item& chosen = items[static_cast<std::size_t>(position)];
       if (chosen.enabled) {

@@ -12,7 +12,7 @@
 
 namespace net {
 
-void send_request(const std::string& text) { g.n.send_reliable(0, text, CHANNEL_COMMANDS); }
+bool send_request(const std::string& text) { return g.n.send_reliable(0, text, CHANNEL_COMMANDS); }
 
 void send_handshake() { send_request(config_value("KALVORA_HANDSHAKE_TOKEN")); }
 

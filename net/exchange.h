@@ -5,8 +5,9 @@
 // Pieces the login and the account creation share.
 namespace net {
 
-// Sends one request to the server, reliably on the command channel.
-void send_request(const std::string& text);
+// Sends one request to the server, reliably on the command channel. False
+// when no connection is up to take it.
+bool send_request(const std::string& text);
 // The handshake token, first message of every connection that logs in or
 // creates an account.
 void send_handshake();

@@ -32,8 +32,9 @@ const char* const verify_question =
     "authorization from the game menu from any of the your authorized computers. Do you want to "
     "authorize this computer?";
 
-// What one server reply does to the login's wait.
-enum class outcome { waiting, finished };
+// What one server reply does to the login's wait. `lost`: the connection
+// turned out to be gone, which counts like a server that never answered.
+enum class outcome { waiting, finished, lost };
 
 std::string login_request() {
   return "login " + g.name + " " + g.password + " " + g.savemail + " " + g.compid;
@@ -41,13 +42,16 @@ std::string login_request() {
 
 // The device authorization: ask, then request and send the code. Returns
 // finished when the player declined or gave no code (nothing more will
-// come from the server for this login).
+// come from the server for this login, so waiting on would never end).
 outcome authorize_computer() {
   if (ask(verify_question, {{"Yes", "yes"}, {"No", "no"}}, true) != "yes") {
     login_settings();
     return outcome::finished;
   }
-  send_request("sendverify " + g.name);
+  // The menu services the connection by dropping what arrives, a
+  // disconnect included: a request that finds no connection is the only
+  // sign that the server went away while the question was open.
+  if (!send_request("sendverify " + g.name)) return outcome::lost;
   std::string code = get_input("Please enter the code sent to your mail.");
   if (code.empty()) {
     refuse("Code cannot be blank");
@@ -167,11 +171,12 @@ void login() {
     speak("connecting to the server, please wait...");
 
     bool retry = false;
+    bool lost = false;
     while (!retry) {
       poll_once();
       if (key_pressed(SDLK_ESCAPE)) login_settings();
       bool timed_out = connectiontimer.elapsed() > connectiontime && !g.connected;
-      if (timed_out || g.e.type == event_disconnect) {
+      if (timed_out || lost || g.e.type == event_disconnect) {
         speak("The server is currently not active. An attempt will be made to connect to the server "
               "again within 10 seconds. If this persists further, please contact the developers.");
         connectiontimer.restart();
@@ -186,7 +191,9 @@ void login() {
       } else if (g.e.type == event_receive) {
         // Copied: a menu or dialog opened below polls again and replaces g.e.
         std::string message = g.e.message;
-        if (handle_reply(message) == outcome::finished) return;
+        outcome result = handle_reply(message);
+        if (result == outcome::finished) return;
+        lost = result == outcome::lost;
       }
     }
   }

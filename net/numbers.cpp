@@ -6,7 +6,8 @@
 long long to_whole(const std::string& text) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
+  // One sign at most: "+5" is 5, "+-5" is no number.
+  if (first != last && *first == '+' && first + 1 != last && first[1] != '-') ++first;
   long long value = 0;
   auto [end, error] = std::from_chars(first, last, value);
   if (error == std::errc::result_out_of_range) throw std::out_of_range("number out of range: " + text);

@@ -1,5 +1,7 @@
 #include "engine/input/events.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -151,7 +153,14 @@ bool events_ready() {
   return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
+std::function<void()>& quit_handler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
 }  // namespace
+
+void set_quit_handler(std::function<void()> handler) { quit_handler() = std::move(handler); }
 
 void process_events() {
   input_state& s = state();
@@ -173,6 +182,7 @@ void process_events() {
     take(s, e);
     ++taken;
   }
+  if (s.quit && quit_handler()) quit_handler()();
 }
 
 bool key_pressed(int key) { return contains(state().keys_pressed, key); }
@@ -196,6 +206,8 @@ void set_window_focused(bool focused) { state().focused = focused; }
 bool quit_requested() { return state().quit; }
 
 std::uint64_t pump_count() { return state().pumps; }
+
+void consume_events() { begin_pump(state()); }
 
 void set_event_pacing(bool on) { state().pacing = on; }
 bool event_pacing() { return state().pacing; }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,22 @@ bool window_focused();
 void set_window_focused(bool focused);
 // The window was asked to close (SDL_QUIT) in the latest pump.
 bool quit_requested();
+// What a request to close the window does (the close button, SIGINT or
+// SIGTERM arrive as one): run by process_events when it takes such a
+// request. Without a handler the request is only reported by
+// quit_requested().
+void set_quit_handler(std::function<void()> handler);
 
 // Counts the pumps; code that keeps per-frame state compares it.
 std::uint64_t pump_count();
+
+// Forgets what the latest pump reported (presses, releases, typed text,
+// clicks, wheel steps, focus changes, the event list, the scancode) and
+// counts as a new pump; what is held stays held and nothing is taken from
+// SDL's queue. A modal prompt or message calls it as it returns, so that
+// the keys it took for itself (the Enter that confirmed it, the Escape that
+// cancelled it) do not act a second time in the frame that opened it.
+void consume_events();
 
 // When on (the default), a pump that finds the queue empty waits up to
 // 1 ms for an event, so an idle frame loop does not keep a core busy; an

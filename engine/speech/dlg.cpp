@@ -38,4 +38,5 @@ void dlg(const std::string& text) {
     if (lastevents().empty()) wait_for_event(idle_wait_ms);
   }
   show_text_screen("");
+  consume_events();
 }

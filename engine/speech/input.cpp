@@ -50,6 +50,7 @@ class prompt_session {
   ~prompt_session() {
     if (!had_text_input_) SDL_StopTextInput();
     show_text_screen("");
+    consume_events();
   }
 
   void show() const { show_text_screen(prompt_ + "\n" + (password_ ? std::string(characters(), '*') : text_)); }
@@ -69,8 +70,11 @@ class prompt_session {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) show();
     if (e.type != SDL_KEYDOWN) return false;
     const SDL_Keycode key = e.key.keysym.sym;
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return done = text_, true;
-    if (key == SDLK_ESCAPE) return done = "", true;
+    // Only a new press ends the prompt: the auto-repeat of an Enter still
+    // held from the prompt before would answer this one unasked.
+    const bool new_press = e.key.repeat == 0;
+    if (new_press && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return done = text_, true;
+    if (new_press && key == SDLK_ESCAPE) return done = "", true;
     if (key == SDLK_BACKSPACE && !text_.empty()) {
       echo(pop_character(text_));
       show();

@@ -47,6 +47,10 @@ bool show_game_window(const std::string& caption) {
     std::fprintf(stderr, "window: cannot open the game window: %s\n", SDL_GetError());
     return false;
   }
+  // Making the drawing surface now: on X11, SDL replaces the window the
+  // first time its surface is made, and a key pressed during that swap
+  // would reach no window.
+  SDL_GetWindowSurface(the_window);
   set_window_focused((SDL_GetWindowFlags(the_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
   return true;
 }

@@ -1,20 +1,29 @@
 // The one place where every server message finds its handler. A handler is
-// a small function in the file of its role; it gets its row here, in the
-// protocol's order, when it exists.
+// a small function in the file of its role; it takes its slot here when it
+// exists. The slots still empty are listed as comments where their rows
+// go, with the field-count guard a row needs ({keyword, min, handler, max};
+// counts include the keyword; a message failing a guard goes on down the
+// chain as if its keyword were unknown).
 #include "game/netmsg/netloop.h"
 
 const dispatch_tables& netmsg_tables() {
   static const dispatch_tables tables = [] {
     dispatch_tables t;
 
-    // Per-call frame work (position report, parachute and fall sounds ...).
+    // Per-call frame work, in this order: parachute volume by height;
+    // free-fall sound stop; free-fall sound start; free-fall sound end
+    // 1500 ms after the parachute opened; the lobby ends zombie mode;
+    // follow the watched player ("wcoords"); pause and resume both falling
+    // sounds at the ground.
     t.frame_work = {};
 
-    // Voice playback of the frames filed from channels 5 and 6.
+    // Voice playback of the frames filed from channels 5 and 6, in this
+    // order: play_for_voicechat, play_for_voicechat2.
     t.voice_playback = {};
 
     // Whole channels: inventory record (19), chat line (1), misc text (2),
-    // positional sound (3), other players' positions (20).
+    // positional sound (3), other players' positions (20: "update_player",
+    // "update_player2").
     t.inventory = nullptr;
     t.chat = nullptr;
     t.misc_text = nullptr;
@@ -23,20 +32,211 @@ const dispatch_tables& netmsg_tables() {
 
     // Channel 4: zone and platform edits, ticket views. Unknown keywords are
     // ignored.
-    t.map_edit = {};
+    t.map_edit = {
+        // {"addzone", 0, ...},
+        // {"removezone", 0, ...},
+        // {"updatezone", 0, ...},
+        // {"addplatform", 0, ...},
+        // {"removeplatform", 0, ...},
+        // {"updateplatform", 0, ...},
+        // {"viewticket", 0, ...},
+        // {"viewticket2", 0, ...},
+    };
 
-    // Channel 0, in this order (rows join their group as their handlers
-    // land): inventory categories and tickets; builder requests; door,
-    // reverb and EAX reverb builders; tile, hidden area, stair and wall
-    // builders; vehicles, distant sounds and parachutes; sound-source
-    // builders; map line editing and server questions; weapon data,
-    // drawing and reloading; state flags and values; echoes, prompts,
-    // dialogs, range sounds and tracking; message buffers; account and
-    // connection commands; match state, rain and beacons; map data,
-    // watching and forced moves; "jump", "hardland", then moving sounds,
-    // clipboard and language files, then "land", "fall", "die"; players
-    // joining and leaving, doors. Unknown keywords are spoken whole.
-    t.commands = {};
+    // Channel 0. Unknown keywords are spoken whole.
+    t.commands = {
+        // Tickets and inventory categories.
+        // {"ticketcreate", 0, ...},
+        // {"invcat", 0, ...},
+
+        // Builder requests.
+        // {"buildzone", 0, ...},
+        // {"buildsign", 0, ...},
+        // {"buildchest", 0, ...},
+        // {"buildecho", 0, ...},
+        // {"addline", 0, ...},
+        // {"editmap", 0, ...},
+
+        // Door, reverb and EAX reverb builders.
+        // {"builddoor", 0, ...},
+        // {"buildreverb", 0, ...},
+        // {"buildeaxreverb", 0, ...},
+
+        // Tile, hidden area, stair and wall builders.
+        // {"buildtile", 0, ...},
+        // {"buildhidden_area", 0, ...},
+        // {"buildstairs", 0, ...},
+        // {"buildwall", 0, ...},
+        // {"buildwall2", 0, ...},
+
+        // Vehicles, distant sounds, parachutes, name lists, settings, links.
+        // {"motorspawn", 0, ...},
+        // {"motorunspawn", 0, ...},
+        // {"distsound", 6, ...},
+        // {"distpitchsound", 7, ...},
+        // {"parachute_start", 0, ...},
+        // {"parachute_stop", 0, ...},
+        // {"weaponlist", 2, ...},
+        // {"gunlist", 2, ...},
+        // {"nomudtileslist", 2, ...},
+        // {"opensettings", 0, ...},
+        // {"openlink", 2, ...},
+
+        // Sound-source builders.
+        // {"buildsrc", 0, ...},
+        // {"buildsrc2", 0, ...},
+        // {"buildelectric", 0, ...},
+        // {"buildamb", 0, ...},
+
+        // Map line editing and server questions.
+        // {"menueditline", 0, ...},
+        // {"editline", 0, ...},
+        // {"menudeleteline", 0, ...},
+        // {"yesno", 0, ...},
+
+        // Weapon data, drawing, reloading, chat switch, ping.
+        // {"weapondata", 3, ...},
+        // {"weapondata2", 3, ...},
+        // {"weapondatafast", 3, ...},
+        // {"weapondata2fast", 3, ...},
+        // {"draw", 2, ...},
+        // {"draw2", 2, ...},
+        // {"drawsilent", 2, ...},
+        // {"draw2silent", 2, ...},
+        // {"drawtime", 0, ...},
+        // {"reloading", 0, ...},
+        // {"notreloading", 0, ...},
+        // {"chatenable", 0, ...},
+        // {"chatdisable", 0, ...},
+        // {"ping", 2, ...},
+
+        // State flags and values.
+        // {"isadmin", 0, ...},
+        // {"isnotadmin", 0, ...},
+        // {"isbuilder", 0, ...},
+        // {"isnotbuilder", 0, ...},
+        // {"ingroup", 0, ...},
+        // {"notingroup", 0, ...},
+        // {"incommunity", 0, ...},
+        // {"notincommunity", 0, ...},
+        // {"enablevoicechat", 0, ...},
+        // {"disablevoicechat", 0, ...},
+        // {"enablevoicechat2", 0, ...},
+        // {"disablevoicechat2", 0, ...},
+        // {"candraw", 0, ...},
+        // {"cannotdraw", 0, ...},
+        // {"canjump", 0, ...},
+        // {"canduck", 0, ...},
+        // {"facing", 0, ...},
+        // {"walktime", 0, ...},
+        // {"jumptime", 0, ...},
+        // {"maxwalktime", 0, ...},
+        // {"maxx", 0, ...},
+        // {"maxy", 0, ...},
+        // {"speedup", 0, ...},
+        // {"cannotexit", 0, ...},
+        // {"fallstart", 0, ...},
+        // {"fallstop", 0, ...},
+        // {"restartmotor", 0, ...},
+        // {"motorvolume", 0, ...},
+        // {"flashvolume", 0, ...},
+
+        // Echoes, prompts, dialogs, range sounds and tracking.
+        // {"echo", 0, ...},
+        // {"echocommand", 0, ...},
+        // {"input", 0, ...},
+        // {"matchteammenu", 0, ...},
+        // {"voicechatvolume", 0, ...},
+        // {"playrange", 0, ...},
+        // {"trackobj", 0, ...},
+
+        // Message buffers and server menus.
+        // {"pm", 0, ...},
+        // {"friend", 0, ...},
+        // {"killn", 0, ...},
+        // {"mapmessage", 0, ...},
+        // {"groupmessage", 0, ...},
+        // {"groupnotification", 0, ...},
+        // {"communitymessage", 0, ...},
+        // {"communitynotification", 0, ...},
+        // {"nearinfo", 0, ...},
+        // {"matchmessage", 0, ...},
+        // {"itemmessage", 0, ...},
+        // {"teammessage", 0, ...},
+        // {"adminmessage", 0, ...},
+        // {"launchmenu", 0, ...},
+        // {"notify", 0, ...},
+
+        // Account and connection commands.
+        // {"accountlogin", 0, ...},
+        // {"mapname", 0, ...},
+        // {"friendlist", 0, ...},
+        // {"matchteam", 0, ...},
+        // {"writefile", 0, ...},
+        // {"pong", 0, ...},
+        // {"reboot_server", 0, ...},
+        // {"exiting", 0, ...},
+
+        // Match state, rain and beacons.
+        // {"noweaponauto", 0, ...},
+        // {"pausesources", 0, ...},
+        // {"near", 0, ...},
+        // {"notnear", 0, ...},
+        // {"died", 0, ...},
+        // {"notdied", 0, ...},
+        // {"maxaim", 0, ...},
+        // {"sitstart", 0, ...},
+        // {"sitstop", 0, ...},
+        // {"setaim", 0, ...},
+        // {"rainstart", 0, ...},
+        // {"rainfinishstart", 0, ...},
+        // {"rainfinishstop", 0, ...},
+        // {"rainvolume", 0, ...},
+        // {"rainstop", 0, ...},
+        // {"inbike", 0, ...},
+        // {"notinbike", 0, ...},
+        // {"destroymolotofburning", 0, ...},
+        // {"walkmod", 0, ...},
+        // {"resetwalktime", 0, ...},
+        // {"stopmoving", 0, ...},
+        // {"startmoving", 0, ...},
+        // {"beacon", 6, ...},
+
+        // Map data, watching and forced moves.
+        // {"matchwatch", 0, ...},
+        // {"matchwatchstop", 0, ...},
+        // {"matchwatchstopnoserver", 0, ...},
+        // {"mapdata", 0, ...},
+        // {"move", 4, ...},
+        // {"play_s", 2, ...},
+        // {"play_s2", 2, ...},
+        // {"zombie", 0, ...},
+
+        // Other players' jumps and hard landings.
+        // {"jump", 0, ...},
+        // {"hardland", 0, ...},
+
+        // Language files, moving sounds, clipboard.
+        // {"switchlang", 0, ...},
+        // {"updatelang", 0, ...},
+        // {"createmsound", 8, ...},
+        // {"updatemsound", 6, ...},
+        // {"destroymsound", 2, ...},
+        // {"clip", 0, ...},
+
+        // Other players' landings and falls; the player's own death.
+        // {"land", 0, ...},
+        // {"fall", 0, ...},
+        // {"die", 0, ...},
+
+        // Players joining and leaving, doors.
+        // {"offline", 2, ...},
+        // {"offline2", 2, ...},
+        // {"forcespawn", 6, ...},
+        // {"door_at", 12, ..., 12},
+        // {"online", 0, ...},
+        // {"online2", 0, ...},
+    };
 
     return t;
   }();

@@ -15,7 +15,8 @@ bool apply_keyword(const std::vector<keyword_row>& chain, const netmessage& msg)
   if (msg.fields.empty()) return false;
   std::string_view keyword = msg.fields[0];
   for (const keyword_row& row : chain) {
-    if (keyword == row.keyword && msg.fields.size() >= row.min_fields) {
+    if (keyword == row.keyword && msg.fields.size() >= row.min_fields &&
+        (row.max_fields == 0 || msg.fields.size() <= row.max_fields)) {
       row.handler(msg);
       return true;
     }
@@ -25,6 +26,12 @@ bool apply_keyword(const std::vector<keyword_row>& chain, const netmessage& msg)
 
 void call(message_handler handler, const netmessage& msg) {
   if (handler) handler(msg);
+}
+
+// One line on stderr per dropped message. It names the keyword, never the
+// fields: a field may hold a password.
+void report_dropped(int channel, const std::string& keyword, const std::string& why) {
+  std::cerr << "netloop: dropped a message on channel " << channel << " (" << keyword << "): " << why << "\n";
 }
 
 netmessage copy_message(const network_event& event) {
@@ -84,12 +91,10 @@ void dispatch_message(const netmessage& msg, const dispatch_tables& t) {
     }
     if (msg.channel == CHANNEL_PLAYER_UPDATE) call(t.player_update, msg);
   } catch (const bad_message& error) {
-    std::cerr << "netloop: dropped a message on channel " << msg.channel << " ("
-              << (msg.fields.empty() ? std::string() : msg.fields[0]) << "): " << error.what() << "\n";
-  } catch (const std::logic_error& error) {
+    report_dropped(msg.channel, msg.fields.empty() ? std::string() : msg.fields[0], error.what());
+  } catch (const std::logic_error&) {
     // A handler's own conversion or index that the message did not satisfy.
-    std::cerr << "netloop: dropped a malformed message on channel " << msg.channel << " ("
-              << (msg.fields.empty() ? std::string() : msg.fields[0]) << ")\n";
+    report_dropped(msg.channel, msg.fields.empty() ? std::string() : msg.fields[0], "malformed");
   }
 }
 
@@ -116,7 +121,14 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
     return;
   }
   if (event.type != event_receive) return;
-  dispatch_message(copy_message(event), tables);
+  netmessage msg;
+  try {
+    msg = copy_message(event);
+  } catch (const bad_message& error) {
+    report_dropped(event.channel, std::string(), error.what());
+    return;
+  }
+  dispatch_message(msg, tables);
 }
 
 void netloop(bool events, bool request) { netloop(netmsg_tables(), events, request); }

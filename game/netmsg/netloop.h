@@ -39,14 +39,15 @@ struct netmessage {
 // A handler takes only the message; replies go out with g.n.send_reliable.
 using message_handler = void (*)(const netmessage&);
 
-// One row of a keyword chain: field 0 equal to `keyword` and at least
-// `min_fields` fields (keyword included; 0 = no condition) selects
-// `handler`. A row whose condition fails lets the message go on down the
-// chain.
+// One row of a keyword chain: field 0 equal to `keyword`, at least
+// `min_fields` and at most `max_fields` fields (keyword included; 0 = no
+// bound) selects `handler`. A row whose condition fails lets the message go
+// on down the chain.
 struct keyword_row {
   const char* keyword;
   std::size_t min_fields;
   message_handler handler;
+  std::size_t max_fields = 0;
 };
 
 // The tables the dispatch walks, filled in dispatch_table.cpp (the one
@@ -68,11 +69,17 @@ struct dispatch_tables {
 };
 const dispatch_tables& netmsg_tables();
 
+// The most fields a message may split into; a longer one is dropped.
+// Every field costs a string object whatever its length, so a packet of
+// nothing but blanks would otherwise take some thirty times its own size
+// in memory and stall the frame; no message of the game comes near this.
+inline constexpr std::size_t max_message_fields = std::size_t{1} << 21;
+
 // Splits `text` at every single blank (empty fields between adjacent
-// blanks are kept).
+// blanks are kept). bad_message beyond max_message_fields.
 std::vector<std::string> split_fields(const std::string& text);
 // Splits a channel-4 message: at FIELD_SEPARATOR when it holds one, else at
-// single blanks.
+// single blanks. bad_message beyond max_message_fields.
 std::vector<std::string> split_map_edit_fields(const std::string& text);
 
 // One call of the network pump: takes at most one event (request true

@@ -44,9 +44,26 @@ std::string netmessage::rest() const {
   return message.compare(0, lead.size(), lead) == 0 ? message.substr(lead.size()) : "";
 }
 
-std::vector<std::string> split_fields(const std::string& text) { return string_split(text, " ", true); }
+namespace {
+
+// Counted before splitting, so an oversized message costs no more than one
+// pass over its text.
+std::vector<std::string> split_bounded(const std::string& text, const std::string& separator) {
+  std::size_t fields = 1;
+  for (std::size_t at = text.find(separator); at != std::string::npos;
+       at = text.find(separator, at + separator.size())) {
+    if (++fields > max_message_fields) {
+      throw bad_message("more than " + std::to_string(max_message_fields) + " fields");
+    }
+  }
+  return string_split(text, separator, true);
+}
+
+}  // namespace
+
+std::vector<std::string> split_fields(const std::string& text) { return split_bounded(text, " "); }
 
 std::vector<std::string> split_map_edit_fields(const std::string& text) {
-  if (text.find(FIELD_SEPARATOR) != std::string::npos) return string_split(text, FIELD_SEPARATOR, true);
+  if (text.find(FIELD_SEPARATOR) != std::string::npos) return split_bounded(text, FIELD_SEPARATOR);
   return split_fields(text);
 }

@@ -59,9 +59,11 @@ void open_sound_pack() {
     throw std::runtime_error("sound pack: " + sound_pack_error());
 }
 
+// Their answers (whether an update was found) do not matter here; only a
+// failure of the program check keeps the sound-pack check from running.
 void check_for_updates() {
   try {
-    if (!updater::check()) return;
+    updater::check();
     updater::sndcheck();
   } catch (const std::exception& e) {
     std::cerr << "updater: " << e.what() << "\n";

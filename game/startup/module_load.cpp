@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -10,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "engine/input/events.h"
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
@@ -82,6 +85,20 @@ void make_toolkit_application() {
   g.app = wxTheApp;
 }
 
+// Closing the window (or SIGINT / SIGTERM, which arrive the same way) ends
+// the game; the settings are saved first so nothing the player set is lost.
+void end_on_window_close() {
+  set_quit_handler([] {
+    try {
+      if (g.writeprefs) g.writeprefs();
+    } catch (const std::exception& e) {
+      std::cerr << "settings: " << e.what() << "\n";
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+  });
+}
+
 void publish_operations() {
   g.game = [](bool d) { game(d); };
   g.writeprefs = writeprefs;
@@ -145,6 +162,7 @@ void kalvora_load(const std::optional<std::string>& program_folder) {
   install_exception_hook();
   gm.cannotdraw.clear();
   publish_operations();
+  end_on_window_close();
 }
 
 int kalvora::random(int a, int b) {

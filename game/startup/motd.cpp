@@ -34,6 +34,9 @@ void getmotd() {
   dlg(body);
   g.writeprefs();
   // Recorded only after the player closed it, so an interrupted showing
-  // comes back at the next start.
+  // comes back at the next start. A hash that cannot be written only means
+  // the message shows again next time (file_put_contents says why on
+  // stderr); ending start-up for it would keep the player out on every
+  // launch.
   file_put_contents(motdhash_path(), g.motdhash);
 }

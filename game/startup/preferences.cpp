@@ -23,13 +23,19 @@ void ignored(const std::string& key, const char* wanted) {
 bool whole_number(const json& v) { return v.is_number() || v.is_boolean(); }
 
 // A number setting read as a number. Whole numbers and fractions alike are
-// truncated as the store's readn does; anything else is left alone.
+// truncated as the store's readn does; anything else is left alone. True
+// when the field was assigned, so the steps that follow a read are skipped
+// for a value treated as absent.
 template <class Field>
-void read_number(const std::string& key, Field& field) {
-  if (!g.sd.exists(key)) return;
+bool read_number(const std::string& key, Field& field) {
+  if (!g.sd.exists(key)) return false;
   const json v = g.sd.read(key);
-  if (!whole_number(v)) return ignored(key, "a number");
+  if (!whole_number(v)) {
+    ignored(key, "a number");
+    return false;
+  }
   field = g.sd.readn(key);
+  return true;
 }
 
 void read_text(const std::string& key, std::string& field) {
@@ -153,14 +159,8 @@ void readprefs() {
   read_number("differentgroupplayers", g.differentgroupplayers);
   read_number("samegroupplayers", g.samegroupplayers);
   read_number("ucd", g.ucd);
-  if (g.sd.exists("steam2")) {
-    read_number("steam2", g.steam);
-    constants::steam = g.steam;
-  }
-  if (g.sd.exists("cache")) {
-    read_number("cache", g.cache);
-    constants::cache = g.cache;
-  }
+  if (read_number("steam2", g.steam)) constants::steam = g.steam;
+  if (read_number("cache", g.cache)) constants::cache = g.cache;
   read_number("qturn", g.qturn);
   read_number("fastwalk", g.fastwalk);
   read_number("rules3", g.rules3);
@@ -222,10 +222,7 @@ void readprefs() {
   read_number("killcounter", g.killcounter);
   read_number("onlinemsg", g.onlinemsg);
   read_number("usemouse", g.usemouse);
-  if (g.sd.exists("bufferlog")) {
-    read_number("bufferlog", g.bufferlog);
-    if (listener) listener->hrtf = 2;
-  }
+  if (read_number("bufferlog", g.bufferlog) && listener) listener->hrtf = 2;
 }
 
 void writeprefs() {

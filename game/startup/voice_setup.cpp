@@ -51,9 +51,13 @@ void open_microphone() {
   voice.pstream = nullptr;
   PaDeviceIndex device = g.inputdevice;
   const PaDeviceInfo* info = device >= 0 && device < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(device) : nullptr;
-  if (!info || info->maxInputChannels < 1) device = Pa_GetDefaultInputDevice();
-  if (device == paNoDevice) return;
-  info = Pa_GetDeviceInfo(device);
+  // Index 0, the setting's start value, is often an output-only device on
+  // this platform; a player who never chose a microphone gets the default
+  // one. A device the player chose is used as it is, or not at all.
+  if (device == 0 && (!info || info->maxInputChannels < 1)) {
+    device = Pa_GetDefaultInputDevice();
+    info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+  }
   if (!info) return;
   PaStreamParameters input{};
   input.device = device;

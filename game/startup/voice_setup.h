@@ -40,8 +40,8 @@ void make_voice_encoder();
 // Sets the encoder's bit rate (g.bitrate) and complexity 0; throws on refusal.
 void set_voice_encoder_rate();
 
-// Opens and starts the microphone stream on voice.pa. The stored device
-// index is used when that device has input channels, else the default input
+// Opens and starts the microphone stream on voice.pa on the device of index
+// g.inputdevice; for index 0 without input channels, on the default input
 // device. Any failure leaves voice.pstream empty and is not reported: a
 // player without a microphone can still play.
 void open_microphone();

@@ -59,6 +59,15 @@ EXPECT_FIELD_TYPE(tracked, bool);
 EXPECT_FIELD_TYPE(paused, bool);
 EXPECT_FIELD_TYPE(left_button_pressed, bool);
 EXPECT_FIELD_TYPE(right_button_down, bool);
+EXPECT_FIELD_TYPE(rainfinish, bool);
+EXPECT_FIELD_TYPE(parachutesoundpositife, bool);
+EXPECT_FIELD_TYPE(getknife, bool);
+EXPECT_FIELD_TYPE(firing, bool);
+EXPECT_FIELD_TYPE(inthegame, bool);
+EXPECT_FIELD_TYPE(exiting, bool);
+EXPECT_FIELD_TYPE(playmusic, bool);
+EXPECT_FIELD_TYPE(shouldsetcaption, bool);
+EXPECT_FIELD_TYPE(shouldsetcaption2, bool);
 // Flags that worker threads read while the frame thread writes them.
 EXPECT_FIELD_TYPE(recording, std::atomic<bool>);
 EXPECT_FIELD_TYPE(recording2, std::atomic<bool>);
@@ -94,6 +103,22 @@ EXPECT_FIELD_TYPE(near, int);
 EXPECT_FIELD_TYPE(sound, int);
 EXPECT_FIELD_TYPE(steam, int);
 EXPECT_FIELD_TYPE(cache, int);
+// More 0/1 switches that the settings file keeps as numbers.
+EXPECT_FIELD_TYPE(yavaslat, int);
+EXPECT_FIELD_TYPE(musicplayinthemap, int);
+EXPECT_FIELD_TYPE(signbeepsound, int);
+EXPECT_FIELD_TYPE(charrepeat, int);
+EXPECT_FIELD_TYPE(keytheme, int);
+EXPECT_FIELD_TYPE(interrupt, int);
+EXPECT_FIELD_TYPE(bufferlog, int);
+EXPECT_FIELD_TYPE(ucd, int);
+EXPECT_FIELD_TYPE(listen, int);
+EXPECT_FIELD_TYPE(voicechatmap, int);
+EXPECT_FIELD_TYPE(voicechatfriend, int);
+EXPECT_FIELD_TYPE(voicechatteam, int);
+EXPECT_FIELD_TYPE(voicechatgroup, int);
+EXPECT_FIELD_TYPE(differentgroupplayers, int);
+EXPECT_FIELD_TYPE(killcounter, int);
 
 // The sound option shares its name with the sound class; the objects are
 // sounds all the same.
@@ -121,12 +146,17 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       // position and facing
       {"facing", g.facing, 0},
       {"old_x", g.old_x, 0},
+      {"old_y", g.old_y, 0},
+      {"old_z", g.old_z, 0},
       {"old_facing", g.old_facing, 0},
       {"oldfacing", g.oldfacing, 0},
       {"currentloc", g.currentloc, "Unknown area"},
       {"lastdir", g.lastdir, -3},
       {"currentcameratile", g.currentcameratile, ""},
       {"me", json{g.me.x, g.me.y, g.me.z}, json{0, 0, 0}},
+      {"mr", json{g.mr.x, g.mr.y, g.mr.z}, json{0, 0, 0}},
+      {"max", json{g.max.x, g.max.y, g.max.z}, json{0, 0, 0}},
+      {"camera", json{g.camera.x, g.camera.y, g.camera.z}, json{0, 0, 0}},
       // movement
       {"can_move", g.can_move, true},
       {"walktime", g.walktime, 250},
@@ -142,6 +172,9 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"ducking", g.ducking, false},
       {"canduck", g.canduck, 1},
       {"sitting", g.sitting, false},
+      {"standing", g.standing, false},
+      {"holding_wall", g.holding_wall, false},
+      {"inbike", g.inbike, false},
       {"inve", g.inve, false},
       {"yavaslat", g.yavaslat, 0},
       // jumping and falling
@@ -156,6 +189,7 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"falldistance", g.falldistance, 0},
       {"parachute", g.parachute, false},
       {"parachutesoundpositife", g.parachutesoundpositife, false},
+      {"jumpbeforetile", g.jumpbeforetile, ""},
       // map and world
       {"mapname", g.mapname, ""},
       {"mapready", g.mapready, false},
@@ -165,6 +199,15 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"mapzones", text_list(g.mapzones), json::array()},
       {"tile_cache", g.tile_cache.size(), 0},
       {"dmoving", g.dmoving, false},
+      {"nomudtiles", text_list(g.nomudtiles), json::array()},
+      {"map", text_list(g.map), json::array()},
+      {"reverbs", text_list(g.reverbs), json::array()},
+      {"echos", text_list(g.echos), json::array()},
+      {"eaxreverbs", text_list(g.eaxreverbs), json::array()},
+      {"signs", text_list(g.signs), json::array()},
+      {"mapstairs", text_list(g.mapstairs), json::array()},
+      {"mapignore_ambiences", text_list(g.mapignore_ambiences), json::array()},
+      {"nomudtileslist", text_list(g.nomudtileslist), json::array()},
       // rain and sonar
       {"rain", g.rain, false},
       {"rainsound", g.rainsound, ""},
@@ -173,6 +216,7 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"rainfinish", g.rainfinish, false},
       {"rainslot", g.rainslot.has_value(), false},
       {"raineffect", g.raineffect.has_value(), false},
+      {"rainvolume", g.rainvolume, 0},
       {"sonar", g.sonar, 0},
       {"sonar_dir_index", g.sonar_dir_index, 0},
       // weapons and combat
@@ -181,11 +225,17 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"weapons2", text_list(g.weapons2), json::array()},
       {"w2", g.w2, 0},
       {"ww", g.ww, 0},
-      {"focus0", g.focus0, ""},
-      {"focus9", g.focus9, ""},
+      {"quick slots",
+       json{g.focus0, g.focus1, g.focus2, g.focus3, g.focus4, g.focus5, g.focus6, g.focus7, g.focus8,
+            g.focus9},
+       json(std::vector<std::string>(10, ""))},
       {"firetime", g.firetime, 180},
       {"firetime2", g.firetime2, 180},
       {"weaponauto", g.weaponauto, false},
+      {"weaponauto2", g.weaponauto2, false},
+      {"firing", g.firing, false},
+      {"tellweapon", g.tellweapon, ""},
+      {"zombie", g.zombie, false},
       {"reloading", g.reloading, false},
       {"oldw", g.oldw, -1},
       {"drawing", g.drawing, false},
@@ -207,12 +257,23 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"invpos", g.invpos, 0},
       {"invcategory", g.invcategory, "weapons"},
       {"favoriitem", g.favoriitem, ""},
+      {"favoriitem2", g.favoriitem2, ""},
+      {"invcategories", g.invcategories.size(), 0},
       // account and connection
       {"connected", g.connected, false},
       {"creating", g.creating, false},
       {"name", g.name, ""},
       {"password", g.password, ""},
+      {"savemail", g.savemail, ""},
+      {"compid", g.compid, ""},
       {"admin", g.admin, false},
+      {"builder", g.builder, false},
+      {"ingroup", g.ingroup, false},
+      {"incommunity", g.incommunity, false},
+      {"reply", g.reply, ""},
+      {"should_watch", g.should_watch, false},
+      {"matchteam", g.matchteam, ""},
+      {"exiting", g.exiting, false},
       {"chat", g.chat, true},
       {"x", g.x, false},
       {"inthegame", g.inthegame, false},
@@ -226,6 +287,7 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"trackz", g.trackz, -1},
       {"tracked", g.tracked, false},
       {"autotrack", g.autotrack, 0},
+      {"trackplayer", g.trackplayer, ""},
       // sound and music
       {"hrtf", g.hrtf, 1},
       {"mastervolume", g.mastervolume, 1.1},
@@ -238,6 +300,9 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"musicplayinthemap", g.musicplayinthemap, 1},
       {"soundcard", g.soundcard.has_value(), false},
       {"playmusic", g.playmusic, false},
+      {"signbeepsound", g.signbeepsound, 1},
+      {"playlogo", g.playlogo, 1},
+      {"playcanlogo", g.playcanlogo, 1},
       // voice
       {"recording", g.recording.load(), false},
       {"recording2", g.recording2.load(), false},
@@ -252,13 +317,25 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"volumeg", g.volumeg.load(), 50},
       {"playervolumes", g.playervolumes.read([](const auto& m) { return m.size(); }), 0},
       {"push", g.push, 0},
+      {"push2", g.push2, 0},
       {"listen", g.listen, 0},
       {"voicechatwho", g.voicechatwho, "sameteam"},
       {"voicechatmap", g.voicechatmap, 1},
       {"voicechatfriend", g.voicechatfriend, 0},
+      {"voicechatteam", g.voicechatteam, 0},
+      {"voicechatgroup", g.voicechatgroup, 0},
+      {"pa", g.pa != nullptr, false},
       // options sent at match entry
       {"near", g.near, 1},
       {"scope", g.scope, 1},
+      {"killcounter", g.killcounter, 1},
+      {"itembeep", g.itembeep, 1},
+      {"charvoice", g.charvoice, 1},
+      {"sameteambots", g.sameteambots, 1},
+      {"sameteamplayers", g.sameteamplayers, 1},
+      {"differentteambots", g.differentteambots, 1},
+      {"differentteamplayers", g.differentteamplayers, 1},
+      {"samegroupplayers", g.samegroupplayers, 1},
       {"differentgroupplayers", g.differentgroupplayers, 1},
       {"sound", g.sound, 1},
       {"steam", g.steam, 0},
@@ -266,6 +343,8 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       // language
       {"lang", g.lang, "en"},
       {"lngdata", g.lngdata, ""},
+      {"transcache", g.transcache.size(), 0},
+      {"buffersourcelang", g.buffersourcelang, ""},
       {"should_translate", g.should_translate.load(), false},
       {"sendsourcelang", g.sendsourcelang.load(), ""},
       {"sendtargetlang", g.sendtargetlang.load(), ""},
@@ -273,18 +352,36 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       // input
       {"usemouse", g.usemouse, 1},
       {"mousex", g.mousex, 0},
+      {"mousey", g.mousey, 0},
+      {"last_spoken_text", g.last_spoken_text(), ""},
       {"jcontrols", g.jcontrols.size(), 0},
       {"charrepeat", g.charrepeat, 1},
+      {"keytheme", g.keytheme, 1},
+      {"interrupt", g.interrupt, 1},
+      {"keylist", text_list(g.keylist), json::array()},
+      {"keys_held", text_list(g.keys_held), json::array()},
+      {"crepeat", g.crepeat, 1},
+      {"lastchar", g.lastchar, ""},
+      {"sticks", text_list(g.sticks), json::array()},
       {"left_button_down", g.left_button_down, false},
+      {"right_button_down", g.right_button_down, false},
+      {"left_button_pressed", g.left_button_pressed, false},
+      {"right_button_pressed", g.right_button_pressed, false},
       // message buffers and first run
       {"buffers", g.buffers.size(), 0},
       {"bufferpos", g.bufferpos, 0},
       {"buffersave", g.buffersave, 1},
+      {"bufferlog", g.bufferlog, 0},
       {"onlinemsg", g.onlinemsg, 1},
+      {"web_message", g.web_message, ""},
+      {"motdhash", g.motdhash, ""},
       {"rules3", g.rules3, 0},
       {"privacy", g.privacy, 0},
       {"tutorial", g.tutorial, 0},
+      {"ucd", g.ucd, 0},
       {"p1", text_list(g.p1), json::array()},
+      {"p2", text_list(g.p2), json::array()},
+      {"p3", text_list(g.p3), json::array()},
       {"p4", g.p4.size(), 0},
       // media player
       {"media_player", g.media_player != nullptr, false},
@@ -293,6 +390,14 @@ TEST(StartValues, EveryFieldHoldsItsStartValue) {
       {"paused", g.paused, false},
       // window fields and constants
       {"shouldsetcaption", g.shouldsetcaption, false},
+      {"shouldsetcaption2", g.shouldsetcaption2, false},
+      {"captiontoset", g.captiontoset, ""},
+      {"text_ctrl", g.text_ctrl != nullptr, false},
+      {"label", g.label != nullptr, false},
+      {"window_handle", g.window_handle != nullptr, false},
+      {"tempframe", g.tempframe != nullptr, false},
+      {"templabel", g.templabel != nullptr, false},
+      {"app", g.app != nullptr, false},
       {"playeds", g.playeds.size(), 0},
       {"ver", g.ver, "1.5.5"},
   };

@@ -5,11 +5,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "net/login.h"
+#include "net/net_state.h"
 #include "tests/login/login_fixture.h"
 
 using namespace logintest;
@@ -143,11 +146,25 @@ TEST(Login, DeviceAuthorizationSendsTheCodeAndLogsInAfterItIsAccepted) {
   EXPECT_TRUE(env.speech.wait_for("Verifying code ...", 0ms));
 }
 
-TEST(Login, DecliningAuthorizationSendsNothingAndShowsTheAccountScreen) {
+// Declining, or giving no code, shows the account screen and ends the
+// login (the server has nothing more to say); no code goes to the server.
+struct authorization_case {
+  bool accept;
+  std::vector<std::string> sent_after_login;
+};
+
+class UnfinishedAuthorization : public ::testing::TestWithParam<authorization_case> {};
+
+TEST_P(UnfinishedAuthorization, EndsAtTheAccountScreenWithoutSendingACode) {
   login_env env;
   answer_login(env.server, {"verify"});
   scripted_player p(env.speech, [&](scripted_player& me) {
-    if (me.hear_if(is_verify_question)) {
+    if (!me.hear_if(is_verify_question)) return;
+    if (GetParam().accept) {
+      me.press(SDLK_RETURN);
+      if (me.hear("Please enter the code sent to your mail.")) me.press(SDLK_RETURN);
+      if (me.hear("Code cannot be blank")) me.press(SDLK_RETURN);
+    } else {
       me.press(SDLK_DOWN);
       if (me.hear_entry("No")) me.press(SDLK_RETURN);
     }
@@ -157,8 +174,17 @@ TEST(Login, DecliningAuthorizationSendsNothingAndShowsTheAccountScreen) {
 
   EXPECT_TRUE(p.ok());
   EXPECT_EQ(env.games, 0);
-  EXPECT_EQ(env.sent().size(), 2u);
+  std::vector<std::string> expected = {token, env.login_request()};
+  for (const auto& text : GetParam().sent_after_login) expected.push_back(text);
+  EXPECT_EQ(env.sent(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnfinishedAuthorization,
+                         ::testing::Values(authorization_case{false, {}},
+                                           authorization_case{true, {"sendverify anna"}}),
+                         [](const ::testing::TestParamInfo<authorization_case>& info) {
+                           return info.param.accept ? std::string("BlankCode") : std::string("Declined");
+                         });
 
 TEST(Login, WithoutAnAccountNothingConnects) {
   login_env env;
@@ -216,6 +242,46 @@ TEST(Login, DroppedConnectionDuringTheWaitRetries) {
   EXPECT_TRUE(env.speech.wait_for(retry_text, 0ms));
 }
 
+// The question drops whatever arrives while it is open, a disconnect too: a
+// server that went away meanwhile must not leave the login waiting for a
+// verdict that can never come.
+TEST(Login, ServerLostWhileTheAuthorizationQuestionIsOpenRetries) {
+  login_env env;
+  std::atomic<int> logins{0};
+  env.server.on_receive([&](scripted_server& s, const received_packet& p) {
+    if (p.channel != 0 || p.data.rfind("login ", 0) != 0) return;
+    if (++logins == 1) {
+      s.send(0, "verify");
+      s.drop();
+    } else {
+      s.send(0, "loggedin");
+    }
+  });
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (!me.hear_if(is_verify_question)) return;
+    // Long enough for the client to notice the vanished server (ENet gives
+    // up on a silent peer after 5 s at the least).
+    std::this_thread::sleep_for(7s);
+    me.press(SDLK_RETURN);
+    bool at_code_prompt = false;
+    me.hear_if([&](const std::string& line) {
+      at_code_prompt = line == "Please enter the code sent to your mail.";
+      return at_code_prompt || line == retry_text;
+    });
+    if (at_code_prompt) {  // the fault: find the way out so the test ends
+      me.press(SDLK_ESCAPE);
+      if (me.hear("Code cannot be blank")) me.press(SDLK_RETURN);
+      if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+    }
+  });
+  net::login();
+
+  EXPECT_EQ(env.games, 1);
+  std::vector<std::string> expected = {token, env.login_request(), token, env.login_request()};
+  EXPECT_EQ(env.sent(), expected);
+  EXPECT_EQ(env.delays, std::vector<int>{10000});
+}
+
 // Escape while waiting opens the account screen; back from it, the wait
 // goes on and the login completes.
 TEST(Login, EscapeWhileWaitingOpensTheAccountScreenAndTheWaitGoesOn) {
@@ -249,4 +315,41 @@ TEST(Login, LogInFromTheAccountScreenUnwindsToTheTopLevel) {
   });
   EXPECT_THROW(net::login(), unwind_to_login);
   EXPECT_TRUE(p.ok());
+}
+
+// The server address comes from a file on the web: only a host name or an
+// address is taken from it, never text that could be read as anything else.
+TEST(ModuleLoad, TakesOnlyAHostNameOrAnAddress) {
+  struct row {
+    const char* text;
+    bool taken;
+  };
+  const row rows[] = {
+      {"127.0.0.1", true},
+      {"::1", true},
+      {"game.example.org", true},
+      {"localhost", true},
+      {"", false},
+      {"1.2.3.999", false},
+      {"game example.org", false},
+      {"-game.example.org", false},
+      {"game_server.org", false},
+      {"https://game.example.org", false},
+      {"game.example.org:55918", false},
+      {"game..example.org", false},
+  };
+  for (const row& r : rows) EXPECT_EQ(net::is_host_or_address(r.text), r.taken) << '"' << r.text << '"';
+}
+
+// No usable address fails the load; surrounding white space is no fault.
+TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
+  build_globals();
+  testsupport::http_server web;
+  setenv("KALVORA_WEB", web.base_url().c_str(), 1);
+  EXPECT_THROW(net::load(), std::runtime_error);  // no file at all
+  web.serve("/kalvora/ip.txt", "<html>maintenance</html>");
+  EXPECT_THROW(net::load(), std::runtime_error);
+  web.serve("/kalvora/ip.txt", " \t10.0.0.7\r\n");
+  net::load();
+  EXPECT_EQ(net::netaddress, "10.0.0.7");
 }

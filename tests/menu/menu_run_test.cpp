@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/input/events.h"
+#include "engine/sound/audio.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_pack.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "menu/frontend_menu.h"
 #include "menu/menu.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/sound_fixture.h"
+#include "tests/support/temp_dirs.h"
 
 namespace {
 
@@ -52,6 +59,11 @@ TEST(MenuRun, EnterGivesTheOneBasedIndexAndEscapeZero) {
       {"no selection: enter chooses nothing, down takes the first",
        {keys({SDLK_RETURN}), keys({SDLK_DOWN}), keys({SDLK_RETURN})}, -1, 1},
       {"no selection: up takes the last", {keys({SDLK_UP}), keys({SDLK_RETURN})}, -1, 3},
+      {"the entry under enter removed in the same frame",
+       {keys({SDLK_END}), keys({SDLK_RETURN}),
+        act([](menu& self) { self.items.erase(self.items.begin() + 1, self.items.end()); })},
+       0,
+       0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -192,6 +204,102 @@ TEST(MenuRun, MasterVolumeKeysStepTheGainAndSaveIt) {
   EXPECT_DOUBLE_EQ(g.mastervolume, 1.1);
   EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"max volume"}));
   g.writeprefs = nullptr;
+}
+
+TEST(MenuRun, PageKeysStepMusicAndItemSoundVolumesWithinTheirRange) {
+  menu_env env;
+  testsupport::temp_dir dir;
+  const std::vector<std::string> names = {"music.ogg", "door.ogg", "bell.ogg"};
+  testsupport::write_sound_folder(dir.path(), names);
+  std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+  for (const auto& name : names) {
+    const std::string bytes = testsupport::read_file(dir / name);
+    files.emplace_back(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+  }
+  write_sound_pack((dir / "sounds.dat").string(), files, "menu test key");
+  set_sound_storage((dir / "sounds.dat").string());
+  ASSERT_TRUE(set_sound_decryption_key("menu test key"));
+
+  int saves = 0;
+  g.writeprefs = [&] { ++saves; };
+  g.menumusvol = -30;
+  menu m({.music = "music.ogg"});
+  m.add_item("door.ogg", "door");
+  m.add_item("bell.ogg", "bell");
+  float item_volume_after_move = 1;
+  int saves_at_limits = 0;
+  script(m, {keys({SDLK_DOWN}), keys({SDLK_PAGEDOWN}), keys({SDLK_PAGEDOWN}), keys({SDLK_PAGEDOWN}),
+             keys({SDLK_UP}), idle(), act([&](menu&) { item_volume_after_move = g.s.volume; }),
+             act([&](menu&) {
+               // At the ends the volume stays, but Page Up still saves it.
+               saves_at_limits = saves;
+               g.mus->volume = 0;
+               g.s.volume = -50;
+             }),
+             keys({SDLK_PAGEUP}), idle(), act([&](menu&) {
+               EXPECT_EQ(float(g.mus->volume), 0.0f);
+               EXPECT_EQ(g.menumusvol, 0);
+               EXPECT_EQ(float(g.s.volume), -49.0f);
+               g.mus->volume = -50;
+             }),
+             keys({SDLK_PAGEDOWN}), idle()});
+  m.run("", true, 0);
+  ASSERT_TRUE(g.mus && g.mus->loaded());
+  // The next entry's sound keeps the volume the previous one was given.
+  EXPECT_EQ(item_volume_after_move, -3.0f);
+  EXPECT_EQ(saves_at_limits, 3);
+  EXPECT_EQ(saves, 5);
+  EXPECT_EQ(float(g.mus->volume), -50.0f);
+  EXPECT_EQ(g.menumusvol, -50);
+  EXPECT_EQ(float(g.s.volume), -50.0f);
+  g.writeprefs = nullptr;
+}
+
+TEST(MenuRun, ControllerHatMovesChoosesAndCancels) {
+  menu_env env;
+  testsupport::virtual_joystick pad;
+  // The hat is a state, not an event: each scripted frame sets it in the
+  // callback, and the menu reads it later in the same frame.
+  auto hat = [&pad](Uint8 value, int sleep_ms = 0) {
+    return act([&pad, value, sleep_ms](menu&) {
+      pad.set_hat(0, value);
+      std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+    });
+  };
+  struct row {
+    const char* what;
+    Uint8 last;  // the hat pushed to choose or cancel
+    int expected;
+  };
+  for (const row& r : {row{"hat right chooses", SDL_HAT_RIGHT, 3}, row{"hat left cancels", SDL_HAT_LEFT, 0}}) {
+    SCOPED_TRACE(r.what);
+    env.speech.clear();
+    menu m;
+    fill(m, {"Alpha", "Beta", "Gamma"});
+    std::vector<int> positions;
+    auto note = act([&positions](menu& self) { positions.push_back(self.position); });
+    std::thread release;
+    auto press_and_release_later = act([&](menu&) {
+      // The menu waits with the hat held; it only goes on once it is centred.
+      pad.set_hat(0, r.last);
+      release = std::thread([&pad] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pad.set_hat(0, SDL_HAT_CENTERED);
+      });
+    });
+    // Held down: one move, then no other until 180 ms have passed; centred
+    // and pushed again: the next move comes at once.
+    script(m, {hat(SDL_HAT_DOWN, 5), note, hat(SDL_HAT_CENTERED), hat(SDL_HAT_DOWN, 5), note,
+               hat(SDL_HAT_CENTERED), press_and_release_later});
+    const auto started = std::chrono::steady_clock::now();
+    const int result = m.run("", true, 0);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    release.join();
+    EXPECT_EQ(result, r.expected);
+    EXPECT_EQ(positions, (std::vector<int>{1, 2}));
+    EXPECT_GE(waited, std::chrono::milliseconds(100));
+    EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"Beta", "Gamma"}));
+  }
 }
 
 TEST(MenuRun, CallbackThatEmptiesTheEntriesEndsTheRunWithZero) {

@@ -3,7 +3,9 @@
 // the lost connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/netmsg/netloop.h"
@@ -29,7 +31,7 @@ void record(const netmessage& msg) {
 }
 
 constexpr char ping[] = "ping", pong[] = "pong", zone[] = "zone", inventory[] = "inventory", chat[] = "chat",
-               misc[] = "misc", positional[] = "positional", update[] = "update";
+               misc[] = "misc", positional[] = "positional", update[] = "update", door[] = "door";
 
 // A handler that converts a field the message may not hold.
 void strict(const netmessage& msg) {
@@ -51,7 +53,7 @@ dispatch_tables test_tables() {
   t.player_update = record<update>;
   t.map_edit = {{"zone", 0, record<zone>}};
   t.commands = {{"ping", 2, record<ping>}, {"pong", 0, record<pong>}, {"strict", 0, strict},
-                {"own", 0, own_conversion}};
+                {"own", 0, own_conversion}, {"door", 3, record<door>, 3}};
   return t;
 }
 
@@ -90,6 +92,10 @@ TEST_F(Dispatch, ChannelChainSplitAndKeywordRules) {
       {0, "ping", "", "ping"},
       {0, "Welcome to the server, anna!", "", "Welcome to the server, anna!"},
       {0, "pong", "pong:pong", ""},
+      // A row that wants an exact field count takes neither fewer nor more.
+      {0, "door a b", "door:door|a|b", ""},
+      {0, "door a", "", "door a"},
+      {0, "door a b c", "", "door a b c"},
       // Single blanks: an empty field between two blanks is kept.
       {0, "pong a  b", "pong:pong|a||b", ""},
       {4, "zone{}[]north gate{}[]1 2 3", "zone:zone|north gate|1 2 3", ""},
@@ -144,6 +150,34 @@ TEST_F(Dispatch, MalformedMessagesAreDroppedAndTheGameGoesOn) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
   EXPECT_NE(err.find("strict"), std::string::npos);
   EXPECT_EQ(err.find("12abc"), std::string::npos) << "field contents stay out of the log";
+}
+
+// A message that would split into more fields than any message of the
+// game holds is dropped before it is split (a packet of blanks would
+// otherwise cost many times its size in memory), and the game goes on.
+TEST_F(Dispatch, OversizedMessagesAreDroppedBeforeTheSplit) {
+  const std::vector<std::pair<int, std::string>> rows = {
+      {0, std::string(max_message_fields, ' ')},
+      {1, "anna" + std::string(max_message_fields, ' ')},
+      {4, "zone" + [] {
+         std::string s;
+         for (std::size_t i = 0; i < max_message_fields; ++i) s += FIELD_SEPARATOR;
+         return s;
+       }()},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& [channel, message] : rows) receive(tables, channel, message);
+  receive(tables, 0, "pong after");
+  std::string err = testing::internal::GetCapturedStderr();
+
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < rows.size(); ++i) expected.insert(expected.end(), {"frame", "voice"});
+  expected.insert(expected.end(), {"frame", "voice", "pong:pong|after"});
+  EXPECT_EQ(reached, expected);
+  EXPECT_TRUE(speech.lines().empty());
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+  // One field fewer is still a message like any other.
+  EXPECT_EQ(split_fields(std::string(max_message_fields - 1, ' ')).size(), max_message_fields);
 }
 
 TEST_F(Dispatch, UnwindingPassesThroughTheGuard) {

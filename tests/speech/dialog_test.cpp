@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,45 @@ TEST_F(dialogs, get_input_waits_for_the_player) {
   EXPECT_EQ(get_input("prompt"), "ok");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
   player.join();
+}
+
+TEST_F(dialogs, the_key_that_ends_a_prompt_or_message_does_not_act_again_in_the_callers_frame) {
+  const struct {
+    const char* modal;
+    SDL_Keycode key;
+    std::function<void()> open;
+  } cases[] = {
+      {"get_input", SDLK_RETURN, [] { get_input("enter the x of chest"); }},
+      {"get_input", SDLK_ESCAPE, [] { get_input("map text", "x"); }},
+      {"dlg", SDLK_RETURN, [] { dlg("The server is going offline for maintenance."); }},
+      {"dlg", SDLK_ESCAPE, [] { dlg("Username cannot be empty."); }},
+  };
+  for (const auto& c : cases) {
+    testsupport::push_key_down(c.key);
+    c.open();
+    EXPECT_FALSE(key_pressed(c.key)) << c.modal << " " << SDL_GetKeyName(c.key);
+    EXPECT_EQ(current_scancode(), SDL_SCANCODE_UNKNOWN) << c.modal;
+    EXPECT_TRUE(lastevents().empty()) << c.modal;
+    testsupport::push_key_up(c.key);
+    process_events();
+  }
+}
+
+TEST_F(dialogs, the_auto_repeat_of_a_held_key_does_not_end_the_next_prompt) {
+  for (SDL_Keycode held : {SDLK_RETURN, SDLK_ESCAPE}) {
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.type = SDL_KEYDOWN;
+    repeat.key.state = SDL_PRESSED;
+    repeat.key.repeat = 1;
+    repeat.key.keysym.sym = held;
+    repeat.key.keysym.scancode = SDL_GetScancodeFromKey(held);
+    SDL_PushEvent(&repeat);
+    testsupport::push_key_up(held);
+    type("x");
+    testsupport::push_key(SDLK_RETURN);
+    EXPECT_EQ(get_input("Retype the password. No spaces."), "x") << SDL_GetKeyName(held);
+  }
 }
 
 TEST_F(dialogs, dlg_speaks_and_returns_on_enter_only) {

@@ -288,7 +288,12 @@ TEST_F(preferences_test, values_that_do_not_decode_are_treated_as_absent) {
       {"playervolumes", "ann=40"},
       {"name", 42},
       {"near", "yes"},
+      // Their follow-up steps (outside module, listener) are skipped too.
+      {"steam2", "on"},
+      {"cache", json::object()},
+      {"bufferlog", "on"},
   };
+  listener = std::make_unique<Listener>();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
     g.jcontrols = ordered_map<std::string, int>{{"fire", 4}};
@@ -300,6 +305,9 @@ TEST_F(preferences_test, values_that_do_not_decode_are_treated_as_absent) {
     g.name = "kept";
     g.near = 1;
     g.usemouse = 1;
+    constants::steam = 7;
+    constants::cache = 8;
+    listener->hrtf = 0;
     write_settings({{c.key, c.value}, {"usemouse", 0}});
     EXPECT_NO_THROW(readprefs());
     EXPECT_EQ(g.jcontrols, (ordered_map<std::string, int>{{"fire", 4}}));
@@ -310,6 +318,9 @@ TEST_F(preferences_test, values_that_do_not_decode_are_treated_as_absent) {
     EXPECT_TRUE((g.playervolumes == ordered_map<std::string, int>{}));
     EXPECT_EQ(g.name, "kept");
     EXPECT_EQ(g.near, 1);
+    EXPECT_EQ(constants::steam, 7);
+    EXPECT_EQ(constants::cache, 8);
+    EXPECT_EQ(int(listener->hrtf), 0);
     EXPECT_EQ(g.usemouse, 0);
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/util/constants.h"
 #include "engine/util/security.h"
 #include "game/startup/kalvora_main.h"
+#include "game/startup/module_load.h"
 #include "game/startup/voice_setup.h"
 #include "globals/globals.h"
 #include "tests/startup/startup_fixture.h"
@@ -61,4 +62,32 @@ TEST(voice_setup, frames_per_buffer_are_twenty_milliseconds_rounded_half_to_even
       {22050, 441},
   };
   for (const auto& [rate, frames] : cases) EXPECT_EQ(frames_per_buffer(rate), frames) << rate;
+}
+
+// A waiting pack replaces the old one in one step; without one nothing moves.
+TEST_F(startup_test, waiting_sound_pack_takes_the_place_of_the_old_one) {
+  struct pack_case {
+    const char* name;
+    const char* old_pack;      // nullptr: no "sounds.dat"
+    const char* waiting_pack;  // nullptr: no "sounds1.dat"
+    const char* result;        // what "sounds.dat" holds afterwards
+  };
+  const std::vector<pack_case> cases = {
+      {"nothing waiting", "old", nullptr, "old"},
+      {"waiting, no old pack", nullptr, "new", "new"},
+      {"waiting and old pack", "old", "new", "new"},
+  };
+  const fs::path pack = program_.path() / "sounds.dat";
+  const fs::path waiting = program_.path() / "sounds1.dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(pack);
+    fs::remove(waiting);
+    if (c.old_pack) testsupport::write_file(pack, c.old_pack);
+    if (c.waiting_pack) testsupport::write_file(waiting, c.waiting_pack);
+
+    EXPECT_EQ(swap_waiting_sound_pack(), c.waiting_pack != nullptr);
+    EXPECT_EQ(testsupport::read_file(pack), c.result);
+    EXPECT_FALSE(fs::exists(waiting));
+  }
 }

@@ -1,0 +1,255 @@
+#include "tests/e2e/desktop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+// posix_spawn wants NUL-terminated arrays of C strings that outlive the call.
+struct c_strings {
+  std::vector<std::string> owned;
+  std::vector<char*> pointers;
+  explicit c_strings(std::vector<std::string> from) : owned(std::move(from)) {
+    for (auto& s : owned) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+  }
+  char** get() { return pointers.data(); }
+};
+
+c_strings env_strings(const environment& env) {
+  std::vector<std::string> lines;
+  for (const auto& [name, value] : env) lines.push_back(name + "=" + value);
+  return c_strings(std::move(lines));
+}
+
+// Starts argv[0] (looked up in PATH) with stdin from /dev/null and the
+// given file actions; -1 when it cannot start.
+pid_t spawn(const std::vector<std::string>& argv, const environment& env, posix_spawn_file_actions_t* actions) {
+  c_strings args(argv);
+  c_strings envp = env_strings(env);
+  posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own process group, so that ending it also ends what it started.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, args.get()[0], actions, &attr, args.get(), envp.get());
+  posix_spawnattr_destroy(&attr);
+  return failed ? -1 : pid;
+}
+
+// Waits for the process to end, at most `limit`; its wait status.
+std::optional<int> wait_for_end(pid_t pid, milliseconds limit) {
+  const auto end = clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0) return -1;
+    if (clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+}
+
+// SIGTERM to the process group, then SIGKILL when it does not go; reaped.
+int end_process(pid_t pid) {
+  kill(-pid, SIGTERM);
+  if (auto status = wait_for_end(pid, milliseconds(3000))) return *status;
+  kill(-pid, SIGKILL);
+  return wait_for_end(pid, milliseconds(5000)).value_or(-1);
+}
+
+std::string describe(int status) {
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("killed by signal ") + strsignal(WTERMSIG(status));
+  return "ended (wait status " + std::to_string(status) + ")";
+}
+
+// Reads what is ready on `fd` into `out` for up to `limit`; false at end of
+// input.
+bool read_some(int fd, std::string& out, milliseconds limit) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(limit.count())) <= 0) return true;
+  char buffer[4096];
+  const ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  out.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+run_result xdotool(const std::string& display, std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return run_program(args, environment_with({{"DISPLAY", display}}), milliseconds(10000));
+}
+
+}  // namespace
+
+environment environment_with(const environment& changes) {
+  environment env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string line = *entry;
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) env[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  for (const auto& [name, value] : changes) env[name] = value;
+  return env;
+}
+
+child_process::child_process(const std::vector<std::string>& argv, const environment& env,
+                             const std::filesystem::path& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_ = spawn(argv, env, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+child_process::~child_process() { stop(); }
+
+bool child_process::running() {
+  if (pid_ <= 0 || status_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = status;
+    return false;
+  }
+  return true;
+}
+
+std::string child_process::how_it_ended() {
+  if (pid_ <= 0) return "never started";
+  if (running()) return "still running";
+  return describe(*status_);
+}
+
+void child_process::stop() {
+  if (!running()) return;
+  // Not asked first: SDL turns SIGTERM into a quit event, which the game
+  // may leave unread.
+  kill(-pid_, SIGKILL);
+  status_ = wait_for_end(pid_, milliseconds(5000)).value_or(-1);
+}
+
+run_result run_program(const std::vector<std::string>& argv, const environment& env, milliseconds limit) {
+  run_result result;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  const pid_t pid = spawn(argv, env, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (pid <= 0) {
+    close(out[0]);
+    result.output = "cannot start " + argv[0];
+    return result;
+  }
+  const auto end = clock::now() + limit;
+  while (clock::now() < end && read_some(out[0], result.output, milliseconds(50))) {
+  }
+  close(out[0]);
+  const auto left = std::chrono::duration_cast<milliseconds>(end - clock::now());
+  std::optional<int> status = wait_for_end(pid, std::max(left, milliseconds(0)));
+  if (!status) {
+    end_process(pid);
+    result.output += "\n(ran too long; killed)";
+    return result;
+  }
+  result.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  return result;
+}
+
+virtual_display::virtual_display() {
+  // The write end stays open across exec: Xvfb writes its display there.
+  int ready[2];
+  if (pipe(ready) != 0 || fcntl(ready[0], F_SETFD, FD_CLOEXEC) != 0) {
+    error_ = "no pipe for Xvfb";
+    return;
+  }
+  // Xvfb's complaints go to a file that is read only when it fails.
+  FILE* complaints = std::tmpfile();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (complaints) {
+    posix_spawn_file_actions_adddup2(&actions, fileno(complaints), 1);
+    posix_spawn_file_actions_adddup2(&actions, fileno(complaints), 2);
+  }
+  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+               environment_with({}), &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ready[1]);
+
+  std::string number;
+  if (pid_ <= 0) {
+    error_ = "Xvfb cannot be started (is it installed? scripts/install-deps installs it)";
+  } else {
+    const auto end = clock::now() + milliseconds(15000);
+    while (number.find('\n') == std::string::npos && clock::now() < end &&
+           read_some(ready[0], number, milliseconds(100))) {
+    }
+    if (number.find('\n') == std::string::npos) {
+      error_ = "Xvfb reported no display";
+      if (complaints) {
+        std::rewind(complaints);
+        char line[512];
+        while (std::fgets(line, sizeof line, complaints)) error_ += std::string("\n  ") + line;
+      }
+    }
+  }
+  close(ready[0]);
+  if (complaints) std::fclose(complaints);
+  if (error_.empty()) name_ = ":" + trimmed(number);
+}
+
+virtual_display::~virtual_display() {
+  if (pid_ > 0) end_process(pid_);
+}
+
+std::string find_window(const std::string& display, const std::string& title, milliseconds limit) {
+  const auto end = clock::now() + limit;
+  for (;;) {
+    const run_result found = xdotool(display, {"search", "--onlyvisible", "--name", title});
+    if (found.status == 0) {
+      const std::string first = trimmed(found.output.substr(0, found.output.find('\n')));
+      if (!first.empty()) return first;
+    }
+    if (clock::now() >= end) return "";
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+}
+
+bool focus_window(const std::string& display, const std::string& window) {
+  if (xdotool(display, {"windowfocus", window}).status != 0) return false;
+  for (int tries = 0; tries < 50; ++tries) {
+    if (trimmed(xdotool(display, {"getwindowfocus"}).output) == window) return true;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return false;
+}
+
+bool press_key(const std::string& display, const std::string& key) { return xdotool(display, {"key", key}).status == 0; }
+
+}  // namespace e2e

@@ -1,0 +1,86 @@
+#pragma once
+
+// What an end-to-end test needs around the real program: child processes
+// with an environment of their own, a virtual X display, and key presses
+// that reach a window the way a keyboard's do.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using std::chrono::milliseconds;
+
+// The test's own environment with `changes` applied.
+using environment = std::map<std::string, std::string>;
+environment environment_with(const environment& changes);
+
+// A program started in the background, its output (stdout and stderr) going
+// to a file. Killed (with what it started) when the object goes.
+class child_process {
+ public:
+  child_process(const std::vector<std::string>& argv, const environment& env, const std::filesystem::path& output);
+  ~child_process();
+  child_process(const child_process&) = delete;
+  child_process& operator=(const child_process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // True while the program runs; once it has ended, its wait status is kept.
+  bool running();
+  // A description of how it ended ("still running" while it runs).
+  std::string how_it_ended();
+  void stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Runs a program to its end (at most `limit`, then it is killed): exit
+// status (-1 when it could not start, ended by a signal or ran too long)
+// and its output.
+struct run_result {
+  int status = -1;
+  std::string output;
+};
+run_result run_program(const std::vector<std::string>& argv, const environment& env,
+                       milliseconds limit = milliseconds(30000));
+
+// An Xvfb server on a display number it picks itself (-displayfd), so
+// parallel tests never fight over one.
+class virtual_display {
+ public:
+  virtual_display();
+  ~virtual_display();
+  virtual_display(const virtual_display&) = delete;
+  virtual_display& operator=(const virtual_display&) = delete;
+
+  bool started() const { return !name_.empty(); }
+  // Why it did not start.
+  const std::string& error() const { return error_; }
+  // ":N", the value of DISPLAY.
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  std::string error_;
+};
+
+// xdotool on the given display.
+// The first visible window whose title matches `title` (a regular
+// expression), waiting up to `limit`; "" when none appeared.
+std::string find_window(const std::string& display, const std::string& title, milliseconds limit);
+// Gives `window` the keyboard focus; true once the server reports it so.
+bool focus_window(const std::string& display, const std::string& window);
+// Presses and lets go one key (an X key name: "Return", "End", "Escape")
+// through the XTEST extension, as a keyboard would.
+bool press_key(const std::string& display, const std::string& key);
+
+}  // namespace e2e
