@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "net/exchange.h"
+
 // Requests to the game server are texts: a keyword, then the arguments,
 // each after a single blank. Every request of the game module is written
 // with request_text, so numbers read the same in every request:
@@ -58,5 +60,5 @@ std::string request_text(std::string_view keyword, const Args&... args) {
 
 // Sends a request to the server: one reliable packet on channel 0. Returns
 // false when it could not be sent (no connection); the callers that must
-// not fail on that ignore it.
-bool send_request(const std::string& text);
+// not fail on that ignore it. The login sends its requests the same way.
+using net::send_request;

@@ -13,7 +13,6 @@
 #include "game/startup/module_load.h"
 #include "globals/globals.h"
 #include "launcher/startup_steps.h"
-#include "net/login.h"
 
 namespace {
 
@@ -33,10 +32,9 @@ int main() {
     if (!launcher::prepare(launcher::program_folder(), launcher::configured_libraries(), error)) fail(error);
     // The components, in their order; the lower modules need no step of
     // their own, and the game module's load brings in `net` (which brings
-    // in `sorvel`), so their own entries find nothing left to do.
+    // in `sorvel`).
     build_globals();
     kalvora_load();
-    net::load();
   } catch (const std::exception& failure) {
     fail(failure.what());
   }

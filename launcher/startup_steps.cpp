@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/util/config.h"
+#include "engine/util/file_directories.h"
 #include "launcher/install.h"
 
 namespace fs = std::filesystem;
@@ -43,16 +44,7 @@ bool ensure_libraries(const fs::path& folder, const std::vector<library>& librar
 }
 
 bool swap_sound_pack(const fs::path& folder, std::string& error) {
-  std::error_code ec;
-  fs::path waiting = folder / "sounds1.dat";
-  if (!fs::is_regular_file(waiting, ec)) return true;
-  // rename replaces sounds.dat atomically: there is always a whole pack.
-  fs::rename(waiting, folder / "sounds.dat", ec);
-  if (ec) {
-    error = "cannot put the new sound pack in place: " + ec.message();
-    return false;
-  }
-  return true;
+  return move_waiting_file(folder / "sounds1.dat", folder / "sounds.dat", error);
 }
 
 bool prepare(const fs::path& folder, const std::vector<library>& libraries, std::string& error) {

@@ -192,4 +192,10 @@ void waitjoyhat();
 // True while either Shift key is held.
 bool shift_is_down();
 
+// Silences the game while its window is in the background: when the window
+// has lost the focus the listener's gain becomes 1e-08 (g.muted true), when
+// it has it again the gain is g.mastervolume (g.muted false). The gain is
+// set only at these two changes. Callers decide how often to ask.
+void window_focus_check();
+
 }  // namespace sorvel

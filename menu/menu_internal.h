@@ -27,8 +27,6 @@ void master_volume_step(bool up);
 void music_volume_step(int delta);
 // Whether the game goes silent while its window is in the background.
 bool focus_muting_on();
-// Mutes while the game window is in the background, and back.
-void window_focus_check();
 
 // "xplay category" to the server; a failed send is ignored.
 void send_category_request();

@@ -131,7 +131,7 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
     if (stick && detail::hat() == std::pair{0, 0}) menunavtimer.force(180);
     if (detail::focus_muting_on() && windowchecktimer.elapsed() > 500) {
       windowchecktimer.restart();
-      detail::window_focus_check();
+      window_focus_check();
     }
     const std::uint64_t pump = pump_count();
     run_callbacks();

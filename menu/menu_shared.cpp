@@ -12,6 +12,7 @@
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
 #include "globals/globals.h"
+#include "menu/menu.h"
 #include "menu/menu_internal.h"
 
 namespace sorvel::detail {
@@ -90,16 +91,20 @@ void music_volume_step(int delta) {
 
 bool focus_muting_on() { return g.awindow == 1; }
 
-void window_focus_check() {
+}  // namespace sorvel::detail
+
+void sorvel::window_focus_check() {
   const bool active = is_game_window_active();
   if (!g.muted && !active) {
-    set_master_gain(1e-08);
+    detail::set_master_gain(1e-08);
     g.muted = true;
   } else if (g.muted && active) {
-    set_master_gain(g.mastervolume);
+    detail::set_master_gain(g.mastervolume);
     g.muted = false;
   }
 }
+
+namespace sorvel::detail {
 
 void send_category_request() { g.n.send_reliable(0, "xplay category", 0); }
 

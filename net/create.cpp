@@ -79,11 +79,11 @@ void create() {
                    answers.gender + " " + g.compid);
     } else if (g.e.type == event_receive) {
       std::string message = g.e.message;
-      if (starts_with(message, "banned")) {
+      if (message.starts_with("banned")) {
         refuse(without_prefix(message, "banned "));
         return;
       }
-      if (starts_with(message, "message")) {
+      if (message.starts_with("message")) {
         refuse(without_prefix(message, "message "));
         return;
       }

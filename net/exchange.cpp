@@ -16,12 +16,8 @@ bool send_request(const std::string& text) { return g.n.send_reliable(0, text, C
 
 void send_handshake() { send_request(config_value("KALVORA_HANDSHAKE_TOKEN")); }
 
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string without_prefix(const std::string& message, const std::string& prefix) {
-  return starts_with(message, prefix) ? message.substr(prefix.size()) : message;
+  return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
 }
 
 void refuse(const std::string& text) {

@@ -15,7 +15,6 @@ void send_handshake();
 // `message` without `prefix` when it starts with it; otherwise unchanged.
 // Only the leading occurrence goes: the rest of the text is the server's.
 std::string without_prefix(const std::string& message, const std::string& prefix);
-bool starts_with(const std::string& text, const std::string& prefix);
 
 // A refusal: the dialog, then the account screen.
 void refuse(const std::string& text);

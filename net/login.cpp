@@ -104,7 +104,7 @@ outcome handle_reply(const std::string& message) {
       {"wrongmail", "The eMail provided for this account is not correct"},
       {"oldver", "Your version is an old version. Please re-download the game from the website."},
   };
-  if (starts_with(message, "banned")) {
+  if (message.starts_with("banned")) {
     refuse(without_prefix(message, "banned "));
     return outcome::finished;
   }
@@ -118,7 +118,7 @@ outcome handle_reply(const std::string& message) {
     return outcome::waiting;
   }
   if (message == "verify") return authorize_computer();
-  if (starts_with(message, "message")) {
+  if (message.starts_with("message")) {
     refuse(without_prefix(message, "message "));
     return outcome::finished;
   }

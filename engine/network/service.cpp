@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/network/network.h"
-#include "engine/network/utf8.h"
+#include "engine/util/utf8.h"
 
 namespace {
 

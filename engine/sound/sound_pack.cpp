@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/util/atomic_file.h"
+
 namespace {
 
 constexpr char magic[8] = {'K', 'V', 'S', 'N', 'D', 'P', 'K', '1'};
@@ -210,26 +212,7 @@ void write_sound_pack(const std::string& path,
   out.insert(out.end(), sealed_index.begin() + nonce_size, sealed_index.end());
   for (const auto& b : boxes) out.insert(out.end(), b.begin(), b.end());
 
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error(tmp + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw std::runtime_error(tmp + ": " + why);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  bool ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
+  std::string why;
+  if (!write_file_atomic(path, std::string(out.begin(), out.end()), 0644, &why))
     throw std::runtime_error(path + ": " + why);
-  }
 }

@@ -8,47 +8,9 @@
 #include <system_error>
 
 #include "engine/util/atomic_file.h"
+#include "engine/util/utf8.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    const auto second = static_cast<unsigned char>(s[i + 1]);
-    if (second < lo || second > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if (b < 0x80 || b > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool directory_exists(const std::string& path) {
   std::error_code ec;
@@ -80,7 +42,7 @@ std::string file_get_contents(const std::string& path, const std::string& /*mode
   if (!in) return "";
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return "";
-  if ((encoding == "utf-8" || encoding == "utf8" || encoding == "UTF-8") && !valid_utf8(data))
+  if ((encoding == "utf-8" || encoding == "utf8" || encoding == "UTF-8") && !is_utf8(data))
     return "";
   return data;
 }
@@ -90,4 +52,15 @@ bool file_put_contents(const std::string& path, const std::string& data) {
   if (write_file_atomic(path, data, 0644, &error)) return true;
   std::cerr << "file_put_contents: " << error << '\n';
   return false;
+}
+
+bool move_waiting_file(const std::string& waiting, const std::string& target, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(waiting, ec)) return true;
+  fs::rename(waiting, target, ec);
+  if (ec) {
+    error = "cannot put " + waiting + " in place of " + target + ": " + ec.message();
+    return false;
+  }
+  return true;
 }

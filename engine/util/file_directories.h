@@ -27,3 +27,9 @@ std::string file_get_contents(const std::string& path, const std::string& mode =
 // old content or the new one, never a mix or an empty file. True on success;
 // on failure one line goes to stderr and the old file is untouched.
 bool file_put_contents(const std::string& path, const std::string& data);
+
+// Puts the file `waiting` (a downloaded replacement) in place of `target`
+// by one rename, which replaces `target` atomically: there is always one
+// whole file under that name. True when nothing waits or it was put in
+// place; otherwise false and `error` says why (both files stay as they are).
+bool move_waiting_file(const std::string& waiting, const std::string& target, std::string& error);

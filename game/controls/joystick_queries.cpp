@@ -1,8 +1,5 @@
 #include "game/controls/joystick_queries.h"
 
-#include <utility>
-
-#include "engine/input/events.h"
 #include "globals/globals.h"
 
 // The controller object always exists; without a device it answers every
@@ -16,7 +13,3 @@ bool joystick_button_down(int button) { return g.stick.button_down(button); }
 bool joystick_button_released(int button) { return g.stick.button_released(button); }
 
 bool joystick_button_up(int button) { return g.stick.button_up(button); }
-
-void waitjoyhat() {
-  while (g.stick.get_hat(0) != std::pair{0, 0}) process_events();
-}

@@ -8,8 +8,6 @@ bool alt_is_down() { return key_down(SDLK_LALT) || key_down(SDLK_RALT); }
 
 bool altdown() { return alt_is_down(); }
 
-bool shift_is_down() { return key_down(SDLK_LSHIFT) || key_down(SDLK_RSHIFT); }
-
 bool control_is_down() { return key_down(SDLK_LCTRL) || key_down(SDLK_RCTRL); }
 
 bool left_control_is_down() { return key_down(SDLK_LCTRL); }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/speech/speech.h"
-#include "engine/network/utf8.h"
+#include "engine/util/utf8.h"
 #include "game/game_module.h"
 #include "game/startup/preferences.h"
 #include "game/startup/top_level.h"
@@ -57,7 +57,7 @@ std::vector<std::string> text_lines(const std::string& path) {
   if (!in) throw std::runtime_error("cannot read " + path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw std::runtime_error("cannot read " + path);
-  if (valid_utf8(text) != text) throw std::runtime_error(path + " is not UTF-8 text");
+  if (!is_utf8(text)) throw std::runtime_error(path + " is not UTF-8 text");
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {

@@ -99,43 +99,26 @@ void end_on_window_close() {
   });
 }
 
+// The mouse state, the server-menu stack, oldfacing and the module's
+// timers already hold their load-time values: the shared state and the
+// module state are built with them.
 void publish_operations() {
   g.game = [](bool d) { game(d); };
   g.writeprefs = writeprefs;
   g.netloop = [](bool events, bool request) { netloop(events, request); };
   g.reset = [](bool resetpool) { reset(resetpool); };
-  g.left_button_down = false;
-  g.right_button_down = false;
-  g.left_button_pressed = false;
-  g.right_button_pressed = false;
-  gm.middle_button_down = false;
-  gm.middle_button_pressed = false;
-  gm.MOUSE_X = gm.MOUSE_Y = gm.OLD_MOUSE_X = gm.OLD_MOUSE_Y = gm.MOUSE_Xreal = gm.MOUSE_Yreal = 0;
-  gm.scrollup = gm.scrolldown = false;
-  gm.altimer.restart();
   g.mainloop = mainloop;
-  gm.autotracktimer.restart();
-  gm.biketimer.restart();
-  g.p1.clear();
-  g.p2.clear();
-  g.p3.clear();
-  g.p4.clear();
-  g.pcleartimer.restart();
   g.mouse_update = mouse_update;
-  g.oldfacing = 0;
 }
 
 }  // namespace
 
 bool swap_waiting_sound_pack() {
   if (!file_exists("sounds1.dat")) return false;
-  std::error_code ec;
-  fs::rename("sounds1.dat", "sounds.dat", ec);
-  if (ec) {
-    std::cerr << "sound pack: cannot put the new pack in place: " << ec.message() << "\n";
-    return false;
-  }
-  return true;
+  std::string error;
+  if (move_waiting_file("sounds1.dat", "sounds.dat", error)) return true;
+  std::cerr << "sound pack: " << error << "\n";
+  return false;
 }
 
 const std::string& script_dir() { return program_folder_path; }
@@ -150,7 +133,6 @@ void kalvora_load(const std::optional<std::string>& program_folder) {
   fs::current_path(program_folder_path);
   swap_waiting_sound_pack();
   remove_update_leftover();
-  gm.guns.clear();
   build_catalogues();
   voice.pa = start_capture_library();
   build_globals();
@@ -160,7 +142,6 @@ void kalvora_load(const std::optional<std::string>& program_folder) {
   net::load();
   gm.compiled = packaged;
   install_exception_hook();
-  gm.cannotdraw.clear();
   publish_operations();
   end_on_window_close();
 }

@@ -1,11 +1,10 @@
 #include "game/world/mainloop.h"
 
-#include "engine/sound/sound.h"
-#include "engine/speech/miscellaneous.h"
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
 #include "globals/globals.h"
+#include "menu/menu.h"
 
 namespace {
 
@@ -13,10 +12,6 @@ enum class world_step {
   go_on,     // the next step runs
   end_call,  // mainloop returns now
 };
-
-// The master gain while the window is in the background: as good as
-// silent, yet not 0.
-constexpr float background_gain = 1e-08f;
 
 // A language file whose language name was empty.
 constexpr const char* nameless_language_file = "lang/.lng";
@@ -52,19 +47,11 @@ world_step network_poll() {
   return world_step::go_on;
 }
 
-// The gain changes only when the focus changes, so the player's own master
-// volume is untouched while the window keeps its focus.
+// The same muting the audio menu does while it is open.
 world_step focus_muting() {
   if (g.awindow == 1 && gm.windowchecktimer.elapsed() > 500) {
     gm.windowchecktimer.restart();
-    const bool active = is_game_window_active();
-    if (!g.muted && !active) {
-      listener->_set_gain(background_gain);
-      g.muted = true;
-    } else if (g.muted && active) {
-      listener->_set_gain(static_cast<float>(g.mastervolume));
-      g.muted = false;
-    }
+    sorvel::window_focus_check();
   }
   return world_step::go_on;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/util/security.h"
 #include "launcher/install.h"
 #include "launcher/startup_steps.h"
 #include "tests/support/http_server.h"
@@ -43,7 +44,7 @@ struct download_site {
     return launcher::configured_libraries();
   }
   std::vector<launcher::library> good() {
-    return libraries(launcher::sha256_hex(phonon_bytes), launcher::sha256_hex(binding_bytes));
+    return libraries(string_hash(phonon_bytes), string_hash(binding_bytes));
   }
 };
 
@@ -92,7 +93,7 @@ TEST(Launcher, InstallPutsCheckedBytesInPlace) {
   temp_dir folder;
   std::string error;
   ASSERT_TRUE(launcher::install_library(site.web.base_url() + "/libphonon.so", folder / "libphonon.so",
-                                        launcher::sha256_hex(phonon_bytes), error))
+                                        string_hash(phonon_bytes), error))
       << error;
   EXPECT_EQ(read_file(folder / "libphonon.so"), phonon_bytes);
   EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"libphonon.so"});
@@ -107,10 +108,10 @@ TEST(Launcher, InstallFailuresLeaveNothingBehind) {
     std::string digest;
   };
   const row rows[] = {
-      {"digest mismatch", "/libphonon.so", launcher::sha256_hex(binding_bytes)},
+      {"digest mismatch", "/libphonon.so", string_hash(binding_bytes)},
       {"no digest configured", "/libphonon.so", ""},
-      {"missing file", "/nothing.so", launcher::sha256_hex(phonon_bytes)},
-      {"error reply", "/broken.so", launcher::sha256_hex("server error")},
+      {"missing file", "/nothing.so", string_hash(phonon_bytes)},
+      {"error reply", "/broken.so", string_hash("server error")},
   };
   for (const row& r : rows) {
     temp_dir folder;
@@ -125,7 +126,7 @@ TEST(Launcher, InstallFailuresLeaveNothingBehind) {
 TEST(Launcher, DigestLetterCaseDoesNotMatter) {
   download_site site;
   temp_dir folder;
-  std::string digest = launcher::sha256_hex(phonon_bytes);
+  std::string digest = string_hash(phonon_bytes);
   for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string error;
   EXPECT_TRUE(launcher::install_library(site.web.base_url() + "/libphonon.so", folder / "p.so", digest, error));
@@ -175,7 +176,7 @@ TEST(Launcher, ExistingEmptyBindingFolderIsUsed) {
 
 TEST(Launcher, DigestMismatchStopsTheStartAndInstallsNothing) {
   download_site site;
-  auto libraries = site.libraries(launcher::sha256_hex("something else"), launcher::sha256_hex(binding_bytes));
+  auto libraries = site.libraries(string_hash("something else"), string_hash(binding_bytes));
   temp_dir folder;
   fs::create_directory(folder / "_internal");
   write_file(folder / "sounds1.dat", "new");

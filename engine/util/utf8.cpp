@@ -1,4 +1,4 @@
-#include "engine/network/utf8.h"
+#include "engine/util/utf8.h"
 
 #include <cstddef>
 
@@ -7,7 +7,7 @@ namespace {
 // Length of the well-formed sequence starting at text[i], or 0 when the
 // bytes there do not start one (the ranges of the Unicode standard's table
 // of well-formed UTF-8 byte sequences).
-size_t sequence_length(const std::string& text, size_t i) {
+size_t sequence_length(std::string_view text, size_t i) {
   auto byte = [&](size_t k) -> unsigned { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0x100; };
   auto in = [](unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
   unsigned b0 = byte(i);
@@ -38,15 +38,23 @@ size_t bad_length(const std::string& text, size_t i) {
   return 1;
 }
 
-}  // namespace
-
-std::string valid_utf8(std::string text) {
+// Bytes from the start that form well-formed UTF-8.
+size_t valid_prefix(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     size_t n = sequence_length(text, i);
     if (n == 0) break;
     i += n;
   }
+  return i;
+}
+
+}  // namespace
+
+bool is_utf8(std::string_view text) { return valid_prefix(text) == text.size(); }
+
+std::string valid_utf8(std::string text) {
+  size_t i = valid_prefix(text);
   if (i == text.size()) return text;
 
   std::string out = text.substr(0, i);
