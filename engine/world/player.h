@@ -1,0 +1,86 @@
+#pragma once
+
+// One other player present in the match: who, where, and the state through
+// which that player's voice is heard. The list `players` of the game state
+// holds each record by shared ownership; a voice playback thread holds it
+// too while it runs.
+//
+// Voice has two streams that never mix: voice chat (channel 5, the fields
+// without a suffix) and community voice (channel 6, the fields ending in
+// 2). A stream's frame queue, its timer and its OpenAL source and buffer
+// are shared between the frame thread and that stream's playback thread:
+// touch them only while holding the stream's lock (`voice_lock`,
+// `voice_lock2`). `alplayed` is atomic and may be read without it.
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/timer/timer.h"
+
+struct OpusDecoder;
+
+class player {
+ public:
+  player(double x_, double y_, double z_, std::string map_, std::string name_, int samplerate_)
+      : name(std::move(name_)), x(x_), y(y_), z(z_), map(std::move(map_)),
+        samplerate(samplerate_) {}
+  ~player();
+  player(const player&) = delete;
+  player& operator=(const player&) = delete;
+
+  std::string name;
+  double x = 0, y = 0, z = 0;
+  int facing = 0;
+  std::string map;
+  int samplerate = 48000;  // the rate at which this player captures and encodes
+  std::vector<std::string> friendlist;
+
+  // ---- Voice chat (channel 5) --------------------------------------------
+  std::mutex voice_lock;
+  std::deque<std::string> audio_buffer;  // Opus packets, oldest first
+  timer clearbuffertimer;
+  std::atomic<bool> alplayed{false};
+  std::shared_ptr<OpusDecoder> opus_decoder;  // made with its own deleter
+  std::optional<unsigned> albuf;  // OpenAL buffer; no value until made
+  std::optional<unsigned> alsrc;  // OpenAL source; no value until made
+  // The acoustic zone effect on alsrc: slot and effect are both set or both
+  // empty; at most one of the three flags is true, only while they are set.
+  std::optional<unsigned> slot;
+  std::optional<unsigned> effect;
+  bool reverb = false;
+  bool echo = false;
+  bool eaxreverb = false;
+
+  // ---- Community voice (channel 6) ---------------------------------------
+  std::mutex voice_lock2;
+  std::deque<std::string> audio_buffer2;
+  timer clearbuffertimer2;
+  std::atomic<bool> alplayed2{false};
+  std::shared_ptr<OpusDecoder> opus_decoder2;
+  std::optional<unsigned> albuf2;
+  std::optional<unsigned> alsrc2;
+  std::optional<unsigned> slot2;
+  std::optional<unsigned> effect2;
+  bool reverb2 = false;
+  bool echo2 = false;
+  bool eaxreverb2 = false;
+
+  // ---- Playback threads ----------------------------------------------------
+  // Set to ask both playback threads to end; stop_voice() sets it and joins
+  // them. A player who leaves, and every player of a reset match, is
+  // stopped before its OpenAL objects are deleted.
+  std::atomic<bool> voice_stop{false};
+  std::thread voice_thread;
+  std::thread voice_thread2;
+  void stop_voice();
+
+  // Places both voice sources where the player stands, for the listener's
+  // current position and facing.
+  void position_voicechat_sound();
+};
