@@ -11,7 +11,7 @@
 #include "engine/speech/input.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
-#include "game/menus/pending_world.h"
+#include "engine/util/translation.h"
 #include "engine/util/variable_management.h"
 #include "game/controls/modifiers.h"
 #include "game/game_module.h"

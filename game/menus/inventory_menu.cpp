@@ -10,7 +10,7 @@
 
 #include "engine/input/events.h"
 #include "engine/speech/speech.h"
-#include "game/menus/pending_world.h"
+#include "game/world/inventory.h"
 #include "game/controls/joystick_queries.h"
 #include "game/controls/modifiers.h"
 #include "game/game_module.h"

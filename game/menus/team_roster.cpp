@@ -13,7 +13,7 @@
 #include "engine/input/events.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
-#include "game/menus/pending_world.h"
+#include "game/translate.h"
 #include "engine/util/variable_management.h"
 #include "game/menus/menu_depth.h"
 #include "game/world/mainloop.h"

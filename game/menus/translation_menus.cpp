@@ -1,22 +1,23 @@
 #include "game/menus/translation_menus.h"
 
-#include <exception>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/input/events.h"
 #include "engine/speech/speech.h"
-#include "game/menus/pending_world.h"
+#include "engine/util/translation.h"
 #include "game/game_module.h"
 #include "game/menus/menu_depth.h"
-#include "game/startup/preferences.h"
 #include "game/world/mainloop.h"
 #include "globals/globals.h"
 
 namespace {
+
+void save_settings() {
+  if (g.writeprefs) g.writeprefs();
+}
 
 // One language menu; the chosen language, or nothing when the menu was
 // left or the languages could not be had.
@@ -25,16 +26,11 @@ std::optional<std::string> choose_language(const std::string& intro) {
   m.reset(true);
   frontend::setupmenu();
   m.callback2 = mainloop;
-  std::vector<std::string> languages;
-  try {
-    languages = google_get_translation_languages();
-  } catch (const std::exception& error) {
-    std::cerr << "translation: no language list: " << error.what() << "\n";
-    speak("The translation languages could not be loaded. Please try again later.");
-    return std::nullopt;
-  }
+  // An empty list is the service failing (unreachable, too slow, a bad
+  // answer): the player hears it and can try again later.
+  const std::vector<std::string> languages = google_get_translation_languages();
   if (languages.empty()) {
-    speak("The translation service offers no languages right now. Please try again later.");
+    speak("The translation languages could not be loaded. Please try again later.");
     return std::nullopt;
   }
   for (const std::string& language : languages) m.add_item_tts(language, language);
@@ -52,12 +48,12 @@ void choose_pair(const std::string& what, const std::function<void(const std::st
       choose_language("Select the source language you want to use for translating " + what);
   if (!source) return;
   set_source(*source);
-  writeprefs();
+  save_settings();
   const std::optional<std::string> target =
       choose_language("Select the target language you want to use for translating " + what);
   if (!target) return;
   set_target(*target);
-  writeprefs();
+  save_settings();
 }
 
 }  // namespace

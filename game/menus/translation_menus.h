@@ -4,8 +4,10 @@
 // Each shows two menus of the languages the translation service offers:
 // first the source language, then the target language. Each choice is
 // stored at once and the settings are written after it; leaving a menu
-// ends the chooser there. When the service cannot give its languages the
-// player hears why and nothing changes.
+// ends the chooser there. When the service cannot give its languages
+// (KALVORA_TRANSLATE unreachable, too slow, a bad answer) the player hears
+// "The translation languages could not be loaded. Please try again later."
+// and nothing more changes.
 //
 // buffertransmenu: g.buffersourcelang and g.buffertargetlang (translating
 // the messages of the message buffers).

@@ -1,6 +1,7 @@
 // The inventory: its record on channel 19, its menu and the menu's keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -264,5 +265,38 @@ TEST_F(menus_test, InventoryDrawRefusalsAndTheOtherHand) {
     if (!r.requests.empty()) {
       EXPECT_TRUE(speech_.wait_for(r.item)) << r.item;
     }
+  }
+}
+
+// Backspace drops the focused item, unless the player cannot act: mid-air
+// is said, the lobby, zombie mode and a player who cannot move are silent.
+TEST_F(menus_test, InventoryDropIsRefusedWhereThePlayerCannotDrop) {
+  struct row {
+    bool can_move, falling, jumping, zombie;
+    std::string map;
+    bool refusal_said;
+  };
+  const std::vector<row> rows = {
+      {true, true, false, false, "main", true},
+      {true, false, true, true, "lobby", true},
+      {false, true, true, false, "main", false},
+      {true, false, false, false, "lobby", false},
+      {true, false, false, true, "main", false},
+      {true, false, false, false, "main", false},
+  };
+  for (const row& r : rows) {
+    g.inv = {{"bandage", 3}};
+    g.can_move = r.can_move;
+    g.falling = r.falling;
+    g.jumping = r.jumping;
+    g.zombie = r.zombie;
+    g.mapname = r.map;
+    speech_.clear();
+    script({keys({SDLK_BACKSPACE}), idle()});
+    open_inventory();
+    const auto lines = speech_.lines();
+    const bool said = std::find(lines.begin(), lines.end(), "you can not drop an item right now!") != lines.end();
+    EXPECT_EQ(said, r.refusal_said) << r.map << " falling " << r.falling;
+    sent();
   }
 }
