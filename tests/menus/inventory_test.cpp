@@ -9,6 +9,7 @@
 
 #include "game/game_module.h"
 #include "game/menus/inventory_menu.h"
+#include "game/menus/server_menu.h"
 #include "game/netmsg/inventory_record.h"
 #include "globals/globals.h"
 #include "tests/menus/menus_fixture.h"
@@ -108,6 +109,28 @@ TEST_F(menus_test, OpenInventoryFollowsTheServersRecords) {
   EXPECT_EQ(g.invpos, 2);  // Down twice from the first entry, in the new list
   EXPECT_EQ(sent(), (std::vector<std::string>{"xplay invopen", "xplay invclose"}));
   EXPECT_TRUE(speech_.wait_for("Inventory menu. You have 2 items."));
+}
+
+// A record that comes while a server menu runs inside the inventory menu
+// leaves the server menu's entries alone; the inventory menu shows it once
+// it runs again.
+TEST_F(menus_test, RecordDuringAMenuInsideTheInventory) {
+  g.mapname = "lobby";
+  g.inv = {{"pistol", 1}};
+  std::vector<std::string> in_server_menu, back_in_inventory;
+  script({act([&] {
+            script({act([&] {
+                       server_.send(19, R"({"rope": 2})");
+                       apply_next(19);
+                       in_server_menu = item_texts();
+                     }),
+                     keys({SDLK_RETURN}), idle(), idle(), act([&] { back_in_inventory = item_texts(); })});
+            serverside_menu("shop", "Shop", "Buy<buy<true\tSell<sell<true");
+          })});
+  open_inventory();
+  EXPECT_EQ(in_server_menu, (std::vector<std::string>{"Buy", "Sell"}));
+  EXPECT_EQ(back_in_inventory, std::vector<std::string>{"rope: You have 2."});
+  EXPECT_EQ(sent(), std::vector<std::string>{"shop buy"});
 }
 
 // With the menu closed a record changes only the inventory; an empty
