@@ -291,21 +291,25 @@ TEST_F(menus_test, InventoryDrawRefusalsAndTheOtherHand) {
   }
 }
 
-// Backspace drops the focused item, unless the player cannot act: mid-air
-// is said, the lobby, zombie mode and a player who cannot move are silent.
-TEST_F(menus_test, InventoryDropIsRefusedWhereThePlayerCannotDrop) {
+// Backspace drops the focused item (Shift: all of them), unless the player
+// cannot act: mid-air is said, the lobby, zombie mode and a player who
+// cannot move are silent.
+TEST_F(menus_test, InventoryDropAndItsRefusals) {
   struct row {
     bool can_move, falling, jumping, zombie;
     std::string map;
+    Uint16 mod;
     bool refusal_said;
+    std::vector<std::string> requests;
   };
   const std::vector<row> rows = {
-      {true, true, false, false, "main", true},
-      {true, false, true, true, "lobby", true},
-      {false, true, true, false, "main", false},
-      {true, false, false, false, "lobby", false},
-      {true, false, false, true, "main", false},
-      {true, false, false, false, "main", false},
+      {true, false, false, false, "main", KMOD_NONE, false, {"dropitem bandage"}},
+      {true, false, false, false, "main", KMOD_LSHIFT, false, {"dropall bandage"}},
+      {true, true, false, false, "main", KMOD_NONE, true, {}},
+      {true, false, true, true, "lobby", KMOD_NONE, true, {}},
+      {false, true, true, false, "main", KMOD_NONE, false, {}},
+      {true, false, false, false, "lobby", KMOD_NONE, false, {}},
+      {true, false, false, true, "main", KMOD_NONE, false, {}},
   };
   for (const row& r : rows) {
     g.inv = {{"bandage", 3}};
@@ -315,11 +319,15 @@ TEST_F(menus_test, InventoryDropIsRefusedWhereThePlayerCannotDrop) {
     g.zombie = r.zombie;
     g.mapname = r.map;
     speech_.clear();
-    script({keys({SDLK_BACKSPACE}), idle()});
+    frame drop = keys({SDLK_BACKSPACE});
+    drop.mod = r.mod;
+    script({drop, idle()});
     open_inventory();
     const auto lines = speech_.lines();
     const bool said = std::find(lines.begin(), lines.end(), "you can not drop an item right now!") != lines.end();
     EXPECT_EQ(said, r.refusal_said) << r.map << " falling " << r.falling;
-    sent();
+    std::vector<std::string> requests = sent();
+    std::erase_if(requests, [](const std::string& t) { return t.starts_with("xplay "); });
+    EXPECT_EQ(requests, r.requests) << r.map << " falling " << r.falling;
   }
 }
