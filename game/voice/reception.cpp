@@ -12,10 +12,10 @@
 namespace {
 
 void route_frame(std::optional<std::string>& slot, int reception, voice_stream (*stream_of)(player&)) {
-  if (!slot) return;
-  std::string frame = std::move(*slot);
-  slot.reset();
-  if (reception == 0) return;
+  std::optional<std::string> taken;
+  taken.swap(slot);  // the slot ends empty whatever becomes of the frame
+  if (!taken || reception == 0) return;
+  std::string& frame = *taken;
   // The name ends at the first blank; the packet is everything after that
   // one blank, blanks included. A frame without a blank is all name.
   const auto blank = frame.find(' ');

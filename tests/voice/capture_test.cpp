@@ -131,7 +131,9 @@ TEST_F(capture, EachStreamSendsOnItsOwnChannel) {
   ASSERT_TRUE(wait_voice(5, 10));
   g.recording = false;
   end_capture();
-  EXPECT_LT(decoded_level(voice_packets(5)), 50);
+  // The encoder still holds a few milliseconds of the tone from before.
+  const auto silent = voice_packets(5);
+  EXPECT_LT(decoded_level({silent.begin() + 3, silent.end()}), 50);
 }
 
 // Switching off and on again faster than a pass: one thread reads at a time
@@ -184,13 +186,15 @@ TEST_F(capture, RestartTellsTheServerAndResumesVoiceOnly) {
     const OpusEncoder* old_encoder = voice.opus_encoder;
     reinit_voicechat();
     EXPECT_EQ(requests_so_far(), c.requests);
-    EXPECT_EQ(g.recording, c.voice_on);
+    EXPECT_EQ(g.recording.load(), c.voice_on);
     EXPECT_FALSE(g.recording2);
     EXPECT_EQ(g.pa, voice.pa);
     EXPECT_NE(voice.pstream, nullptr);
     EXPECT_NE(voice.opus_encoder, old_encoder);
     server_.clear_packets();
-    if (c.voice_on) EXPECT_TRUE(wait_voice(5, 5)) << "voice goes on with the new stream";
+    if (c.voice_on) {
+      EXPECT_TRUE(wait_voice(5, 5)) << "voice goes on with the new stream";
+    }
     g.recording = false;
     end_capture();
     server_.clear_packets();
@@ -213,7 +217,7 @@ TEST_F(capture, RestartOnADeviceThatCannotOpen) {
   g.inputdevice = 0;
   g.samplerate = 44100;
   reinit_voicechat();
-  EXPECT_EQ(g.samplerate, 48000);
+  EXPECT_EQ(g.samplerate.load(), 48000);
   EXPECT_NE(voice.pstream, nullptr);
   EXPECT_TRUE(wait_voice(5, 5));
 }

@@ -62,6 +62,11 @@ class playback : public ::testing::Test {
     al.alGetSourcei(*s.src, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
   }
+  // Until the stream's source plays a batch of `bytes` (the queue empties
+  // as a batch is taken, before it is decoded and loaded).
+  static bool wait_batch(const voice_stream& s, ALint bytes) {
+    return wait_until([&] { return buffer_bytes(s) == bytes && playing(s); });
+  }
   static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
 
   std::vector<std::string> packets_;
@@ -96,16 +101,15 @@ TEST_F(playback, InAnUtteranceTheNextBatchWaitsForTheSource) {
   settle();
   EXPECT_EQ(queued(*ann).size(), 30u);
   render(48000 * 2 / 5 + 960);
-  ASSERT_TRUE(wait_until([&] { return queued(*ann).empty(); }));
-  EXPECT_EQ(buffer_bytes(chat_stream(*ann)), 30 * 1920);  // all of them, not 20
+  EXPECT_TRUE(wait_batch(chat_stream(*ann), 30 * 1920));  // all of them, not 20
+  EXPECT_TRUE(queued(*ann).empty());
 
   // A new utterance (the housekeeping cleared the flag after a pause) goes
   // as soon as 20 frames are there, even over a source still playing.
   ASSERT_TRUE(playing(chat_stream(*ann)));
   ann->alplayed = false;
   relay("ann", 20);
-  ASSERT_TRUE(wait_until([&] { return queued(*ann).empty(); }));
-  EXPECT_EQ(buffer_bytes(chat_stream(*ann)), 20 * 1920);
+  EXPECT_TRUE(wait_batch(chat_stream(*ann), 20 * 1920));
 }
 
 TEST_F(playback, AFrameThatDoesNotDecodeIsLeftOut) {
@@ -123,8 +127,8 @@ TEST_F(playback, AFrameThatDoesNotDecodeIsLeftOut) {
     std::lock_guard lock(ann->voice_lock2);
     ann->audio_buffer2.assign(batch.begin(), batch.end());
   }
-  ASSERT_TRUE(wait_until([&] { return queued2(*ann).empty(); }));
-  EXPECT_EQ(buffer_bytes(community_stream(*ann)), 19 * 1920);
+  EXPECT_TRUE(wait_batch(community_stream(*ann), 19 * 1920));
+  EXPECT_TRUE(queued2(*ann).empty());
 
   // Samples already decoded are joined as they stand.
   play_audio2(*ann, {std::string(100, '\0'), std::string(60, '\1')}, false);
@@ -139,10 +143,12 @@ TEST_F(playback, TheListenersVolumeForAPlayerScalesBothStreams) {
       play_audio2(*ann, batch);
     else
       play_audio(*ann, batch);
-    const double l = render(9600);
-    render(48000);  // the rest of the batch, so the next starts alone
+    const double l = render(19200);  // the whole batch
+    render(4800);
     return l;
   };
+  level(false);
+  level(true);  // both decoders past their first frames
   const double unscaled = level(false);
   ASSERT_GT(unscaled, 0.01);
   g.playervolumes.write([](auto& v) { v["ann"] = 100; });

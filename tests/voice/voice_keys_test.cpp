@@ -131,6 +131,7 @@ TEST_F(voice_keys, RefusalsWhileAKeyIsHeld) {
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(frame());
     push_key_up(c.key);
     frame();
+    g.voicepresstimer.force(5000);
     push_key_down(c.key);  // a new press is answered again
     EXPECT_FALSE(frame());
     push_key_up(c.key);

@@ -29,16 +29,15 @@ class volume_dialog : public match_test {
     g.p4.clear();
     g.writeprefs = [this] { ++saves_; };
     // The game's per-pass housekeeping: the keys of the next pass go down
-    // here, the keys of this one come up.
+    // here; a pass without keys follows each, so every press is a new one.
     g.netloop = [this](bool, bool) {
-      for (SDL_Keycode k : held_) push_key_up(k);
-      held_.clear();
-      if (pass_ < script_.size()) {
-        held_ = script_[pass_];
-      } else {
-        held_ = {SDLK_ESCAPE};
+      if (!held_.empty()) {
+        for (SDL_Keycode k : held_) push_key_up(k);
+        held_.clear();
+        return;
       }
-      ++pass_;
+      held_ = step_ < script_.size() ? script_[step_] : std::vector<SDL_Keycode>{SDLK_ESCAPE};
+      ++step_;
       for (SDL_Keycode k : held_) push_key_down(k);
     };
   }
@@ -48,7 +47,7 @@ class volume_dialog : public match_test {
   // Runs the dialog with one list of keys pressed per pass, then Escape.
   void run(const std::string& name, std::vector<std::vector<SDL_Keycode>> passes) {
     script_ = std::move(passes);
-    pass_ = 0;
+    step_ = 0;
     change_voicechat_volume(name);
   }
   std::optional<int> entry(const std::string& name) {
@@ -60,7 +59,7 @@ class volume_dialog : public match_test {
   }
 
   std::vector<std::vector<SDL_Keycode>> script_;
-  std::size_t pass_ = 0;
+  std::size_t step_ = 0;
   std::vector<SDL_Keycode> held_;
   int saves_ = 0;
 };
