@@ -104,7 +104,7 @@ TEST_F(capture, TheMicrophoneIsHeardByAnotherPlayer) {
   auto& ann = *g.players.back();
   ASSERT_TRUE(wait_until([&] {
     netloop(false, true);
-    return ann.alplayed && queued(ann).size() < 20;
+    return source_playing(ann);
   }));
   EXPECT_GT(render(9600), 0.01);
   remove_player(g.players.back());

@@ -109,6 +109,13 @@ std::vector<std::string> queued2(player& p) {
   return {p.audio_buffer2.begin(), p.audio_buffer2.end()};
 }
 
+bool source_playing(player& p) {
+  std::lock_guard lock(p.voice_lock);
+  ALint state = 0;
+  if (p.alsrc) al.alGetSourcei(*p.alsrc, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
 bool wait_until(const std::function<bool()>& done, int limit_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   while (!done()) {

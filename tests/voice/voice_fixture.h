@@ -39,6 +39,9 @@ std::vector<std::string> encode(const std::vector<short>& pcm);
 std::vector<std::string> queued(player& p);
 std::vector<std::string> queued2(player& p);
 
+// Whether the source of a player's voice chat plays (asked under its lock).
+bool source_playing(player& p);
+
 // Waits up to `limit_ms` for `done` to hold.
 bool wait_until(const std::function<bool()>& done, int limit_ms = 3000);
 
