@@ -58,6 +58,18 @@ class capture : public match_test {
   bool wait_voice(int channel, std::size_t count) {
     return wait_until([&] { return voice_packets(channel).size() >= count; }, 5000);
   }
+  // Captures one stream until `count` packets have reached the server;
+  // returns them.
+  std::vector<testsupport::received_packet> talk(bool community, std::size_t count) {
+    auto& flag = community ? g.recording2 : g.recording;
+    const int channel = community ? 6 : 5;
+    flag = true;
+    community ? record_voice2() : record_voice();
+    EXPECT_TRUE(wait_voice(channel, count));
+    flag = false;
+    end_capture();
+    return voice_packets(channel);
+  }
 
   file_microphone microphone_;
 };
@@ -85,12 +97,8 @@ double decoded_level(const std::vector<testsupport::received_packet>& packets) {
 TEST_F(capture, TheMicrophoneIsHeardByAnotherPlayer) {
   ASSERT_NE(voice.pstream, nullptr);
   connect();
-  g.recording = true;
-  record_voice();
-  ASSERT_TRUE(wait_voice(5, 40));
-  g.recording = false;
-  end_capture();
-  const auto sent = voice_packets(5);
+  const auto sent = talk(false, 40);
+  ASSERT_GE(sent.size(), 40u);
   for (const auto& p : sent) EXPECT_FALSE(p.reliable);
   EXPECT_TRUE(voice_packets(6).empty());
   // A tone of amplitude 8000, given 1.5 by the default volume of 50.
@@ -116,23 +124,15 @@ TEST_F(capture, EachStreamSendsOnItsOwnChannel) {
   // A thread whose flag is down when it starts sends nothing.
   record_voice();
   end_capture();
-  g.recording2 = true;
-  record_voice2();
-  ASSERT_TRUE(wait_voice(6, 10));
-  g.recording2 = false;
-  end_capture();
+  talk(true, 10);
   EXPECT_TRUE(voice_packets(5).empty());
 
   // Volume 0: silence, still one packet per frame.
   server_.clear_packets();
   g.volumeg = 0;
-  g.recording = true;
-  record_voice();
-  ASSERT_TRUE(wait_voice(5, 10));
-  g.recording = false;
-  end_capture();
+  const auto silent = talk(false, 10);
+  ASSERT_GE(silent.size(), 10u);
   // The encoder still holds a few milliseconds of the tone from before.
-  const auto silent = voice_packets(5);
   EXPECT_LT(decoded_level({silent.begin() + 3, silent.end()}), 50);
 }
 
