@@ -26,7 +26,7 @@ namespace {
 
 // A talking client and its own voice relayed back to it as another player's.
 struct voice_loop {
-  file_microphone microphone{tone(48000 * 600)};
+  file_microphone microphone{tone(48000 * 60)};
   testsupport::scripted_server server;
   std::shared_ptr<player> ann;
 
