@@ -23,6 +23,7 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/voice/capture_restart.h"
 #include "game/world/mainloop.h"
 #include "globals/globals.h"
 #include "net/login.h"
@@ -109,6 +110,7 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
+  g.reinit_voicechat = reinit_voicechat;
 }
 
 }  // namespace
