@@ -103,7 +103,7 @@ TEST(WorldMap, FixtureLookupTable) {
 }
 
 TEST(WorldMap, LinesThatDoNotReadAreSkipped) {
-  const char* bad[] = {
+  const std::string bad[] = {
       "",
       "# a comment",
       "platform:0:1:0:1:0:0",          // no type
@@ -117,10 +117,10 @@ TEST(WorldMap, LinesThatDoNotReadAreSkipped) {
       "door:0:1:0:1:0:1:2:2:2:x:a.ogg:b.ogg",
       "teleporter:0:1:0:1:0:1",
       ":::::::",
-      std::string(70 * 1024, 'a').c_str(),
+      std::string(70 * 1024, 'a'),
   };
   world_map m;
-  for (const char* line : bad) EXPECT_FALSE(m.add_line(line)) << line;
+  for (const auto& line : bad) EXPECT_FALSE(m.add_line(line)) << line.substr(0, 60);
   EXPECT_EQ(m.element_count(), 0u);
   // Bounds given backwards are sorted; blanks and a trailing CR are allowed.
   EXPECT_TRUE(m.add_line(" platform: 5 :0:5:0:1:0:dirt\r"));
