@@ -5,12 +5,13 @@
 #include <string>
 
 #include "engine/input/events.h"
+#include "engine/world/rotation.h"
 #include "game/controls/joystick_queries.h"
 #include "game/controls/modifiers.h"
 #include "game/controls/mouse.h"
-#include "game/controls/world_queries.h"
 #include "game/request_text.h"
 #include "game/startup/module_load.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
 
 namespace {
@@ -116,7 +117,8 @@ frame_step climb_and_walk(frame_closure_ref) {
   if (direction >= 0 && step_due()) {
     g.movetimer.restart();
     move_player(direction);
-    announce_zone();
+    // Not built yet: the zone announcement (checkloc) after each step joins
+    // here with the world rules.
   }
   return frame_step::go_on;
 }

@@ -6,8 +6,8 @@
 
 #include "engine/input/events.h"
 #include "game/controls/modifiers.h"
-#include "game/controls/world_queries.h"
 #include "game/request_text.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
 
 namespace {

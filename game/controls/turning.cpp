@@ -7,11 +7,12 @@
 #include "engine/input/events.h"
 #include "engine/input/key_hold.h"
 #include "engine/speech/speech.h"
+#include "engine/world/rotation.h"
 #include "game/controls/joystick_queries.h"
 #include "game/controls/modifiers.h"
-#include "game/controls/world_queries.h"
 #include "game/game_module.h"
 #include "game/request_text.h"
+#include "game/translate.h"
 #include "game/world/aim_text.h"
 #include "globals/globals.h"
 

@@ -1,17 +1,23 @@
 #include "game/controls/upkeep.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/sound/theta.h"
 #include "engine/world/player.h"
+#include "engine/world/rotation.h"
 #include "game/controls/hands.h"
 #include "game/controls/modifiers.h"
-#include "game/controls/world_queries.h"
 #include "game/game_module.h"
 #include "game/request_text.h"
 #include "game/startup/module_load.h"
+#include "game/world/doors.h"
+#include "game/world/map_access.h"
+#include "game/world/moving_sounds.h"
+#include "game/world/signs.h"
 #include "game/world/walking.h"
 #include "globals/globals.h"
 
@@ -23,13 +29,24 @@ bool in_guns(const std::string* weapon) {
 
 bool is_wall(const std::string& tile) { return tile.starts_with("wall"); }
 
+// Each other player's own beep timer. The player record has none, so the
+// timers are kept here, dropped once their player has left.
+timer& autotrack_timer_of(const std::shared_ptr<player>& other) {
+  static std::vector<std::pair<std::weak_ptr<player>, timer>> timers;
+  std::erase_if(timers, [](const auto& entry) { return entry.first.expired(); });
+  for (auto& [owner, beep] : timers) {
+    if (owner.lock() == other) return beep;
+  }
+  return timers.emplace_back(other, timer{}).second;
+}
+
 }  // namespace
 
 frame_step auto_tracking_beeps(frame_closure_ref) {
   if (g.autotrack != 1 || gm.autotracktimer.elapsed() <= 0) return frame_step::go_on;
   gm.autotracktimer.restart();
   for (const auto& other : g.players) {
-    timer& since_beep = autotrack_timer_of(*other);
+    timer& since_beep = autotrack_timer_of(other);
     if (since_beep.elapsed() > 300 &&
         get_3d_distance(g.me.x, g.me.y, g.me.z, other->x, other->y, other->z) <= 30 && other->map == g.mapname) {
       g.p.play_3d("beep.ogg", g.me.x, g.me.y, g.me.z, other->x, other->y, other->z, calculate_theta(g.facing),

@@ -5,8 +5,8 @@
 
 #include "game/controls/hands.h"
 #include "game/controls/joystick_queries.h"
-#include "game/controls/world_queries.h"
 #include "game/game_module.h"
+#include "game/world/inventory.h"
 #include "globals/globals.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/speech/speech.h"
 #include "game/controls/hands.h"
 #include "game/controls/modifiers.h"
-#include "game/controls/world_queries.h"
 #include "game/game_module.h"
 #include "game/request_text.h"
+#include "game/world/inventory.h"
 #include "globals/globals.h"
 
 namespace {

@@ -77,7 +77,7 @@ void controls_test::frame() {
   kalvoraloop();
 }
 
-void controls_test::press(std::initializer_list<SDL_Keycode> keys) {
+void controls_test::press(const std::vector<SDL_Keycode>& keys) {
   for (SDL_Keycode key : keys) testsupport::push_key(key);
   frame();
 }

@@ -29,7 +29,7 @@ class controls_test : public ::testing::Test {
   // One frame, with the keys pushed before it (down, then up in the same
   // frame), the keys held (down before it, still down after it).
   void frame();
-  void press(std::initializer_list<SDL_Keycode> keys);  // pushed, then one frame
+  void press(const std::vector<SDL_Keycode>& keys);  // pushed, then one frame
   void hold(SDL_Keycode key);
   void release(SDL_Keycode key);
 

@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "game/game_module.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
 
 TEST_F(controls_test, SitDownAndStandUp) {
   with_sounds();
+  load_map("platform:0:10:0:10:0:0:grass\n");
+  g.me = {2, 2, 0};
   hold(SDLK_RALT);
   press({SDLK_z});
   EXPECT_TRUE(g.sitting);
   EXPECT_FALSE(g.standing);
-  EXPECT_EQ(sounds(), strings{"fall.ogg"});
+  EXPECT_EQ(sounds(), strings{"grassfall.ogg"});
   press({SDLK_z});
   EXPECT_TRUE(g.standing);
   EXPECT_EQ(sounds(), strings{"sitstart.ogg"});
@@ -24,9 +27,10 @@ TEST_F(controls_test, SitDownAndStandUp) {
   EXPECT_FALSE(g.sitting);
   EXPECT_FALSE(g.standing);
   release(SDLK_RALT);
-  EXPECT_EQ(requests(), (strings{"xplay fall", "sitstart", "xplay sitstart", "sitstop"}));
+  EXPECT_EQ(requests(), (strings{"xplay grassfall", "sitstart", "xplay sitstart", "sitstop"}));
 
-  // Control+Z is not a posture key; dead, unable to move or crouched: no.
+  // Control+Z is not a posture key (the Control key fires); dead, unable to
+  // move or crouched: no.
   hold(SDLK_LCTRL);
   press({SDLK_z});
   release(SDLK_LCTRL);
@@ -39,7 +43,7 @@ TEST_F(controls_test, SitDownAndStandUp) {
   g.can_move = false;
   press({SDLK_z});
   EXPECT_FALSE(g.sitting);
-  EXPECT_TRUE(requests().empty());
+  EXPECT_EQ(requests(), strings{"fire punch"});
 }
 
 TEST_F(controls_test, DuckAndUnduck) {

@@ -7,6 +7,7 @@
 
 #include "game/game_module.h"
 #include "game/world/walking.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -137,4 +138,31 @@ TEST_F(controls_test, RainVolumeSteps) {
   EXPECT_FALSE(g.rainsnd.paused);
   g.rain = false;
   g.rainsnd.close();
+}
+
+// A player found inside a wall (at most once a second, never while a door
+// moves) is put on the first free tile of y+1, y-1, x+1, x-1; that frame
+// ends.
+TEST_F(controls_test, OutOfAWall) {
+  load_map("platform:0:10:0:10:0:0:grass\nwall:3:3:0:9:0:2:wallbrick\n");
+  g.me = {3, 9, 0};
+  frame();
+  EXPECT_EQ(g.me, (vector{3, 10, 0}));
+  EXPECT_FALSE(reached_world_update());
+  g.me = {3, 5, 0};
+  clock_.advance(1000);
+  frame();
+  EXPECT_EQ(g.me, (vector{3, 5, 0}));
+  clock_.advance(1);
+  g.dmoving = true;
+  frame();
+  EXPECT_EQ(g.me, (vector{3, 5, 0}));
+  g.dmoving = false;
+  frame();
+  EXPECT_EQ(g.me, (vector{4, 5, 0}));
+  g.me = {3, 5, 2};  // walls and nothing all round
+  clock_.advance(1001);
+  frame();
+  EXPECT_EQ(g.me, (vector{3, 5, 2}));
+  EXPECT_TRUE(requests().empty());
 }
