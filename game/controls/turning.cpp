@@ -89,7 +89,7 @@ frame_step quick_turns(frame_closure_ref) {
   if (!alt_is_down()) return frame_step::go_on;
   int facing = -1;
   if (g.qturn == 0) {
-    if (g.can_move && g.watching.empty() && key_pressed(SDLK_w) && g.usesub == 1) {
+    if (may_turn() && key_pressed(SDLK_w) && g.usesub == 1) {
       facing = key_turn(true, 180);
     } else if (may_turn() && key_pressed(SDLK_s) && g.usesub == 1) {
       facing = key_turn(false, 180);
