@@ -2,6 +2,8 @@
 // and the words for the aim.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/world/aim_text.h"
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
@@ -105,17 +107,11 @@ TEST_F(controls_test, AimRepeat) {
   g.aim_mode = 0;
   g.maxaim = 100;
   hold(SDLK_UP);
-  for (int ms : {0, 499, 1, 249, 1}) {
-    clock_.advance(ms);
-    frame();
-  }
+  for (int ms : {0, 499, 1, 249, 1}) after(ms);
   EXPECT_EQ(g.aim, 3);
   release(SDLK_UP);
   hold(SDLK_DOWN);
-  for (int ms : {0, 249, 1, 249, 1}) {
-    clock_.advance(ms);
-    frame();
-  }
+  for (int ms : {0, 249, 1, 249, 1}) after(ms);
   EXPECT_EQ(g.aim, 0);
 }
 
@@ -142,13 +138,10 @@ TEST_F(controls_test, AimReturnsToLevelWithTheOption) {
   g.usesub = 1;
   g.stopaim = 1;
   press({SDLK_w});
-  EXPECT_EQ(g.aim, 1);
-  clock_.advance(1999);
-  frame();
-  EXPECT_EQ(g.aim, 1);
-  clock_.advance(1);
-  frame();
-  EXPECT_EQ(g.aim, 0);
+  for (auto [ms, aim] : std::initializer_list<std::pair<int, int>>{{0, 1}, {1999, 1}, {1, 0}}) {
+    after(ms);
+    EXPECT_EQ(g.aim, aim) << "after " << ms << " ms more";
+  }
   EXPECT_EQ(g.stopaim, 1);  // the option stays as the player set it
 
   g.stopaim = 0;

@@ -30,6 +30,11 @@ class controls_test : public ::testing::Test {
   // frame), the keys held (down before it, still down after it).
   void frame();
   void press(const std::vector<SDL_Keycode>& keys);  // pushed, then one frame
+  // The clock moves on by `ms`, then one frame.
+  void after(int ms) {
+    clock_.advance(ms);
+    frame();
+  }
   void hold(SDL_Keycode key);
   void release(SDL_Keycode key);
 

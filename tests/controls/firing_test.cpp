@@ -32,8 +32,7 @@ TEST_F(controls_test, AutomaticFireCount) {
   hold(SDLK_LCTRL);
   strings heard;
   for (int ms : {0, 135, 1, 100, 36, 136}) {
-    clock_.advance(ms);
-    frame();
+    after(ms);
     for (auto& r : requests()) heard.push_back(std::to_string(ms) + ":" + r);
   }
   EXPECT_EQ(heard, (strings{"0:fire smg", "1:fire smg", "36:fire smg", "136:fire smg"}));
@@ -99,10 +98,7 @@ TEST_F(controls_test, WeaponActionRequests) {
   hold(SDLK_LSHIFT);
   hold(SDLK_LCTRL);
   hold(SDLK_RCTRL);
-  for (int ms : {0, 1000, 1000, 1})  {
-    clock_.advance(ms);
-    frame();
-  }
+  for (int ms : {0, 1000, 1000, 1}) after(ms);
   EXPECT_EQ(requests(), (strings{"weaponfire", "weaponfire2", "weaponfire", "weaponfire2"}));
 }
 

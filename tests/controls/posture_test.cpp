@@ -114,8 +114,7 @@ TEST_F(controls_test, BikeKeys) {
 
   hold(SDLK_UP);
   for (int ms : {0, 400, 1, 200, 200}) {
-    clock_.advance(ms);
-    frame();
+    after(ms);
   }
   hold(SDLK_g);
   clock_.advance(1000);

@@ -2,6 +2,8 @@
 // Shift, the mouse, and the facing report.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/controls/turning.h"
 #include "game/game_module.h"
 #include "globals/globals.h"
@@ -136,20 +138,10 @@ TEST_F(controls_test, FineTurnRepeat) {
   g.turningtimeelapsing = 12;
   hold(SDLK_LSHIFT);
   hold(SDLK_d);
-  frame();
-  EXPECT_EQ(g.facing, 1);
-  clock_.advance(199);
-  frame();
-  EXPECT_EQ(g.facing, 1);
-  clock_.advance(1);
-  frame();
-  EXPECT_EQ(g.facing, 2);
-  clock_.advance(11);
-  frame();
-  EXPECT_EQ(g.facing, 2);
-  clock_.advance(1);
-  frame();
-  EXPECT_EQ(g.facing, 3);
+  for (auto [ms, facing] : std::initializer_list<std::pair<int, int>>{{0, 1}, {199, 1}, {1, 2}, {11, 2}, {1, 3}}) {
+    after(ms);
+    EXPECT_EQ(g.facing, facing) << "after " << ms << " ms more";
+  }
   release(SDLK_d);
   release(SDLK_LSHIFT);
   frame();
