@@ -124,6 +124,9 @@ TEST_F(controls_test, BikeKeys) {
   press({SDLK_ESCAPE});
   EXPECT_FALSE(reached_world_update());
   EXPECT_TRUE(g.inbike);  // the server says when the ride is over
-  EXPECT_EQ(requests(), (strings{"bikehorn", "bikehorn", "bikemove", "bikemove", "bikeexit"}));
+  // Between the move requests the held Up arrow walks (layout 1).
+  strings heard = requests();
+  std::erase_if(heard, [](const std::string& r) { return r.starts_with("move_to_a"); });
+  EXPECT_EQ(heard, (strings{"bikehorn", "bikehorn", "bikemove", "bikemove", "bikeexit"}));
   EXPECT_TRUE(spoken().empty());  // no leave question
 }
