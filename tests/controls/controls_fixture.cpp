@@ -66,7 +66,8 @@ controls_test::~controls_test() {
 
 void controls_test::with_sounds() {
   strings names = {"turn.ogg", "aiming.ogg", "turnfacing.ogg", "duck.ogg", "unduck.ogg", "sitstart.ogg",
-                   "grassfall.ogg", "fwhisper.wav", "misc178.ogg", "fall.ogg", "beep.ogg"};
+                   "grassfall.ogg", "fwhisper.wav", "misc178.ogg", "fall.ogg", "beep.ogg",
+                   "rainext.ogg",   "rainhome.ogg"};
   for (int i = 1; i <= 4; ++i) names.push_back("jump" + std::to_string(i) + ".ogg");
   for (int i = 1; i <= 10; ++i) names.push_back("weaponturn" + std::to_string(i) + ".ogg");
   open_test_pack(pack_dir_.path(), names, 1);

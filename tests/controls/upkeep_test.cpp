@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "engine/input/events.h"
 
+#include "engine/world/player.h"
 #include "game/game_module.h"
 #include "game/world/walking.h"
 #include "game/world/map_access.h"
@@ -165,4 +167,63 @@ TEST_F(controls_test, OutOfAWall) {
   frame();
   EXPECT_EQ(g.me, (vector{3, 5, 2}));
   EXPECT_TRUE(requests().empty());
+}
+
+// With auto-tracking on, a player within 30 tiles on the same map beeps,
+// each at most every 300 ms.
+TEST_F(controls_test, AutoTrackingBeeps) {
+  with_sounds();
+  g.autotrack = 1;
+  g.me = {0, 0, 0};
+  g.players = {std::make_shared<player>(30, 0, 0, "main", "ann", 48000),
+               std::make_shared<player>(10, 0, 0, "arena", "bob", 48000),
+               std::make_shared<player>(31, 0, 0, "main", "cid", 48000)};
+  strings beeps;
+  for (int ms : {0, 300, 1, 300, 1}) {
+    after(ms);
+    beeps.push_back(std::to_string(sounds().size()));
+  }
+  EXPECT_EQ(beeps, (strings{"0", "0", "1", "0", "1"}));
+  g.autotrack = 0;
+  after(1000);
+  EXPECT_TRUE(sounds().empty());
+  g.players.clear();
+}
+
+// While it rains the loop follows the place (its volume kept), and a
+// reverb zone puts a reverb on it: entering ends that frame, leaving does
+// not.
+TEST_F(controls_test, RainLoopAndReverb) {
+  with_sounds();
+  load_map("platform:0:10:0:10:0:0:grass\n"
+           "reverb:6:9:0:10:0:5:1:1:0.32:0.89:1.49:0.83:0.05:0.007:1.26:0.011:0.994:0\n");
+  g.get_rain_sound = [] { return std::string(g.me.x < 5 ? "rainext.ogg" : "rainhome.ogg"); };
+  g.rain = true;
+  g.target_rain_volume = -30;
+  g.me = {1, 1, 0};
+  frame();
+  EXPECT_EQ(g.rainsound, "rainext.ogg");
+  ASSERT_TRUE(g.rainsnd.loaded());
+  g.rainsnd.volume = -30;
+  g.me = {7, 1, 0};
+  frame();
+  EXPECT_EQ(g.rainsound, "rainhome.ogg");
+  EXPECT_EQ(static_cast<float>(g.rainsnd.volume), -30.0f);
+  EXPECT_TRUE(g.rainslot.has_value());
+  EXPECT_TRUE(g.raineffect.has_value());
+  EXPECT_FALSE(reached_world_update());
+  frame();
+  EXPECT_TRUE(reached_world_update());
+  g.me = {8, 1, 0};  // still inside: nothing new
+  frame();
+  EXPECT_TRUE(reached_world_update());
+  g.me = {1, 1, 0};
+  frame();
+  EXPECT_EQ(g.rainsound, "rainext.ogg");
+  EXPECT_FALSE(g.rainslot.has_value());
+  EXPECT_FALSE(g.raineffect.has_value());
+  EXPECT_TRUE(reached_world_update());
+  g.rain = false;
+  g.rainsnd.close();
+  g.get_rain_sound = nullptr;
 }
