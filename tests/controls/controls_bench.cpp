@@ -66,14 +66,21 @@ void report(benchmark::State& state, std::vector<double>& micros) {
   state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-// Pushes the key (down and up), runs frames until the server holds a
-// packet starting with `expected`, and returns the microseconds it took.
+// Pushes the key down, runs frames until the server holds a packet
+// starting with `expected`, lets the key go and returns the microseconds
+// it took. A frame limit keeps a key that never asks from hanging the run.
 double key_to_request(match& m, SDL_Keycode key, const std::string& expected) {
   m.server.clear_packets();
   const auto start = bench_clock::now();
-  testsupport::push_key(key);
-  while (!m.server.wait_for_prefix(0, expected, 0ms)) kalvoraloop();
-  return std::chrono::duration<double, std::micro>(bench_clock::now() - start).count();
+  testsupport::push_key_down(key);
+  for (int frames = 0; !m.server.wait_for_prefix(0, expected, 0ms); ++frames) {
+    if (frames > 100000) throw std::runtime_error("no " + expected + " at the server");
+    kalvoraloop();
+  }
+  const double micros = std::chrono::duration<double, std::micro>(bench_clock::now() - start).count();
+  testsupport::push_key_up(key);
+  kalvoraloop();
+  return micros;
 }
 
 void BM_KeyToRequest(benchmark::State& state) {
