@@ -208,6 +208,18 @@ class world_map {
     void clear();
   };
 
+  template <class T>
+  void spawn_in(layer<T>& l, const double (&b)[6], T item);
+  template <class T>
+  std::int64_t find_in(const layer<T>& l, const double (&b)[6], std::string T::*label,
+                       const std::string& value) const;
+  template <class T>
+  bool remove_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                 const std::string& value);
+  template <class T>
+  bool update_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                 const std::string& value, const double (&b2)[6], const std::string& value2);
+
   layer<map_tile> tiles_;
   layer<map_staircase> stairs_;
   layer<map_zone> zones_;
