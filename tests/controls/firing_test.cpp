@@ -134,3 +134,39 @@ TEST_F(controls_test, ThrowAndReloadKeys) {
     frame();
   }
 }
+
+// The controller's mapped buttons fire, reload and jump; an action without
+// a button does nothing; its sticks walk and, with Shift, turn by a degree.
+TEST_F(controls_test, TheController) {
+  testsupport::virtual_joystick pad(3, 12, 1);
+  frame();
+  ASSERT_TRUE(g.stick.connected());
+  g.jcontrols = {{"fire", 2}, {"reload", 3}, {"jump", 4}};
+  for (int button : {2, 3, 4, 5}) {
+    pad.set_button(button, true);
+    after(1000);
+    pad.set_button(button, false);
+    after(0);
+  }
+  EXPECT_TRUE(g.jumping);
+  EXPECT_EQ(requests(), (strings{"fire punch", "reload", "jump"}));
+  g.jumping = false;
+
+  g.me = {5, 5, 0};
+  pad.set_axis(1, -32768);  // pushed forward
+  after(1000);
+  pad.set_axis(1, 16383);  // not quite half back: no step
+  after(1000);
+  pad.set_axis(1, 0);
+  EXPECT_EQ(g.me, (vector{5, 6, 0}));
+  hold(SDLK_LSHIFT);
+  pad.set_axis(2, 32767);
+  after(0);
+  EXPECT_EQ(g.facing, 1);
+  after(13);
+  EXPECT_EQ(g.facing, 2);
+  pad.set_axis(2, 0);
+  strings heard = requests();
+  std::erase_if(heard, [](const std::string& r) { return r.starts_with("move_to_a"); });
+  EXPECT_EQ(heard, (strings{"facing 1", "facing 2"}));
+}
