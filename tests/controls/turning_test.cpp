@@ -194,5 +194,14 @@ TEST_F(controls_test, FacingReport) {
   g.aim = 1;
   press({SDLK_f});
   EXPECT_EQ(spoken(), strings{"half up"});
+  release(SDLK_RSHIFT);
+  // A language file's text is no format: its placeholders are filled as
+  // plain text, in its own order, and nothing else in it is read.
+  g.lngdata = "%s at %d degrees=%d Grad %%n %s\n";
+  g.transcache.clear();
+  press({SDLK_f});
+  EXPECT_EQ(spoken(), strings{"93 Grad %%n east"});
+  g.lngdata.clear();
+  g.transcache.clear();
   EXPECT_TRUE(requests().empty());
 }

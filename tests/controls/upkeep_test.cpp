@@ -12,6 +12,7 @@
 #include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
+#include "tests/startup/startup_fixture.h"
 
 // A change of facing plays one of ten weapon-turn sounds, at most every
 // 2000 ms, when a hand holds one of the server's guns.
@@ -226,4 +227,20 @@ TEST_F(controls_test, RainLoopAndReverb) {
   g.rain = false;
   g.rainsnd.close();
   g.get_rain_sound = nullptr;
+}
+
+// On the ground the parachute and falling loops stop; in the air they go on.
+TEST_F(controls_test, GroundContactEndsTheFallLoops) {
+  with_sounds();
+  gm.parachute_sound = g.p.play_stationary("beep.ogg", true);
+  gm.falling_sound = g.p.play_stationary("fall.ogg", true);
+  g.me = {1, 1, 3};
+  frame();
+  EXPECT_EQ(playing_on_main_pool(), (strings{"beep.ogg", "fall.ogg"}));
+  g.me.z = 0;
+  frame();
+  frame();  // destroyed again: harmless
+  EXPECT_TRUE(playing_on_main_pool().empty());
+  gm.parachute_sound.reset();
+  gm.falling_sound.reset();
 }
