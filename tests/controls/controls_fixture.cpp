@@ -1,17 +1,11 @@
 #include "tests/controls/controls_fixture.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 #include "engine/input/events.h"
 #include "game/controls/kalvoraloop.h"
 #include "game/game_module.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 #include "tests/startup/startup_fixture.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,13 +19,9 @@ void run_out_timers() {
     t->force(100000);
 }
 
-const std::string marker = "--marker--";
-
 }  // namespace
 
 controls_test::controls_test() {
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  build_globals();
   g.netloop = [this](bool, bool) { ++polls_; };
   g.writeprefs = [] {};
   g.mapname = "main";
@@ -47,15 +37,7 @@ controls_test::controls_test() {
   g.speakdegree = 1;
   g.can_move = true;
   run_out_timers();
-
-  EXPECT_TRUE(g.n.setup_client(100, 100));
-  EXPECT_NE(g.n.connect("127.0.0.1", server_.port()), 0);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (g.n.request().type == event_connect) return;
-    std::this_thread::sleep_for(1ms);
-  }
-  ADD_FAILURE() << "no connect event from the scripted server";
+  connect();
 }
 
 controls_test::~controls_test() {
@@ -94,6 +76,7 @@ void controls_test::release(SDL_Keycode key) {
 }
 
 std::vector<testsupport::received_packet> controls_test::packets() {
+  const std::string marker = "--marker--";
   EXPECT_TRUE(send_request(marker));
   EXPECT_TRUE(server_.wait_for(0, marker).has_value());
   std::vector<testsupport::received_packet> out;
@@ -105,13 +88,7 @@ std::vector<testsupport::received_packet> controls_test::packets() {
   return out;
 }
 
-std::vector<std::string> controls_test::requests() {
-  strings texts;
-  for (const auto& packet : packets()) {
-    if (packet.channel == 0) texts.push_back(packet.data);
-  }
-  return texts;
-}
+std::vector<std::string> controls_test::requests() { return requests_so_far(); }
 
 std::vector<std::string> controls_test::spoken() {
   strings lines = speech_.lines();

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "tests/input/manual_clock.h"
-#include "tests/support/enet_server.h"
-#include "tests/support/sdl_input.h"
-#include "tests/support/speech_log.h"
+#include "tests/match/match_fixture.h"
 #include "tests/support/temp_dirs.h"
 
-// A match on one machine for the in-game keys: SDL with the dummy drivers,
-// speech into a log, the client connected to a scripted server, a clock
-// that moves only when told, and every timer of the keys long run out. The
-// player stands on the map "main" with the fists and the feet drawn.
-class controls_test : public ::testing::Test {
+// A match for the in-game keys: the client connected to the scripted
+// server, a clock that moves only when told, and every timer of the keys
+// long run out. The player stands on the map "main" with the fists and the
+// feet drawn.
+class controls_test : public match_test {
  protected:
   controls_test();
   ~controls_test() override;
@@ -49,9 +47,6 @@ class controls_test : public ::testing::Test {
   std::vector<std::string> sounds();
 
   manual_clock clock_;
-  testsupport::sdl_session sdl_;
-  testsupport::speech_log speech_;
-  testsupport::scripted_server server_;
   testsupport::temp_dir pack_dir_;
   int polls_ = 0;
   int polls_before_ = 0;
