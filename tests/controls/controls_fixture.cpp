@@ -75,18 +75,7 @@ void controls_test::release(SDL_Keycode key) {
   std::erase(held_, key);
 }
 
-std::vector<testsupport::received_packet> controls_test::packets() {
-  const std::string marker = "--marker--";
-  EXPECT_TRUE(send_request(marker));
-  EXPECT_TRUE(server_.wait_for(0, marker).has_value());
-  std::vector<testsupport::received_packet> out;
-  for (const auto& packet : server_.packets()) {
-    if (packet.data == marker) break;
-    out.push_back(packet);
-  }
-  server_.clear_packets();
-  return out;
-}
+std::vector<testsupport::received_packet> controls_test::packets() { return packets_so_far(); }
 
 std::vector<std::string> controls_test::requests() { return requests_so_far(); }
 
