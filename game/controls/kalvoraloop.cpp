@@ -18,6 +18,7 @@
 #include "game/controls/weapon_slots.h"
 #include "game/startup/leaving.h"
 #include "game/startup/match_reset.h"
+#include "game/voice/voice_keys.h"
 #include "game/world/mainloop.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
@@ -90,8 +91,8 @@ constexpr frame_handler frame_handlers[] = {
     fast_walk_rule,
     // Not built yet: Alt without Shift, 1 to 5: inventory category.
     // Not built yet: Shift with Page Up/Down repeating: map music volume.
-    // Not built yet: V key forms: voice chat (ends).
-    // Not built yet: B key forms: community voice chat (ends).
+    voice_chat_keys,
+    community_voice_keys,
     next_weapon,  // (ends)
     previous_weapon,  // (ends)
     punch_key,
