@@ -112,10 +112,10 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
+  g.reinit_voicechat = reinit_voicechat;
   // The map's area lookups and the listener the voices are placed for.
   install_map_lookups();
   install_voice_listener();
-  g.reinit_voicechat = reinit_voicechat;
 }
 
 }  // namespace
