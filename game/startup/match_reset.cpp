@@ -4,6 +4,7 @@
 
 #include "engine/sound/oal.h"
 #include "game/request_text.h"
+#include "game/world/zone_effects.h"
 #include "globals/globals.h"
 
 void free_voice_stream(unsigned int source, unsigned int buffer) {
@@ -58,6 +59,7 @@ void reset(bool resetpool) {
   g.connected = false;
   g.inthegame = false;
   // Not built yet: the loaded map dropped (clear_map), with the map module.
+  release_zone_effects();  // while the players' sources still live
   // Not built yet: with the player module, each player's voice playback
   // is stopped first (its threads may still hold the player, and OpenAL
   // reuses deleted names at once), then free_voice_stream for its voice

@@ -23,7 +23,9 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/world/jump_and_fall.h"
 #include "game/world/mainloop.h"
+#include "game/world/rain.h"
 #include "globals/globals.h"
 #include "net/login.h"
 
@@ -109,6 +111,11 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
+  g.fallloop = fallloop;
+  g.fallcheck = fallcheck;
+  g.fallingloop = fallingloop;
+  g.get_rain_sound = get_rain_sound;
+  g.get_rain_sound_camera = get_rain_sound_camera;
 }
 
 }  // namespace
