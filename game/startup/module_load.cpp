@@ -26,6 +26,8 @@
 #include "game/world/jump_and_fall.h"
 #include "game/world/mainloop.h"
 #include "game/world/rain.h"
+#include "game/world/map_access.h"
+#include "game/world/players.h"
 #include "globals/globals.h"
 #include "net/login.h"
 
@@ -116,6 +118,9 @@ void publish_operations() {
   g.fallingloop = fallingloop;
   g.get_rain_sound = get_rain_sound;
   g.get_rain_sound_camera = get_rain_sound_camera;
+  // The map's area lookups and the listener the voices are placed for.
+  install_map_lookups();
+  install_voice_listener();
 }
 
 }  // namespace
