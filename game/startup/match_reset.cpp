@@ -8,6 +8,7 @@
 #include "game/world/map_access.h"
 #include "game/world/moving_sounds.h"
 #include "game/world/sources.h"
+#include "game/world/zone_effects.h"
 #include "globals/globals.h"
 
 void free_voice_stream(unsigned int source, unsigned int buffer) {
@@ -60,15 +61,8 @@ void reset(bool resetpool) {
   }
   g.connected = false;
   g.inthegame = false;
-<<<<<<< HEAD
-  // Not built yet: the loaded map dropped (clear_map), with the map module.
-  release_zone_effects();  // while the players' sources still live
-  // Not built yet: with the player module, each player's voice playback
-  // is stopped first (its threads may still hold the player, and OpenAL
-  // reuses deleted names at once), then free_voice_stream for its voice
-  // and its community voice.
-=======
   clear_map();
+  release_zone_effects();  // while the players' sources still live
   // Each player's voice playback is stopped first (its threads may still
   // hold the player, and OpenAL reuses deleted names at once), then its
   // voice and community voice are freed; the emptied fields keep the
@@ -87,7 +81,6 @@ void reset(bool resetpool) {
     other->alsrc2.reset();
     other->albuf2.reset();
   }
->>>>>>> i15
   if (resetpool) {
     g.p.destroy_all();
     g.distpool.destroy_all();
