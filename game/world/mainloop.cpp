@@ -1,11 +1,13 @@
 #include "game/world/mainloop.h"
 
 #include "engine/util/file_directories.h"
+#include "engine/world/moving_sound.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/positions.h"
 #include "game/world/sonar.h"
+#include "game/world/sources.h"
 #include "game/world/tracking.h"
 #include "game/world/voice_sources.h"
 #include "globals/globals.h"
@@ -41,13 +43,20 @@ world_step mouse_step() {
   return world_step::go_on;
 }
 
+// A moving sound left over from another map is never heard again.
+void drop_moving_sounds_of_other_maps() {
+  std::erase_if(g.msounds, [](const std::shared_ptr<moving_sound>& m) {
+    if (m && m->map == g.mapname) return false;
+    if (m) g.p.destroy_sound(m->loopint);
+    return true;
+  });
+}
+
 world_step once_a_second_cleanup() {
   if (gm.msoundtimer.elapsed() > 1000) {
     gm.msoundtimer.restart();
     if (file_exists(nameless_language_file)) file_delete(nameless_language_file);
-    // Not built yet: the moving sounds of other maps (their loop destroyed
-    // on g.p, the entry dropped; loopint -5 is kept) join here with the
-    // moving-sound module.
+    drop_moving_sounds_of_other_maps();
   }
   return world_step::go_on;
 }
@@ -75,6 +84,11 @@ world_step focus_muting() {
 world_step position_for_tile_tests() {
   g.mr.x = g.me.x;
   g.mr.y = g.me.y;
+  return world_step::go_on;
+}
+
+world_step ambience_sources() {
+  sourcecheckloop();
   return world_step::go_on;
 }
 
@@ -110,7 +124,7 @@ constexpr world_step (*world_steps[])() = {
     voice_sources,
     network_poll,
     focus_muting,
-    // Not built yet: the map's ambience sources (sourcecheckloop).
+    ambience_sources,
     position_watch,
     position_for_tile_tests,
     step_interval,

@@ -8,7 +8,7 @@
 #include "game/game_module.h"
 #include "game/world/death.h"
 #include "globals/globals.h"
-#include "tests/housekeeping/world_fixture.h"
+#include "tests/housekeeping/housekeeping_fixture.h"
 
 using testsupport::push_key;
 
@@ -27,7 +27,7 @@ bool death_menu_open() {
 
 }  // namespace
 
-TEST_F(world_test, DeathWaitsThenAsks) {
+TEST_F(housekeeping_test, DeathWaitsThenAsks) {
   const std::vector<death_case> cases = {
       {"watch", {SDLK_RETURN}, "Watching the match", "regenerate"},
       {"lobby", {SDLK_DOWN, SDLK_RETURN}, "Respawning", "regenerate2"},
@@ -74,7 +74,7 @@ TEST_F(world_test, DeathWaitsThenAsks) {
 
 // A "die" while the first is being answered opens no second menu: the one
 // choice answers both, and one request goes out.
-TEST_F(world_test, OneDeathMenuAtATime) {
+TEST_F(housekeeping_test, OneDeathMenuAtATime) {
   int calls = 0;
   bool pushed = false;
   g.netloop = [&](bool, bool) {

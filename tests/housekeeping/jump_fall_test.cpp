@@ -10,7 +10,7 @@
 #include "game/world/mainloop.h"
 #include "game/world/map_access.h"
 #include "globals/globals.h"
-#include "tests/housekeeping/world_fixture.h"
+#include "tests/housekeeping/housekeeping_fixture.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const char* fixture_map =
     "platform:41:45:0:20:-1:-1:grass\n"
     "staircase:15:15:15:15:3:3:concrete:x\n";
 
-class jump_fall_test : public world_test {
+class jump_fall_test : public housekeeping_test {
  protected:
   jump_fall_test() {
     load_map(fixture_map);

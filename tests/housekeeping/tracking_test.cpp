@@ -9,7 +9,7 @@
 #include "engine/world/rotation.h"
 #include "game/world/tracking.h"
 #include "globals/globals.h"
-#include "tests/housekeeping/world_fixture.h"
+#include "tests/housekeeping/housekeeping_fixture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void track(int x, int y, int z) {
 
 // The beacon every 250 ms and the x tick every 90 ms, each counted from the
 // call that played it; both due in one call play tick first.
-TEST_F(world_test, BeaconAndTickCadence) {
+TEST_F(housekeeping_test, BeaconAndTickCadence) {
   g.me = vector(2.5, 0, 0);  // x 2.5 rounds to 2: in line with the point on x
   g.facing = 90;
   track(2, 9, 1);
@@ -67,7 +67,7 @@ TEST_F(world_test, BeaconAndTickCadence) {
 // Reaching the point plays the arrival sound alone, from the point, and
 // ends the tracking; nothing plays afterwards, even standing on the old
 // point with tracking switched on again less than 250 ms later.
-TEST_F(world_test, ArrivalEndsTracking) {
+TEST_F(housekeeping_test, ArrivalEndsTracking) {
   g.me = vector(4.4, 7.5, 1.0);  // rounds to 4, 8, 1
   track(4, 8, 1);
   clock_.advance(1000);
@@ -92,7 +92,7 @@ TEST_F(world_test, ArrivalEndsTracking) {
   EXPECT_EQ(g.trackx, 4);
 }
 
-TEST_F(world_test, WhereIsReport) {
+TEST_F(housekeeping_test, WhereIsReport) {
   g.me = vector(10, 10, 0.5);
   g.facing = 0;
   const std::string towards = calculate_x_y_string(calculate_x_y_angle(10, 10, 13, 14, 0));
@@ -138,7 +138,7 @@ TEST(ZoneDistance, StraightLineToTheMinimumCorner) {
     EXPECT_EQ(calculate_distance(r.ux, r.uy, r.uz, r.zx, r.zy, r.zz), r.distance);
 }
 
-TEST_F(world_test, AutoTrackingToggle) {
+TEST_F(housekeeping_test, AutoTrackingToggle) {
   g.autotrack = 0;
   autotracktoggle();
   EXPECT_EQ(g.autotrack, 1);

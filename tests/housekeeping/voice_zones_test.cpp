@@ -13,7 +13,7 @@
 #include "game/world/mainloop.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
-#include "tests/housekeeping/world_fixture.h"
+#include "tests/housekeeping/housekeeping_fixture.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ struct zones {
   }
 };
 
-class voice_zone_test : public world_test {
+class voice_zone_test : public housekeeping_test {
  protected:
   voice_zone_test() {
     z.install();

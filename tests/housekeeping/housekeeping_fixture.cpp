@@ -1,4 +1,4 @@
-#include "tests/housekeeping/world_fixture.h"
+#include "tests/housekeeping/housekeeping_fixture.h"
 
 #include <chrono>
 
@@ -10,9 +10,9 @@
 const std::vector<std::string> world_sound_names = {
     "misc53.ogg",   "misc331.ogg",  "misc333.ogg",  "misc334.ogg",    "fall.ogg",
     "wall.ogg",     "brickwall.ogg", "grass.ogg",   "grassland.ogg",  "concreteland.ogg",
-    "wallland.ogg", "door1.ogg",    "fallingwithoutparachute.ogg", "parachuteloop.ogg"};
+    "wallland.ogg", "door1.ogg", "dooropen.ogg", "doorclose.ogg",    "fallingwithoutparachute.ogg", "parachuteloop.ogg"};
 
-world_test::world_test() {
+housekeeping_test::housekeeping_test() {
   // Long enough that a sound started by a step is still playing when the
   // test looks.
   soundtest::make_open_pack(dir_.path(), world_sound_names, 3.0);
@@ -25,12 +25,12 @@ world_test::world_test() {
   connect();
 }
 
-world_test::~world_test() {
+housekeeping_test::~housekeeping_test() {
   g.p.destroy_all();
   g.players.clear();
 }
 
-std::vector<world_test::started> world_test::new_sounds() {
+std::vector<housekeeping_test::started> housekeeping_test::new_sounds() {
   std::vector<started> out;
   for (const pool_item& item : g.p.items) {
     if (!seen_.insert(item).second) continue;
@@ -39,13 +39,13 @@ std::vector<world_test::started> world_test::new_sounds() {
   return out;
 }
 
-std::vector<std::string> world_test::new_sound_names() {
+std::vector<std::string> housekeeping_test::new_sound_names() {
   std::vector<std::string> names;
   for (const started& s : new_sounds()) names.push_back(s.name);
   return names;
 }
 
-std::vector<std::string> world_test::sent() {
+std::vector<std::string> housekeeping_test::sent() {
   const std::string marker = "--marker--";
   EXPECT_TRUE(send_request(marker));
   EXPECT_TRUE(server_.wait_for(0, marker).has_value());

@@ -13,10 +13,10 @@
 // A match on one machine with a sound pack holding the world's sounds and
 // a clock that moves only when the test says so. Every timer of the game
 // reads that clock.
-class world_test : public match_test {
+class housekeeping_test : public match_test {
  protected:
-  world_test();
-  ~world_test() override;
+  housekeeping_test();
+  ~housekeeping_test() override;
 
   // The sounds g.p started since the last call: file name, position, pitch.
   struct started {
