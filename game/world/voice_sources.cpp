@@ -47,9 +47,11 @@ void drop_stale_frames(const voice_stream& s) {
 // One stream of every player: objects first, then clearing and zones.
 // True when a zone effect was attached.
 bool upkeep(voice_stream (*stream_of)(player&)) {
-  for (std::size_t i = 0; i < g.players.size(); ++i) make_stream_objects(stream_of(*g.players[i]));
+  for (std::size_t i = 0; i < g.players.size(); ++i)
+    if (g.players[i]) make_stream_objects(stream_of(*g.players[i]));
   for (std::size_t i = 0; i < g.players.size(); ++i) {
     const std::shared_ptr<player> p = g.players[i];
+    if (!p) continue;
     const voice_stream s = stream_of(*p);
     drop_stale_frames(s);
     if (zone_effect_steps(p, s)) return true;

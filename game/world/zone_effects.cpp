@@ -186,6 +186,7 @@ void release_zone_effects_of_departed() {
 
 void release_zone_effects() {
   for (const std::shared_ptr<player>& p : g.players) {
+    if (!p) continue;
     for (const voice_stream& s : {voice_chat_stream(*p), community_stream(*p)}) {
       std::lock_guard lock(s.lock);
       if (!s.slot || !s.effect) continue;
