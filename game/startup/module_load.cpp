@@ -23,11 +23,12 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/voice/capture_restart.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/mainloop.h"
-#include "game/world/rain.h"
 #include "game/world/map_access.h"
 #include "game/world/players.h"
+#include "game/world/rain.h"
 #include "globals/globals.h"
 #include "net/login.h"
 
@@ -118,6 +119,7 @@ void publish_operations() {
   g.fallingloop = fallingloop;
   g.get_rain_sound = get_rain_sound;
   g.get_rain_sound_camera = get_rain_sound_camera;
+  g.reinit_voicechat = reinit_voicechat;
   // The map's area lookups and the listener the voices are placed for.
   install_map_lookups();
   install_voice_listener();
