@@ -16,6 +16,7 @@
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
+#include "game/menus/server_menu.h"
 #include "game/netmsg/netloop.h"
 #include "game/startup/catalogues.h"
 #include "game/startup/error_hook.h"
@@ -119,6 +120,7 @@ void publish_operations() {
   g.fallingloop = fallingloop;
   g.get_rain_sound = get_rain_sound;
   g.get_rain_sound_camera = get_rain_sound_camera;
+  g.serverside_menu = serverside_menu;
   g.reinit_voicechat = reinit_voicechat;
   // The map's area lookups and the listener the voices are placed for.
   install_map_lookups();
