@@ -24,8 +24,9 @@ struct game_module {
   std::vector<std::string> guns;
   std::vector<std::string> cannotdraw;
 
-  // The parachute loop and the falling loop while they sound (set by the
-  // server's messages), empty otherwise.
+  // The looping sounds of an open parachute and of a fall without one,
+  // on g.p; empty while none plays. The server's messages start and clear
+  // them; a landing stops their sounds.
   pool_item parachute_sound;
   pool_item falling_sound;
 
@@ -42,12 +43,6 @@ struct game_module {
   bool scrolldown = false;
   bool middle_button_down = false;
   bool middle_button_pressed = false;
-
-  // The looping sounds of a fall without a parachute and of an open
-  // parachute; empty while none plays. The server's messages start and
-  // clear them; a landing stops their sounds.
-  pool_item falling_sound;
-  pool_item parachute_sound;
 
   // Timers, in the order the module makes them.
   timer windowchecktimer;   // focus-mute check, every 500 ms

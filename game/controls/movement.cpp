@@ -12,6 +12,7 @@
 #include "game/request_text.h"
 #include "game/startup/module_load.h"
 #include "game/world/map_access.h"
+#include "game/world/positions.h"
 #include "globals/globals.h"
 
 namespace {
@@ -117,8 +118,7 @@ frame_step climb_and_walk(frame_closure_ref) {
   if (direction >= 0 && step_due()) {
     g.movetimer.restart();
     move_player(direction);
-    // Not built yet: the zone announcement (checkloc) after each step joins
-    // here with the world rules.
+    checkloc();
   }
   return frame_step::go_on;
 }

@@ -36,6 +36,10 @@ controls_test::controls_test() {
   g.speakfacing = 1;
   g.speakdegree = 1;
   g.can_move = true;
+  // No map is ready and no zone was announced: the world's own steps in
+  // the frame stay quiet unless a test sets them up.
+  g.mapready = false;
+  g.currentloc.clear();
   run_out_timers();
   connect();
 }

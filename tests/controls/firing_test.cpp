@@ -149,7 +149,8 @@ TEST_F(controls_test, TheController) {
     after(0);
   }
   EXPECT_TRUE(g.jumping);
-  EXPECT_EQ(requests(), (strings{"fire punch", "reload", "jump"}));
+  // The jump has begun: the world's first rise follows the button.
+  EXPECT_EQ(requests(), (strings{"fire punch", "reload", "jump", "move_to_a 0 0 1"}));
   g.jumping = false;
 
   g.me = {5, 5, 0};

@@ -59,6 +59,7 @@ TEST_F(controls_test, DuckAndUnduck) {
   g.canduck = 0;
   g.ducking = true;
   g.jumping = true;
+  g.jumptimer.restart();  // the world's own jump step is not due in this frame
   press({SDLK_x});  // no Alt+X during a jump; the forced rise still comes
   EXPECT_FALSE(g.ducking);
   EXPECT_EQ(g.walktime, 233);
