@@ -1,0 +1,134 @@
+#include "game/netmsg/players.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/sound/theta.h"
+#include "engine/util/buffer.h"
+#include "engine/world/player.h"
+#include "game/netmsg/netloop.h"
+#include "game/netmsg/player_voice.h"
+#include "game/netmsg/world_calls.h"
+#include "game/request_text.h"
+#include "globals/globals.h"
+#include "globals/unwind.h"
+
+namespace {
+
+constexpr const char* notices_buffer = "online and offline notifications";
+
+// Arrivals and departures are heard in 3-D from someone close by on the
+// same map (within 20 tiles on every axis), otherwise as a plain cue.
+void notice(const char* sound, const std::string& text, double x, double y, double z,
+            const std::string& name, const std::string& map) {
+  if (g.onlinemsg != 1) return;
+  const auto near = [](double listener, double other) {
+    return listener > other - 20 && listener < other + 20;
+  };
+  pool_item item;
+  if (near(g.me.x, x) && near(g.me.y, y) && near(g.me.z, z) && name != g.name && map == g.mapname) {
+    item = g.p.play_3d(sound, g.me.x, g.me.y, g.me.z, x, y, z, calculate_theta(g.facing), false);
+  } else {
+    item = g.p.play_stationary(sound, false);
+  }
+  item->handle->volume = -20;
+  add_buffer_item(notices_buffer, text);
+}
+
+// The new record is the last of the list; it gets its voice after the
+// server is asked for the friend lists again.
+void after_add() {
+  send_request("resetfriends");
+  if (!g.players.empty()) setup_player_voice(g.players.back());
+}
+
+// The rate of "online2" and "forcespawn": field 6 when it is a whole
+// number, 48000 without one.
+int optional_rate(const netmessage& msg) {
+  if (msg.size() <= 6) return 48000;
+  try {
+    return voice_rate(msg.whole(6));
+  } catch (const bad_message&) {
+    return 48000;
+  }
+}
+
+// The player's own account reported gone: the match is over. The match
+// state and the connection are dropped and the account screen opens from
+// the top level, as when the player leaves a match.
+void own_account_gone(const std::string& name) {
+  if (name != g.name) return;
+  g.reset();
+  throw unwind_to_account_screen{};
+}
+
+// Takes the player out of the list; a record that left the list has its
+// playback stopped here, before its OpenAL objects go with its last owner.
+void remove_listed(const std::string& name) {
+  const std::vector<std::shared_ptr<player>> before = g.players;
+  remove_player_named(name);
+  for (const auto& p : before) {
+    if (std::find(g.players.begin(), g.players.end(), p) == g.players.end()) p->stop_voice();
+  }
+}
+
+}  // namespace
+
+void online(const netmessage& msg) {
+  const double x = msg.number(1);
+  const double y = msg.number(2);
+  const double z = msg.number(3);
+  const std::string& name = msg.field(4);
+  const std::string& map = msg.field(5);
+  const int rate = voice_rate(msg.whole(6));
+  notice("friendcame.ogg", "friend " + name + " came online", x, y, z, name, map);
+  add_player(x, y, z, map, name, rate);
+  after_add();
+}
+
+void online2(const netmessage& msg) {
+  const double x = msg.number(1);
+  const double y = msg.number(2);
+  const double z = msg.number(3);
+  const std::string& name = msg.field(4);
+  const std::string& map = msg.field(5);
+  add_player(x, y, z, map, name, optional_rate(msg));
+  after_add();
+}
+
+// The map comes before the name here.
+void forcespawn(const netmessage& msg) {
+  const double x = msg.number(1);
+  const double y = msg.number(2);
+  const double z = msg.number(3);
+  const std::string& map = msg.field(4);
+  const std::string& name = msg.field(5);
+  add_player(x, y, z, map, name, optional_rate(msg));
+  after_add();
+}
+
+void offline(const netmessage& msg) {
+  const double x = msg.number(1);
+  const double y = msg.number(2);
+  const double z = msg.number(3);
+  const std::string& name = msg.field(4);
+  const std::string& map = msg.field(5);
+  own_account_gone(name);
+  notice("friendwent.ogg", "Friend " + name + " went offline", x, y, z, name, map);
+  remove_listed(name);
+}
+
+// Fields 1 to 3 carry the coordinates and change nothing.
+void offline2(const netmessage& msg) {
+  const std::string& name = msg.field(4);
+  own_account_gone(name);
+  remove_listed(name);
+}
+
+void door_at(const netmessage& msg) {
+  double numbers[8];
+  for (std::size_t i = 1; i <= 7; ++i) numbers[i] = msg.number(i);
+  place_door(numbers[1], numbers[2], numbers[3], numbers[7], numbers[4], numbers[5], numbers[6],
+             msg.fields[8], msg.fields[9], msg.fields[10], msg.fields[11]);
+}
