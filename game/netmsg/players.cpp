@@ -20,15 +20,17 @@ constexpr const char* notices_buffer = "online and offline notifications";
 
 // Arrivals and departures are heard in 3-D from someone close by on the
 // same map (within 20 tiles on every axis), otherwise as a plain cue.
-void notice(const char* sound, const std::string& text, double x, double y, double z,
-            const std::string& name, const std::string& map) {
+void notice(const char* sound, const std::string& text, const vector& at, const std::string& name,
+            const std::string& map) {
   if (g.onlinemsg != 1) return;
   const auto near = [](double listener, double other) {
     return listener > other - 20 && listener < other + 20;
   };
   pool_item item;
-  if (near(g.me.x, x) && near(g.me.y, y) && near(g.me.z, z) && name != g.name && map == g.mapname) {
-    item = g.p.play_3d(sound, g.me.x, g.me.y, g.me.z, x, y, z, calculate_theta(g.facing), false);
+  if (near(g.me.x, at.x) && near(g.me.y, at.y) && near(g.me.z, at.z) && name != g.name &&
+      map == g.mapname) {
+    item = g.p.play_3d(sound, g.me.x, g.me.y, g.me.z, at.x, at.y, at.z, calculate_theta(g.facing),
+                       false);
   } else {
     item = g.p.play_stationary(sound, false);
   }
@@ -73,49 +75,44 @@ void remove_listed(const std::string& name) {
   }
 }
 
+// Fields 1 to 3: where the player stands.
+vector position(const netmessage& msg) { return {msg.number(1), msg.number(2), msg.number(3)}; }
+
 }  // namespace
 
 void online(const netmessage& msg) {
-  const double x = msg.number(1);
-  const double y = msg.number(2);
-  const double z = msg.number(3);
+  const vector at = position(msg);
   const std::string& name = msg.field(4);
   const std::string& map = msg.field(5);
   const int rate = voice_rate(msg.whole(6));
-  notice("friendcame.ogg", "friend " + name + " came online", x, y, z, name, map);
-  add_player(x, y, z, map, name, rate);
+  notice("friendcame.ogg", "friend " + name + " came online", at, name, map);
+  add_player(at.x, at.y, at.z, map, name, rate);
   after_add();
 }
 
 void online2(const netmessage& msg) {
-  const double x = msg.number(1);
-  const double y = msg.number(2);
-  const double z = msg.number(3);
+  const vector at = position(msg);
   const std::string& name = msg.field(4);
   const std::string& map = msg.field(5);
-  add_player(x, y, z, map, name, optional_rate(msg));
+  add_player(at.x, at.y, at.z, map, name, optional_rate(msg));
   after_add();
 }
 
 // The map comes before the name here.
 void forcespawn(const netmessage& msg) {
-  const double x = msg.number(1);
-  const double y = msg.number(2);
-  const double z = msg.number(3);
+  const vector at = position(msg);
   const std::string& map = msg.field(4);
   const std::string& name = msg.field(5);
-  add_player(x, y, z, map, name, optional_rate(msg));
+  add_player(at.x, at.y, at.z, map, name, optional_rate(msg));
   after_add();
 }
 
 void offline(const netmessage& msg) {
-  const double x = msg.number(1);
-  const double y = msg.number(2);
-  const double z = msg.number(3);
+  const vector at = position(msg);
   const std::string& name = msg.field(4);
   const std::string& map = msg.field(5);
   own_account_gone(name);
-  notice("friendwent.ogg", "Friend " + name + " went offline", x, y, z, name, map);
+  notice("friendwent.ogg", "Friend " + name + " went offline", at, name, map);
   remove_listed(name);
 }
 

@@ -1,9 +1,6 @@
 #include "tests/netmsg/server_message_fixture.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "engine/util/buffer.h"
 #include "engine/world/player.h"
@@ -14,8 +11,6 @@
 #include "globals/globals.h"
 #include "tests/sound/sound_helpers.h"
 
-using namespace std::chrono_literals;
-
 const std::vector<std::string> server_messages::pack_names = {
     "friendcame.ogg", "friendwent.ogg", "chat.ogg", "pm.ogg", "shot.ogg", "bigexplode.ogg",
     "zombiegrowl.ogg", "welcome.ogg", "welcome_back.ogg", "beep.ogg", "jump1.ogg", "jump2.ogg",
@@ -23,23 +18,13 @@ const std::vector<std::string> server_messages::pack_names = {
     "fallingwithoutparachute.ogg", "parachuteloop.ogg"};
 
 server_messages::server_messages() {
-  build_globals();
   soundtest::make_open_pack(dir_.path(), pack_names, 5.0);
   g.buffers.clear();
   buffer_attach(g.buffers, g.bufferpos);
   for (const char* name : startup_buffer_names) create_buffer(name);
-  g.netloop = [](bool, bool) {};
   g.fallcheck = nullptr;
 
-  EXPECT_TRUE(g.n.setup_client(100, 100));
-  EXPECT_NE(g.n.connect("127.0.0.1", server_.port()), 0);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  bool up = false;
-  while (!up && std::chrono::steady_clock::now() < deadline) {
-    up = g.n.request().type == event_connect;
-    if (!up) std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_TRUE(up) << "no connect event from the scripted server";
+  connect();
   g.connected = true;
 }
 
@@ -55,19 +40,6 @@ server_messages::~server_messages() {
 void server_messages::receive(int channel, const std::string& message) {
   g.e = network_event{event_receive, channel, 0, message};
   netloop(false, false);
-}
-
-std::vector<std::string> server_messages::requests() {
-  const std::string marker = "--marker--";
-  EXPECT_TRUE(send_request(marker));
-  EXPECT_TRUE(server_.wait_for(0, marker).has_value());
-  std::vector<std::string> texts;
-  for (const auto& packet : server_.packets()) {
-    if (packet.data == marker) break;
-    if (packet.channel == 0) texts.push_back(packet.data);
-  }
-  server_.clear_packets();
-  return texts;
 }
 
 std::vector<std::string> server_messages::buffer(const std::string& name) {

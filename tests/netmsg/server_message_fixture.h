@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "engine/sound/sound_pool.h"
-#include "tests/support/enet_server.h"
-#include "tests/support/speech_log.h"
+#include "tests/match/match_fixture.h"
 #include "tests/support/temp_dirs.h"
 
-class server_messages : public ::testing::Test {
+class server_messages : public match_test {
  protected:
   server_messages();
   ~server_messages() override;
@@ -29,7 +28,7 @@ class server_messages : public ::testing::Test {
   // The same for a whole channel-0 message.
   static void command(const std::string& message) { receive(0, message); }
   // The texts the client sent on channel 0 since the last call.
-  std::vector<std::string> requests();
+  std::vector<std::string> requests() { return requests_so_far(); }
   // The items of a message buffer.
   static std::vector<std::string> buffer(const std::string& name);
   // The file names of the sounds in g.p, in the order they started.
@@ -38,8 +37,6 @@ class server_messages : public ::testing::Test {
   static pool_item newest(const std::string& filename);
 
   testsupport::temp_dir dir_;
-  testsupport::speech_log speech_;
-  testsupport::scripted_server server_;
 };
 
 // The state a malformed message must leave as it was.
