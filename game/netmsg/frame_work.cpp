@@ -4,7 +4,7 @@
 
 #include "engine/world/player.h"
 #include "game/game_module.h"
-#include "game/netmsg/world_calls.h"
+#include "game/world/players.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
@@ -65,13 +65,14 @@ void lobby_ends_zombie_mode() {
 // A change of facing alone is not followed; it comes with the next move.
 void follow_watched_player() {
   if (g.watching.empty() || !g.should_watch) return;
-  const std::shared_ptr<player> watched = find_player(g.watching);
-  if (!watched) return;
-  if (g.me.x == watched->x && g.me.y == watched->y && g.me.z == watched->z) return;
-  g.me.x = watched->x;
-  g.me.y = watched->y;
-  g.me.z = watched->z;
-  g.facing = watched->facing;
+  const int index = get_player_index(g.watching);
+  if (index < 0) return;
+  const player& watched = *g.players[static_cast<std::size_t>(index)];
+  if (g.me.x == watched.x && g.me.y == watched.y && g.me.z == watched.z) return;
+  g.me.x = watched.x;
+  g.me.y = watched.y;
+  g.me.z = watched.z;
+  g.facing = watched.facing;
   if (g.mapname != "lobby") send_request(request_text("wcoords", g.me.x, g.me.y, g.me.z));
 }
 

@@ -3,12 +3,13 @@
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/world_calls.h"
 #include "game/request_text.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
 
 // The map's name does not travel with it ("mapname" sets it); only the text
 // after the keyword is the map, blanks and line breaks included.
 void mapdata(const netmessage& msg) {
-  load_map_text(msg.rest());
+  load_map(msg.rest());
   if (g.mapready) {
     run_fallcheck();
     run_checkloc();

@@ -7,6 +7,7 @@
 #include "engine/speech/speech.h"
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/world_calls.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
 
 namespace {
@@ -38,7 +39,7 @@ void play_at(const movement& m, const std::string& sound) {
 // the own parachute only.
 std::string surface_sound(const movement& m, bool land_only) {
   const char* ending = land_only || g.parachute ? "land.ogg" : "fall.ogg";
-  return tile_at(m.x, m.y, m.z) + ending;
+  return get_tile_at(m.x, m.y, m.z) + ending;
 }
 
 int jump_variant() {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "game/netmsg/netloop.h"
-#include "game/netmsg/world_calls.h"
+#include "game/world/players.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void player_update(const netmessage& msg) {
   const std::string& map = msg.field(5);
   const int facing = whole_degrees(msg, 6);
   if (first) {
-    move_listed_player(map, x, y, z, name, facing);
+    update_player_coordinates(map, x, y, z, name, facing);
   } else {
-    move_listed_player2(map, x, y, z, name, facing);
+    update_player_coordinates2(map, x, y, z, name, facing);
   }
 }

@@ -3,6 +3,7 @@
 #include <opus/opus.h>
 
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
+#include "engine/world/player_list.h"
 #include "game/voice/playback_thread.h"
 #include "globals/globals.h"
 
@@ -67,16 +69,8 @@ void make_stream(const std::shared_ptr<player>& p, const voice_stream& s) {
 }  // namespace
 
 int voice_rate(long long announced) {
-  switch (announced) {
-    case 8000:
-    case 12000:
-    case 16000:
-    case 24000:
-    case 48000:
-      return static_cast<int>(announced);
-    default:
-      return 48000;
-  }
+  const bool fits = announced >= std::numeric_limits<int>::min() && announced <= std::numeric_limits<int>::max();
+  return fits && valid_voice_samplerate(static_cast<int>(announced)) ? static_cast<int>(announced) : 48000;
 }
 
 void setup_player_voice(const std::shared_ptr<player>& p) {

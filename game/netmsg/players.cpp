@@ -1,15 +1,14 @@
 #include "game/netmsg/players.h"
 
-#include <algorithm>
-#include <memory>
-#include <vector>
+#include <string>
 
 #include "engine/sound/theta.h"
 #include "engine/util/buffer.h"
 #include "engine/world/player.h"
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/player_voice.h"
-#include "game/netmsg/world_calls.h"
+#include "game/world/doors.h"
+#include "game/world/players.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
@@ -65,16 +64,6 @@ void own_account_gone(const std::string& name) {
   throw unwind_to_account_screen{};
 }
 
-// Takes the player out of the list; a record that left the list has its
-// playback stopped here, before its OpenAL objects go with its last owner.
-void remove_listed(const std::string& name) {
-  const std::vector<std::shared_ptr<player>> before = g.players;
-  remove_player_named(name);
-  for (const auto& p : before) {
-    if (std::find(g.players.begin(), g.players.end(), p) == g.players.end()) p->stop_voice();
-  }
-}
-
 // Fields 1 to 3: where the player stands.
 vector position(const netmessage& msg) { return {msg.number(1), msg.number(2), msg.number(3)}; }
 
@@ -86,7 +75,7 @@ void online(const netmessage& msg) {
   const std::string& map = msg.field(5);
   const int rate = voice_rate(msg.whole(6));
   notice("friendcame.ogg", "friend " + name + " came online", at, name, map);
-  add_player(at.x, at.y, at.z, map, name, rate);
+  spawn_player(at.x, at.y, at.z, map, name, rate);
   after_add();
 }
 
@@ -94,7 +83,7 @@ void online2(const netmessage& msg) {
   const vector at = position(msg);
   const std::string& name = msg.field(4);
   const std::string& map = msg.field(5);
-  add_player(at.x, at.y, at.z, map, name, optional_rate(msg));
+  spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg));
   after_add();
 }
 
@@ -103,7 +92,7 @@ void forcespawn(const netmessage& msg) {
   const vector at = position(msg);
   const std::string& map = msg.field(4);
   const std::string& name = msg.field(5);
-  add_player(at.x, at.y, at.z, map, name, optional_rate(msg));
+  spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg));
   after_add();
 }
 
@@ -113,19 +102,19 @@ void offline(const netmessage& msg) {
   const std::string& map = msg.field(5);
   own_account_gone(name);
   notice("friendwent.ogg", "Friend " + name + " went offline", at, name, map);
-  remove_listed(name);
+  remove_player(name);
 }
 
 // Fields 1 to 3 carry the coordinates and change nothing.
 void offline2(const netmessage& msg) {
   const std::string& name = msg.field(4);
   own_account_gone(name);
-  remove_listed(name);
+  remove_player(name);
 }
 
 void door_at(const netmessage& msg) {
   double numbers[8];
   for (std::size_t i = 1; i <= 7; ++i) numbers[i] = msg.number(i);
-  place_door(numbers[1], numbers[2], numbers[3], numbers[7], numbers[4], numbers[5], numbers[6],
+  spawn_door(numbers[1], numbers[2], numbers[3], numbers[7], numbers[4], numbers[5], numbers[6],
              msg.fields[8], msg.fields[9], msg.fields[10], msg.fields[11]);
 }
