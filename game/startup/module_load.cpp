@@ -24,6 +24,8 @@
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
 #include "game/world/mainloop.h"
+#include "game/world/map_access.h"
+#include "game/world/players.h"
 #include "globals/globals.h"
 #include "net/login.h"
 
@@ -109,6 +111,9 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
+  // The map's area lookups and the listener the voices are placed for.
+  install_map_lookups();
+  install_voice_listener();
 }
 
 }  // namespace
