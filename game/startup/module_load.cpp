@@ -23,6 +23,7 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/voice/capture_restart.h"
 #include "game/world/mainloop.h"
 #include "game/world/map_access.h"
 #include "game/world/players.h"
@@ -114,6 +115,7 @@ void publish_operations() {
   // The map's area lookups and the listener the voices are placed for.
   install_map_lookups();
   install_voice_listener();
+  g.reinit_voicechat = reinit_voicechat;
 }
 
 }  // namespace
