@@ -17,7 +17,12 @@
 
 namespace {
 
+// The audio device starts threads of its own when it opens; counted only
+// once it is open, the threads are the players' own.
 std::size_t running_threads() {
+  ALuint source = 0;
+  al.alGenSources(1, &source);
+  al.alDeleteSources(1, &source);
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
