@@ -25,8 +25,9 @@ struct game_module {
   std::vector<std::string> cannotdraw;
 
   // The looping sounds of the open parachute and of a free fall without
-  // one, on g.p; null while none plays. The per-call frame work of the
-  // network pump keeps them in step with the player's height.
+  // one, on g.p; null while none plays. The server's messages start and
+  // clear them, the network pump's per-call checks keep them in step with
+  // the height, and a landing stops them.
   pool_item parachute_sound;
   pool_item falling_sound;
 

@@ -1,8 +1,10 @@
 #include "game/netmsg/world_calls.h"
 
+#include "game/world/death.h"
+#include "game/world/positions.h"
 #include "globals/globals.h"
 
-world_checks world_check;
+world_checks world_check{checkloc, positions, death};
 
 namespace {
 void run(const std::function<void()>& step) {

@@ -2,9 +2,9 @@
 
 // The checks of the frame housekeeping that some messages run at once: the
 // zone announcement, the position watch (listeners, voices, zone and fall
-// checks after a move) and the death sequence. The world code installs
-// them when the game module loads; until then a call does nothing. The fall
-// check is the one stored on g (g.fallcheck).
+// checks after a move) and the death sequence; the world's own by default
+// (a test may put others in their place; an empty one does nothing). The
+// fall check is the one stored on g (g.fallcheck).
 
 #include <functional>
 
