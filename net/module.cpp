@@ -58,8 +58,18 @@ bool is_host_or_address(const std::string& text) {
   return is_host_name(text);
 }
 
+namespace {
+bool loaded = false;
+}  // namespace
+
+void unload() {
+  loaded = false;
+  netaddress.clear();
+  netport = 0;
+  m.reset();
+}
+
 void load() {
-  static bool loaded = false;
   if (loaded) return;
 
   std::string url = web_url("/kalvora/ip.txt");

@@ -19,6 +19,7 @@
 #include "game/netmsg/netloop.h"
 #include "game/startup/catalogues.h"
 #include "game/startup/error_hook.h"
+#include "game/startup/leaving.h"
 #include "game/startup/match_entry.h"
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
@@ -83,20 +84,6 @@ void make_toolkit_application() {
     return;
   }
   g.app = wxTheApp;
-}
-
-// Closing the window (or SIGINT / SIGTERM, which arrive the same way) ends
-// the game; the settings are saved first so nothing the player set is lost.
-void end_on_window_close() {
-  set_quit_handler([] {
-    try {
-      if (g.writeprefs) g.writeprefs();
-    } catch (const std::exception& e) {
-      std::cerr << "settings: " << e.what() << "\n";
-    }
-    std::fflush(nullptr);
-    std::_Exit(0);
-  });
 }
 
 // The mouse state, the server-menu stack, oldfacing and the module's

@@ -1,5 +1,6 @@
 #include "game/world/mainloop.h"
 
+#include "engine/util/buffer.h"
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
@@ -35,6 +36,7 @@ world_step once_a_second_cleanup() {
   if (gm.msoundtimer.elapsed() > 1000) {
     gm.msoundtimer.restart();
     if (file_exists(nameless_language_file)) file_delete(nameless_language_file);
+    buffers_save_due();
     // Not built yet: the moving sounds of other maps (their loop destroyed
     // on g.p, the entry dropped; loopint -5 is kept) join here with the
     // moving-sound module.

@@ -8,11 +8,13 @@
 namespace logintest {
 
 login_env::login_env() {
+  reset_globals();  // each test starts from the start values
   build_globals();
   web.serve("/kalvora/ip.txt", "  127.0.0.1\n");
   setenv("KALVORA_WEB", web.base_url().c_str(), 1);
   setenv("KALVORA_PORT", std::to_string(server.port()).c_str(), 1);
   setenv("KALVORA_HANDSHAKE_TOKEN", token, 1);
+  net::unload();
   net::load();
   g.name = "anna";
   g.password = "secret";

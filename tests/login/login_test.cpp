@@ -11,6 +11,7 @@
 
 #include "globals/globals.h"
 #include "globals/unwind.h"
+#include "net/frontend_screens.h"
 #include "net/login.h"
 #include "net/net_state.h"
 #include "tests/login/login_fixture.h"
@@ -343,7 +344,9 @@ TEST(ModuleLoad, TakesOnlyAHostNameOrAnAddress) {
 
 // No usable address fails the load; surrounding white space is no fault.
 TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
+  reset_globals();
   build_globals();
+  net::unload();
   testsupport::http_server web;
   setenv("KALVORA_WEB", web.base_url().c_str(), 1);
   EXPECT_THROW(net::load(), std::runtime_error);  // no file at all
@@ -352,4 +355,47 @@ TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
   web.serve("/kalvora/ip.txt", " \t10.0.0.7\r\n");
   net::load();
   EXPECT_EQ(net::netaddress, "10.0.0.7");
+}
+
+// The account screen refuses a name, password or e-mail with a blank, as
+// account creation does: a blank would split the login request.
+TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
+  struct row {
+    const char* entry;
+    int ups;  // from the last entry
+    const char* prompt;
+    const char* refusal;
+    std::string globals_t::*field;
+  };
+  const row rows[] = {
+      {"User name", 4, "Enter your user name.", "Username cannot contain spaces.", &globals_t::name},
+      {"Password", 3, "Enter your password.", "Password cannot contain spaces.", &globals_t::password},
+      {"E-mail", 2, "Enter your e-mail address.", "Email cannot contain spaces.", &globals_t::savemail},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.entry);
+    login_env env;
+    g.name = "ann";
+    g.password = "pw";
+    g.savemail = "ann@example.org";
+    const std::string before = g.*r.field;
+    scripted_player p(env.speech, [&](scripted_player& me) {
+      if (!me.hear("Account settings")) return;
+      me.press(SDLK_END);
+      if (!me.hear_entry("Back")) return;
+      for (int i = 0; i < r.ups; ++i) me.press(SDLK_UP);
+      if (!me.hear_entry(r.entry)) return;
+      me.press(SDLK_RETURN);
+      if (!me.hear(r.prompt)) return;
+      me.press(SDLK_END);
+      me.type(" x");
+      me.press(SDLK_RETURN);
+      if (me.hear(r.refusal)) me.press(SDLK_RETURN);
+      if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+    });
+    login_settings();
+    EXPECT_TRUE(p.ok());
+    EXPECT_EQ(g.*r.field, before);
+    EXPECT_EQ(env.writes, 0);
+  }
 }
