@@ -70,22 +70,6 @@ void remove_module_leftovers() {
   }
 }
 
-// The support-ticket dialogs need one application object of the window
-// toolkit. Without a display the toolkit cannot start; the game still runs
-// and those dialogs say they cannot open.
-void make_toolkit_application() {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-  wxApp::SetInstance(new wxApp());
-  static int argc = 1;
-  static char name[] = "kalvora";
-  static char* argv[] = {name, nullptr};
-  if (!wxEntryStart(argc, argv)) {
-    std::cerr << "window toolkit: cannot start\n";
-    return;
-  }
-  g.app = wxTheApp;
-}
-
 // The mouse state, the server-menu stack, oldfacing and the module's
 // timers already hold their load-time values: the shared state and the
 // module state are built with them.
@@ -110,6 +94,25 @@ bool swap_waiting_sound_pack() {
 
 const std::string& script_dir() { return program_folder_path; }
 
+wxApp* toolkit_application() {
+  // Made on first need, not at load: starting the toolkit is about half
+  // the CPU of a start, and most runs never open one of its dialogs.
+  static bool tried = false;
+  if (tried) return g.app;
+  tried = true;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
+  wxApp::SetInstance(new wxApp());
+  static int argc = 1;
+  static char name[] = "kalvora";
+  static char* argv[] = {name, nullptr};
+  if (!wxEntryStart(argc, argv)) {
+    std::cerr << "window toolkit: cannot start\n";
+    return nullptr;
+  }
+  g.app = wxTheApp;
+  return g.app;
+}
+
 void kalvora_load(const std::optional<std::string>& program_folder) {
   static bool loaded = false;
   if (loaded) return;
@@ -125,7 +128,6 @@ void kalvora_load(const std::optional<std::string>& program_folder) {
   build_globals();
   remove_module_leftovers();
   g.pa = voice.pa;
-  make_toolkit_application();
   net::load();
   gm.compiled = packaged;
   install_exception_hook();

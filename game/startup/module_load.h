@@ -14,6 +14,12 @@
 // (tests give a temporary folder).
 void kalvora_load(const std::optional<std::string>& program_folder = std::nullopt);
 
+// The window toolkit's application object (also in g.app), made on the
+// first call: the support-ticket dialogs need it. nullptr without a display
+// (those dialogs then say they cannot open).
+class wxApp;
+wxApp* toolkit_application();
+
 // The folder made the working directory by the load.
 const std::string& script_dir();
 
