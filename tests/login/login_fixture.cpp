@@ -39,7 +39,18 @@ std::vector<std::string> login_env::sent() const {
 }
 
 scripted_player::scripted_player(const testsupport::speech_log& log, std::function<void(scripted_player&)> script)
-    : log_(log), thread_([this, script] { script(*this); }) {}
+    : log_(log), thread_([this, script] {
+        script(*this);
+        // A script that lost its way (a line never came) leaves the client
+        // waiting on keys: Escape, pressed until the test is over, backs out
+        // of every menu, prompt and message, so the test fails by its
+        // assertions instead of hanging.
+        if (!ok_)
+          while (!stop_) {
+            testsupport::push_key(SDLK_ESCAPE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+      }) {}
 
 scripted_player::~scripted_player() {
   stop_ = true;

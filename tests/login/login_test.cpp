@@ -362,14 +362,14 @@ TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
 TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
   struct row {
     const char* entry;
-    int ups;  // from the last entry
+    int downs;  // from the first entry
     const char* prompt;
     const char* refusal;
     std::string globals_t::*field;
   };
   const row rows[] = {
-      {"User name", 4, "Enter your user name.", "Username cannot contain spaces.", &globals_t::name},
-      {"Password", 3, "Enter your password.", "Password cannot contain spaces.", &globals_t::password},
+      {"User name", 0, "Enter your user name.", "Username cannot contain spaces.", &globals_t::name},
+      {"Password", 1, "Enter your password.", "Password cannot contain spaces.", &globals_t::password},
       {"E-mail", 2, "Enter your e-mail address.", "Email cannot contain spaces.", &globals_t::savemail},
   };
   for (const row& r : rows) {
@@ -381,9 +381,7 @@ TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
     const std::string before = g.*r.field;
     scripted_player p(env.speech, [&](scripted_player& me) {
       if (!me.hear("Account settings")) return;
-      me.press(SDLK_END);
-      if (!me.hear_entry("Back")) return;
-      for (int i = 0; i < r.ups; ++i) me.press(SDLK_UP);
+      for (int i = 0; i < r.downs; ++i) me.press(SDLK_DOWN);
       if (!me.hear_entry(r.entry)) return;
       me.press(SDLK_RETURN);
       if (!me.hear(r.prompt)) return;
