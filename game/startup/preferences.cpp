@@ -92,7 +92,12 @@ void read_playervolumes() {
 }
 
 void read_mastervolume() {
-  if (!g.sd.exists("mastervolume2")) return;
+  // On a first start the listener takes the start value too, so what is
+  // heard and what the first save stores are one value.
+  if (!g.sd.exists("mastervolume2")) {
+    if (listener) listener->_set_gain(static_cast<float>(g.mastervolume2));
+    return;
+  }
   const json v = g.sd.read("mastervolume2");
   if (!v.is_number() || !std::isfinite(v.get<double>())) return ignored("mastervolume2", "a number");
   g.mastervolume2 = g.sd.readf("mastervolume2");

@@ -421,3 +421,13 @@ TEST_F(preferences_test, huge_stored_numbers_are_held_inside_the_int_range) {
   EXPECT_EQ(g.interrupt, 3);
   EXPECT_TRUE((g.playervolumes == ordered_map<std::string, int>{{"ann", std::numeric_limits<int>::max()}, {"bo", -7}}));
 }
+
+// A first start hears and stores the start value of the master volume, not
+// the listener's own default.
+TEST_F(preferences_test, first_start_listener_gain_is_the_master_volume) {
+  listener = std::make_unique<Listener>();
+  readprefs();
+  EXPECT_NEAR(listener->_get_gain(), g.mastervolume2, 1e-6);
+  writeprefs();
+  EXPECT_NEAR(settings_file()["mastervolume2"].get<double>(), g.mastervolume2, 1e-6);
+}
