@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -71,6 +72,13 @@ void unload() {
 
 void load() {
   if (loaded) return;
+
+  // Without a whole token every connection would open with an empty or
+  // wrong first packet and the server would drop it: say so at start-up.
+  const std::string token = config_value("KALVORA_HANDSHAKE_TOKEN");
+  const bool printable = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+  if (token.size() != 16 || !printable)
+    throw std::runtime_error("the handshake token (KALVORA_HANDSHAKE_TOKEN) is not set or is not 16 characters");
 
   std::string url = web_url("/kalvora/ip.txt");
   if (url.empty()) throw std::runtime_error("the game's web site is not configured (KALVORA_WEB)");

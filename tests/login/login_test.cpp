@@ -343,6 +343,20 @@ TEST(ModuleLoad, TakesOnlyAHostNameOrAnAddress) {
 }
 
 // No usable address fails the load; surrounding white space is no fault.
+// A missing or malformed handshake token is a start-up failure, not an
+// empty first packet at every login.
+TEST(ModuleLoad, FailsWithoutAWholeHandshakeToken) {
+  login_env env;
+  for (const char* bad : {"", "short", "seventeen chars!!", "has a blank 1234"}) {
+    net::unload();
+    setenv("KALVORA_HANDSHAKE_TOKEN", bad, 1);
+    EXPECT_THROW(net::load(), std::runtime_error) << '"' << bad << '"';
+  }
+  net::unload();
+  setenv("KALVORA_HANDSHAKE_TOKEN", token, 1);
+  EXPECT_NO_THROW(net::load());
+}
+
 TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
   reset_globals();
   build_globals();
