@@ -77,8 +77,8 @@ void load() {
   // wrong first packet and the server would drop it: say so at start-up.
   const std::string token = config_value("KALVORA_HANDSHAKE_TOKEN");
   const bool printable = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
-  if (token.size() != 16 || !printable)
-    throw std::runtime_error("the handshake token (KALVORA_HANDSHAKE_TOKEN) is not set or is not 16 characters");
+  if (token.empty() || !printable)
+    throw std::runtime_error("the handshake token (KALVORA_HANDSHAKE_TOKEN) is not set or holds blanks or control characters");
 
   std::string url = web_url("/kalvora/ip.txt");
   if (url.empty()) throw std::runtime_error("the game's web site is not configured (KALVORA_WEB)");

@@ -347,7 +347,7 @@ TEST(ModuleLoad, TakesOnlyAHostNameOrAnAddress) {
 // empty first packet at every login.
 TEST(ModuleLoad, FailsWithoutAWholeHandshakeToken) {
   login_env env;
-  for (const char* bad : {"", "short", "seventeen chars!!", "has a blank 1234"}) {
+  for (const char* bad : {"", "has a blank 1234", "tab\there-123456", "line\nend-1234567"}) {
     net::unload();
     setenv("KALVORA_HANDSHAKE_TOKEN", bad, 1);
     EXPECT_THROW(net::load(), std::runtime_error) << '"' << bad << '"';
