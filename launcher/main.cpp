@@ -34,7 +34,8 @@ int main() {
     // their own, and the game module's load brings in `net` (which brings
     // in `sorvel`).
     build_globals();
-    kalvora_load();
+    // This is the shipped program: the game module learns so, and its folder.
+    kalvora_load(launcher::program_folder().string(), true);
   } catch (const std::exception& failure) {
     fail(failure.what());
   }

@@ -31,10 +31,6 @@
 #include "globals/globals.h"
 #include "net/login.h"
 
-#ifndef KALVORA_PACKAGED
-#define KALVORA_PACKAGED 0
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -120,12 +116,11 @@ wxApp* toolkit_application() {
   return g.app;
 }
 
-void kalvora_load(const std::optional<std::string>& program_folder) {
+void kalvora_load(const std::optional<std::string>& program_folder, bool packaged) {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
 
-  const bool packaged = KALVORA_PACKAGED != 0;
   program_folder_path = program_folder ? *program_folder : find_program_folder(packaged);
   fs::current_path(program_folder_path);
   swap_waiting_sound_pack();
