@@ -226,6 +226,24 @@ TEST(Login, SilentServerGivesTheRetryTextAfterTenSeconds) {
   EXPECT_EQ(said.back(), retry_text);
 }
 
+// A server that takes the connection and never answers the login is timed
+// out like one that never comes up, instead of keeping the player waiting.
+TEST(Login, ServerThatNeverAnswersGivesTheRetryTextAfterTenSeconds) {
+  login_env env;
+  env.server.on_receive([](scripted_server&, const received_packet&) {});
+  g.delay = [&](int ms) {
+    env.delays.push_back(ms);
+    throw stop_here{};
+  };
+  EXPECT_THROW(net::login(), stop_here);
+  ASSERT_TRUE(env.speech.wait_for("Logging in ...", 0ms));
+  EXPECT_EQ(env.delays, std::vector<int>{10000});
+  auto said = env.speech.lines();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), retry_text);
+  EXPECT_EQ(env.server.connections(), 1);
+}
+
 // A server that drops the connection while the login waits for its verdict
 // counts as a server that did not answer: the client tries again.
 TEST(Login, DroppedConnectionDuringTheWaitRetries) {
