@@ -379,6 +379,7 @@ TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
   reset_globals();
   build_globals();
   net::unload();
+  setenv("KALVORA_HANDSHAKE_TOKEN", logintest::token, 1);
   testsupport::http_server web;
   setenv("KALVORA_WEB", web.base_url().c_str(), 1);
   EXPECT_THROW(net::load(), std::runtime_error);  // no file at all
@@ -413,7 +414,10 @@ TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
     const std::string before = g.*r.field;
     scripted_player p(env.speech, [&](scripted_player& me) {
       if (!me.hear("Account settings")) return;
-      for (int i = 0; i < r.downs; ++i) me.press(SDLK_DOWN);
+      for (int i = 0; i < r.downs; ++i) {
+        me.press(SDLK_DOWN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // one move per frame
+      }
       if (!me.hear_entry(r.entry)) return;
       me.press(SDLK_RETURN);
       if (!me.hear(r.prompt)) return;

@@ -251,7 +251,8 @@ TEST_F(preferences_test, first_start_without_a_file_changes_nothing) {
   constants::steam = 7;
   readprefs();
   EXPECT_EQ(constants::steam, 7);
-  EXPECT_NEAR(listener->_get_gain(), 0.9, 1e-6);
+  // A first start hears the master volume's start value (one value from the start).
+  EXPECT_NEAR(listener->_get_gain(), g.mastervolume2, 1e-6);
   EXPECT_DOUBLE_EQ(g.mastervolume2, 1.1);
   EXPECT_EQ(g.rules3, 0);
   EXPECT_EQ(g.buffersave, 1);
