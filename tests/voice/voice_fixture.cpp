@@ -21,7 +21,6 @@
 namespace voicetest {
 
 void open_loopback() {
-  reset_globals();  // each test starts from the start values
   build_globals();
   if (!open_audio_loopback(48000)) throw std::runtime_error("no loopback device");
 }
