@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/sound_pool.h"
 #include "engine/timer/timer.h"
 #include "menu/frontend_menu.h"
 
@@ -23,6 +24,11 @@ struct game_module {
   std::vector<std::string> guns;
   std::vector<std::string> cannotdraw;
 
+  // The parachute loop and the falling loop while they sound (set by the
+  // server's messages), empty otherwise.
+  pool_item parachute_sound;
+  pool_item falling_sound;
+
   // Mouse state kept by mouse_update(). The left and right buttons live on
   // g (other modules read them); the middle button, the wheel and the
   // pointer movement belong to the game module alone.
@@ -36,6 +42,12 @@ struct game_module {
   bool scrolldown = false;
   bool middle_button_down = false;
   bool middle_button_pressed = false;
+
+  // The looping sounds of a fall without a parachute and of an open
+  // parachute; empty while none plays. The server's messages start and
+  // clear them; a landing stops their sounds.
+  pool_item falling_sound;
+  pool_item parachute_sound;
 
   // Timers, in the order the module makes them.
   timer windowchecktimer;   // focus-mute check, every 500 ms
