@@ -43,12 +43,6 @@ struct game_module {
   bool middle_button_down = false;
   bool middle_button_pressed = false;
 
-  // The looping sounds of a fall without a parachute and of an open
-  // parachute; empty while none plays. The server's messages start and
-  // clear them; a landing stops their sounds.
-  pool_item falling_sound;
-  pool_item parachute_sound;
-
   // Timers, in the order the module makes them.
   timer windowchecktimer;   // focus-mute check, every 500 ms
   timer weaponswitchtimer;  // weapon cycling with the controller hat
