@@ -1,5 +1,6 @@
 #include "globals/globals.h"
 
+#include <mutex>
 #include <new>
 
 #include "engine/input/events.h"
@@ -87,14 +88,28 @@ globals_t::globals_t()
 
 globals_t::~globals_t() = default;
 
+namespace {
+std::mutex building;
+}  // namespace
+
 globals_t& build_globals() {
-  static const bool done = [] {
+  std::lock_guard lock(building);
+  if (!built.load()) {
     ::new (static_cast<void*>(&storage.record)) globals_t();
     built.store(true);
-    return true;
-  }();
-  (void)done;
+    // An idle frame sleeps until input or a server message arrives.
+    g.n.on_arrival(wake_frame);
+    set_frame_busy_check([] { return g.n.pending(); });
+  }
   return g;
+}
+
+void reset_globals() {
+  std::lock_guard lock(building);
+  if (!built.load()) return;
+  set_frame_busy_check(nullptr);
+  built.store(false);
+  storage.record.~globals_t();
 }
 
 bool globals_built() { return built.load(); }

@@ -472,6 +472,10 @@ struct globals_t {
 globals_t& build_globals();
 // Whether build_globals() has run.
 bool globals_built();
+// Destroys the record (its connection, sounds and threads go with it), so
+// that the next build_globals() builds it afresh with its start values: the
+// fresh start each test of a program needs. Nothing may use g meanwhile.
+void reset_globals();
 
 // The record. Usable only after build_globals().
 extern globals_t& g;

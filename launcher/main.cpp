@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/speech/speech.h"
 #include "game/startup/kalvora_main.h"
 #include "game/startup/module_load.h"
 #include "globals/globals.h"
@@ -17,10 +18,13 @@
 namespace {
 
 // A start-up that fails before the game module's error hook exists is
-// reported here: on stderr, and in a message box when there is a display.
+// reported here: spoken (a player who cannot see the terminal hears it), on
+// stderr, and in a message box when there is a display.
 [[noreturn]] void fail(const std::string& text) {
+  const std::string said = "The game cannot start: " + text;
   std::cerr << "kalvora: " << text << "\n";
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", ("The game cannot start: " + text).c_str(), nullptr);
+  speak(said);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", said.c_str(), nullptr);
   std::exit(1);
 }
 
@@ -34,7 +38,8 @@ int main() {
     // their own, and the game module's load brings in `net` (which brings
     // in `sorvel`).
     build_globals();
-    kalvora_load();
+    // This is the shipped program: the game module learns so, and its folder.
+    kalvora_load(launcher::program_folder().string(), true);
   } catch (const std::exception& failure) {
     fail(failure.what());
   }

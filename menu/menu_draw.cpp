@@ -3,32 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/speech/fonts.h"
 #include "engine/speech/miscellaneous.h"
 #include "menu/menu.h"
 
 namespace sorvel::detail {
 
 std::shared_ptr<TTF_Font> open_default_font(int size) {
-  // Every run opens its fonts; the last size opened is kept, since the
-  // window rarely changes size between menus.
-  static std::shared_ptr<TTF_Font> cached;
-  static int cached_size = 0;
-  if (cached && cached_size == size) return cached;
-  static bool reported = false;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    if (!reported) std::fprintf(stderr, "menu: text rendering unavailable: %s\n", TTF_GetError());
-    reported = true;
-    return nullptr;
-  }
-  TTF_Font* font = TTF_OpenFont(default_font_path, std::max(size, 1));
-  if (!font) {
-    if (!reported) std::fprintf(stderr, "menu: cannot open font %s: %s\n", default_font_path, TTF_GetError());
-    reported = true;
-    return nullptr;
-  }
-  cached = std::shared_ptr<TTF_Font>(font, TTF_CloseFont);
-  cached_size = size;
-  return cached;
+  // The font lookup is the game window's own; fonts stay open for the
+  // process, so the menu only borrows them.
+  TTF_Font* font = game_font(size);
+  if (!font) return nullptr;
+  return std::shared_ptr<TTF_Font>(font, [](TTF_Font*) {});
 }
 
 namespace {

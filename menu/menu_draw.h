@@ -10,9 +10,6 @@
 
 namespace sorvel::detail {
 
-// The menu's font file, DejaVu Sans from the Debian font package.
-inline constexpr const char* default_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 // The default font at `size` pixels, or nullptr (logged once) when the font
 // cannot be opened; the menu then works by ear alone.
 std::shared_ptr<TTF_Font> open_default_font(int size);

@@ -28,10 +28,16 @@ void save_settings() {
   if (g.writeprefs) g.writeprefs();
 }
 
-// Asks for a new value of an account field; an empty answer keeps the old one.
-void edit(std::string& field, const std::string& prompt, bool secret) {
+// Asks for a new value of an account field; an empty answer keeps the old
+// one. A blank would split the login request into other fields, so an
+// answer with one is refused, as account creation refuses it.
+void edit(std::string& field, const std::string& prompt, bool secret, const char* blank_refused) {
   std::string value = get_input(prompt, secret ? "" : field, secret);
   if (value.empty()) return;
+  if (value.find(' ') != std::string::npos) {
+    dlg(blank_refused);
+    return;
+  }
   field = value;
   save_settings();
 }
@@ -71,11 +77,11 @@ void login_settings() {
                                  {"Log in", "login"},
                                  {"Back", "back"}});
     if (choice == "name") {
-      edit(g.name, "Enter your user name.", false);
+      edit(g.name, "Enter your user name.", false, "Username cannot contain spaces.");
     } else if (choice == "password") {
-      edit(g.password, "Enter your password.", true);
+      edit(g.password, "Enter your password.", true, "Password cannot contain spaces.");
     } else if (choice == "mail") {
-      edit(g.savemail, "Enter your e-mail address.", false);
+      edit(g.savemail, "Enter your e-mail address.", false, "Email cannot contain spaces.");
     } else if (choice == "login") {
       // Whatever was waiting (a refused login, a left match) is left behind.
       throw unwind_to_login{};

@@ -175,8 +175,14 @@ void login() {
     bool lost = false;
     while (!retry) {
       poll_once();
-      if (key_pressed(SDLK_ESCAPE)) login_settings();
-      bool timed_out = connectiontimer.elapsed() > connectiontime && !g.connected;
+      if (key_pressed(SDLK_ESCAPE)) {
+        login_settings();
+        connectiontimer.restart();  // the time in the menu is not the server's
+      }
+      // A server that takes the connection and then never answers is as
+      // good as none: the same time-out, so the player is never trapped in
+      // "Logging in ...".
+      bool timed_out = connectiontimer.elapsed() > connectiontime;
       if (timed_out || lost || g.e.type == event_disconnect) {
         speak("The server is currently not active. An attempt will be made to connect to the server "
               "again within 10 seconds. If this persists further, please contact the developers.");
@@ -188,6 +194,7 @@ void login() {
         send_handshake();
         send_request(login_request());
         g.connected = true;
+        connectiontimer.restart();
         speak("Logging in ...");
       } else if (g.e.type == event_receive) {
         // Copied: a menu or dialog opened below polls again and replaces g.e.
@@ -195,6 +202,7 @@ void login() {
         outcome result = handle_reply(message);
         if (result == outcome::finished) return;
         lost = result == outcome::lost;
+        connectiontimer.restart();  // it answered; a dialog may have taken a while
       }
     }
   }

@@ -20,6 +20,9 @@ inline constexpr int connectiontime = 10000;
 // address cannot be fetched or is not a host name or IP address. Later
 // calls do nothing.
 void load();
+// Forgets the load (address, port, menu object), so that the next load()
+// runs again as the first one did: a test's fresh start.
+void unload();
 
 // Connects and logs in with g.name / g.password / g.savemail. A successful
 // login ends in g.game, which does not return. Returns after a refusal

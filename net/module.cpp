@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -58,9 +59,26 @@ bool is_host_or_address(const std::string& text) {
   return is_host_name(text);
 }
 
+namespace {
+bool loaded = false;
+}  // namespace
+
+void unload() {
+  loaded = false;
+  netaddress.clear();
+  netport = 0;
+  m.reset();
+}
+
 void load() {
-  static bool loaded = false;
   if (loaded) return;
+
+  // Without a whole token every connection would open with an empty or
+  // wrong first packet and the server would drop it: say so at start-up.
+  const std::string token = config_value("KALVORA_HANDSHAKE_TOKEN");
+  const bool printable = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+  if (token.empty() || !printable)
+    throw std::runtime_error("the handshake token (KALVORA_HANDSHAKE_TOKEN) is not set or holds blanks or control characters");
 
   std::string url = web_url("/kalvora/ip.txt");
   if (url.empty()) throw std::runtime_error("the game's web site is not configured (KALVORA_WEB)");

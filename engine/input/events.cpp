@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -19,6 +21,27 @@ constexpr int max_wheel_steps = 10;
 constexpr Uint8 wheel_up_button = 4;
 constexpr Uint8 wheel_down_button = 5;
 constexpr Uint8 side_button_offset = 2;  // X1 (4) -> 6, X2 (5) -> 7
+
+// The longest idle wait of a pump, and the pace while a key or button is
+// held.
+constexpr int idle_wait_ms = 10;
+constexpr int held_wait_ms = 1;
+
+// The event type of wake_frame(), registered with SDL once.
+std::atomic<Uint32> wake_type{0};
+std::atomic<bool> wake_pending{false};
+
+Uint32 wake_event_type() {
+  Uint32 type = wake_type.load();
+  if (type != 0) return type;
+  static std::mutex lock;
+  std::lock_guard guard(lock);
+  if (wake_type.load() == 0) {
+    const Uint32 registered = SDL_RegisterEvents(1);
+    wake_type = registered == static_cast<Uint32>(-1) ? Uint32{SDL_USEREVENT} : registered;
+  }
+  return wake_type.load();
+}
 
 struct input_state {
   std::vector<SDL_Event> events;
@@ -37,6 +60,7 @@ struct input_state {
   bool quit = false;
   std::uint64_t pumps = 0;
   bool pacing = true;
+  std::function<bool()> busy;
 };
 
 input_state& state() {
@@ -123,6 +147,10 @@ void take_window(input_state& s, const SDL_WindowEvent& w) {
 }
 
 void take(input_state& s, SDL_Event e) {
+  if (e.type == wake_event_type()) {
+    wake_pending = false;
+    return;
+  }
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -165,6 +193,8 @@ void set_quit_handler(std::function<void()> handler) { quit_handler() = std::mov
 void process_events() {
   input_state& s = state();
   begin_pump(s);
+  // Whatever wake-up is still queued is taken below; a new one may be sent.
+  wake_pending = false;
   if (!events_ready()) {
     if (s.pacing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return;
@@ -174,9 +204,12 @@ void process_events() {
   if (SDL_PollEvent(&e)) {
     take(s, e);
     ++taken;
-  } else if (s.pacing && SDL_WaitEventTimeout(&e, 1)) {
-    take(s, e);
-    ++taken;
+  } else if (s.pacing && !(s.busy && s.busy())) {
+    const bool held = !s.keys_held.empty() || s.buttons_held != 0;
+    if (SDL_WaitEventTimeout(&e, held ? held_wait_ms : idle_wait_ms)) {
+      take(s, e);
+      ++taken;
+    }
   }
   while (taken < max_events_per_pump && SDL_PollEvent(&e)) {
     take(s, e);
@@ -210,4 +243,15 @@ std::uint64_t pump_count() { return state().pumps; }
 void consume_events() { begin_pump(state()); }
 
 void set_event_pacing(bool on) { state().pacing = on; }
+
+void wake_frame() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  // One wake-up waiting in SDL's queue is enough, however many arrive.
+  if (wake_pending.exchange(true)) return;
+  SDL_Event wake{};
+  wake.type = wake_event_type();
+  if (SDL_PushEvent(&wake) != 1) wake_pending = false;
+}
+
+void set_frame_busy_check(std::function<bool()> busy) { state().busy = std::move(busy); }
 bool event_pacing() { return state().pacing; }

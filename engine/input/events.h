@@ -70,8 +70,19 @@ std::uint64_t pump_count();
 // cancelled it) do not act a second time in the frame that opened it.
 void consume_events();
 
-// When on (the default), a pump that finds the queue empty waits up to
-// 1 ms for an event, so an idle frame loop does not keep a core busy; an
-// event that arrives meanwhile is taken at once.
+// When on (the default), a pump that finds the queue empty waits for an
+// event, so an idle frame loop sleeps instead of keeping a core busy: up to
+// 1 ms while a key or mouse button is held (held keys repeat at the frame's
+// pace), otherwise up to 10 ms. An event, or a wake_frame() from another
+// thread, ends the wait at once; no wait happens while the busy check says
+// work is waiting.
 void set_event_pacing(bool on);
 bool event_pacing();
+
+// Ends a pump's wait at once; callable from any thread (the network thread
+// calls it when a message arrives). What it queues never shows in
+// lastevents().
+void wake_frame();
+// Asked before every wait: while it answers true (network events are
+// queued, say) a pump does not wait at all. Called on the pumping thread.
+void set_frame_busy_check(std::function<bool()> busy);

@@ -121,11 +121,32 @@ bool network::send(int to, std::string_view data, int channel, bool reliable) {
 void network::disconnect_peer(int which) {
   std::lock_guard lock(mutex_);
   if (!server_ || which != connection_) return;
-  enet_peer_disconnect(server_, 0);
+  if (server_->state == ENET_PEER_STATE_CONNECTED) {
+    // Reliable packets not yet acknowledged (the "close" of a leaving
+    // player) are still delivered: ENet disconnects once they are, or the
+    // service thread gives up on them after leave_grace.
+    enet_peer_disconnect_later(server_, 0);
+    leave_by_ = std::chrono::steady_clock::now() + leave_grace;
+  } else if (server_->state != ENET_PEER_STATE_DISCONNECT_LATER) {
+    enet_peer_disconnect(server_, 0);
+  }
   enet_host_flush(host_);
   // A connection that was still being made is dropped on the spot, without
   // an event; a live one reports event_disconnect once the server agrees.
   if (server_->state == ENET_PEER_STATE_DISCONNECTED) server_ = nullptr;
+}
+
+bool network::leave(std::chrono::milliseconds limit) {
+  disconnect_peer(peer);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!server_) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void network::destroy() {

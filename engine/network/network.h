@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -64,6 +65,13 @@ class network {
   // bytes arrive as U+FFFD) and bytes, untouched, on every other channel.
   network_event request();
 
+  // True while received events wait for request().
+  bool pending();
+
+  // Called on the service thread whenever an event is queued while none
+  // was waiting (the frame's wake-up); it must be quick and thread-safe.
+  void on_arrival(void (*notify)());
+
   // One packet to the server on `channel`; `peer` is always 0, the server.
   // Sent to the wire at once. Returns false, and sends nothing, while no
   // connection is up or when peer or channel is invalid.
@@ -71,9 +79,17 @@ class network {
   bool send_unreliable(int peer, std::string_view data, int channel);
 
   // Closes the connection `peer` (the value of the field below) gracefully:
-  // packets already sent arrive first, then an event_disconnect follows.
-  // Does nothing for a connection that is already gone or never was.
+  // packets already sent arrive first (reliable ones still unacknowledged
+  // are resent for up to leave_grace), then an event_disconnect follows.
+  // Sends fail from the call on. Does nothing for a connection that is
+  // already gone or never was.
   void disconnect_peer(int peer);
+  static constexpr std::chrono::milliseconds leave_grace{1000};
+
+  // disconnect_peer(peer), then waits up to `limit` until the server has
+  // agreed (or the connection is gone). For leaving the program: true when
+  // the server heard the whole goodbye in time.
+  bool leave(std::chrono::milliseconds limit);
 
   // Releases the client: drops the connection at once, stops the service
   // thread and discards undelivered events. A later setup_client and
@@ -94,6 +110,7 @@ class network {
   pass pump();
   void take(_ENetEvent& event);
 
+  std::atomic<void (*)()> arrival_{nullptr};
   std::mutex life_;  // setup_client and destroy, one at a time
   std::thread service_;
 
@@ -108,5 +125,8 @@ class network {
   int ping_interval_ = 0;
   bool stopping_ = false;
   int wake_fd_ = -1;
+  // While a disconnect waits for reliable packets: when to stop waiting.
+  std::chrono::steady_clock::time_point leave_by_{};
   event_queue queue_;
+  bool arrived_ = false;  // an event was queued into an empty queue
 };

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "engine/network/network.h"
 #include "engine/util/utf8.h"
@@ -12,8 +14,10 @@
 namespace {
 
 // Longest wait between two service passes: ENet's resends and pings are
-// timed by these passes, incoming data wakes the thread at once anyway.
-constexpr int service_interval_ms = 5;
+// timed by these passes (so they may come this much late); incoming data
+// wakes the thread at once and sends go out from the sender. Kept long so
+// an idle client sleeps.
+constexpr int service_interval_ms = 20;
 
 // Events taken per hold of the lock, so a flood never keeps senders waiting.
 constexpr int events_per_pass = 256;
@@ -21,6 +25,13 @@ constexpr int events_per_pass = 256;
 bool text_channel(int channel) { return (channel >= 0 && channel <= 4) || channel == 20; }
 
 }  // namespace
+
+bool network::pending() {
+  std::lock_guard lock(mutex_);
+  return !queue_.empty();
+}
+
+void network::on_arrival(void (*notify)()) { arrival_ = notify; }
 
 network_event network::request() {
   std::lock_guard lock(mutex_);
@@ -40,11 +51,14 @@ void network::wake() {
 void network::serve(int socket, int wake) {
   for (;;) {
     pass result;
+    bool arrived;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       result = pump();
+      arrived = std::exchange(arrived_, false);
     }
+    if (auto notify = arrival_.load(); arrived && notify) notify();
     if (result == pass::more) continue;
     // While the queue is full, the socket is left alone (it would stay
     // readable) until request() makes room or the interval passes.
@@ -60,6 +74,11 @@ void network::serve(int socket, int wake) {
 // One service pass; the caller holds mutex_.
 network::pass network::pump() {
   if (!host_) return pass::full;
+  if (server_ && server_->state == ENET_PEER_STATE_DISCONNECT_LATER && std::chrono::steady_clock::now() >= leave_by_) {
+    // The server never acknowledged what was left: leave without it.
+    enet_peer_disconnect(server_, 0);
+    enet_host_flush(host_);
+  }
   ENetEvent event;
   for (int i = 0; i < events_per_pass; ++i) {
     if (queue_.full()) return pass::full;
@@ -103,5 +122,6 @@ void network::take(ENetEvent& event) {
     default:
       return;
   }
+  if (queue_.empty()) arrived_ = true;
   queue_.push(std::move(out));
 }

@@ -35,5 +35,10 @@ bool open_audio_loopback(int sample_rate = 44100);
 // into `out`. Only on a loopback device; returns false otherwise.
 bool render_audio(float* out, int frames);
 
+// Closes the device and forgets that one was opened, so that the next
+// sound opens one again as at start (a test's fresh start). Every sound
+// should be closed first; decoded sounds are dropped.
+void close_audio();
+
 // True once the audio device is open.
 bool audio_is_open();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/sound/audio.h"
+#include "engine/sound/sound_cache.h"
 
 namespace {
 
@@ -125,6 +126,25 @@ bool open_audio_loopback(int sample_rate) {
   // A loopback mix is for inspection: plain panning unless HRTF is asked.
   if (s.hrtf == 2) s.hrtf = 0;
   return finish_open(s);
+}
+
+void close_audio() {
+  forget_decoded_sounds();
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  if (s.context) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+  }
+  if (s.device) alcCloseDevice(s.device);
+  s.device = nullptr;
+  s.context = nullptr;
+  s.attempted = false;
+  s.loopback = false;
+  s.sample_rate = 44100;
+  s.hrtf = 2;
+  s.render = nullptr;
+  s.reset = nullptr;
 }
 
 bool render_audio(float* out, int frames) {

@@ -38,6 +38,7 @@ void fade_out(const std::shared_ptr<sound_state>& s) {
     if (s->volume <= min_volume) {
       al.alSourceStop(s->source);
       al.alSourceRewind(s->source);
+      s->applied.rewound = true;
       s->paused = false;
       ++s->generation;
       return;
@@ -53,19 +54,70 @@ float volume_to_gain(float volume) {
 }
 
 void sound_state::apply_gain() {
-  if (source) al.alSourcef(source, AL_GAIN, volume_to_gain(volume) * place_gain);
+  if (!source) return;
+  const float gain = (volume == 0 ? 1.0f : volume_to_gain(volume)) * place_gain;
+  if (gain == applied.gain) return;
+  al.alSourcef(source, AL_GAIN, gain);
+  applied.gain = gain;
 }
 
 void sound_state::apply_pitch() {
-  if (source) al.alSourcef(source, AL_PITCH, clamp_pitch(pitch + pitch_shift) / 100.0f);
+  if (!source) return;
+  const float p = clamp_pitch(pitch + pitch_shift) / 100.0f;
+  if (p == applied.pitch) return;
+  al.alSourcef(source, AL_PITCH, p);
+  applied.pitch = p;
 }
 
 void sound_state::apply_place() {
   if (!source) return;
-  al.alSource3f(source, AL_POSITION, x, y, z);
-  al.alSourcef(source, AL_ROLLOFF_FACTOR, rolloff);
+  if (x != applied.x || y != applied.y || z != applied.z) {
+    al.alSource3f(source, AL_POSITION, x, y, z);
+    applied.x = x;
+    applied.y = y;
+    applied.z = z;
+  }
+  if (rolloff != applied.rolloff) {
+    al.alSourcef(source, AL_ROLLOFF_FACTOR, rolloff);
+    applied.rolloff = rolloff;
+  }
   apply_gain();
   apply_pitch();
+}
+
+void sound_state::set_relative(bool on) {
+  if (on == applied.relative) return;
+  al.alSourcei(source, AL_SOURCE_RELATIVE, on ? AL_TRUE : AL_FALSE);
+  applied.relative = on;
+}
+
+void sound_state::set_looping(bool on) {
+  if (on == applied.looping) return;
+  al.alSourcei(source, AL_LOOPING, on ? AL_TRUE : AL_FALSE);
+  applied.looping = on;
+}
+
+void sound_state::set_direct(bool on) {
+  if (on == applied.direct) return;
+  al.alSourcei(source, AL_DIRECT_CHANNELS_SOFT, on ? AL_TRUE : AL_FALSE);
+  applied.direct = on;
+}
+
+void sound_state::set_spatialize(ALint mode) {
+  if (mode == applied.spatialize) return;
+  // A mono sound is spatialised whether asked to or left to OpenAL.
+  const bool mono = data && data->channels == 1;
+  const bool both_on = (mode == AL_TRUE || mode == AL_AUTO_SOFT) &&
+                       (applied.spatialize == AL_TRUE || applied.spatialize == AL_AUTO_SOFT);
+  if (mono && both_on) return;
+  al.alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, mode);
+  applied.spatialize = mode;
+}
+
+void sound_state::set_reference_distance(float d) {
+  if (d == applied.reference_distance) return;
+  al.alSourcef(source, AL_REFERENCE_DISTANCE, d);
+  applied.reference_distance = d;
 }
 
 void sound_state::release() {
@@ -78,6 +130,7 @@ void sound_state::release() {
   }
   data.reset();
   paused = false;
+  applied = {};
 }
 
 bool sound_state::is_playing() const {
@@ -111,11 +164,13 @@ bool sound::load(const std::string& name) {
   if (s.source) {
     al.alSourceStop(s.source);
     al.alSourcei(s.source, AL_BUFFER, 0);
+    s.applied.rewound = true;
   } else {
-    al.alGetError();
+    // Source name 0 is never a source: left as it is when none was made.
+    s.source = 0;
     al.alGenSources(1, &s.source);
-    if (al.alGetError() != AL_NO_ERROR) {
-      s.source = 0;
+    s.applied = {};
+    if (s.source == 0) {
       std::fprintf(stderr, "sound: cannot load \"%s\": no OpenAL source left\n", name.c_str());
       s.release();
       player.source = 0;
@@ -147,19 +202,19 @@ namespace {
 bool start(sound_state& s, bool looping, bool stationary, bool alhrtf) {
   if (!s.source) return false;
   ++s.generation;
-  if (!s.paused) {
+  if (!s.paused && !s.applied.rewound) {
     al.alSourceStop(s.source);
     al.alSourceRewind(s.source);
   }
-  al.alSourcei(s.source, AL_SOURCE_RELATIVE, AL_TRUE);
-  al.alSourcei(s.source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-  al.alSourcei(s.source, AL_DIRECT_CHANNELS_SOFT, stationary ? AL_TRUE : AL_FALSE);
-  al.alSourcei(s.source, AL_SOURCE_SPATIALIZE_SOFT,
-               stationary ? (alhrtf ? AL_AUTO_SOFT : AL_FALSE) : AL_TRUE);
-  al.alSourcef(s.source, AL_REFERENCE_DISTANCE, 1.0f);
+  s.set_relative(true);
+  s.set_looping(looping);
+  s.set_direct(stationary);
+  s.set_spatialize(stationary ? (alhrtf ? AL_AUTO_SOFT : AL_FALSE) : AL_TRUE);
+  s.set_reference_distance(1.0f);
   s.apply_place();
   if (!s.paused && s.start_offset > 0) al.alSourcef(s.source, AL_SEC_OFFSET, s.start_offset);
   s.paused = false;
+  s.applied.rewound = false;
   al.alSourcePlay(s.source);
   return true;
 }
@@ -193,6 +248,7 @@ bool sound::stop() {
   al.alSourceStop(s.source);
   al.alSourceRewind(s.source);
   s.paused = false;
+  s.applied.rewound = true;
   return true;
 }
 

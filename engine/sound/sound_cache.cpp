@@ -197,3 +197,9 @@ std::shared_ptr<const decoded_sound> cached_sound(const std::string& name, std::
   if (result) l.cache.emplace(name, result);
   return result;
 }
+
+void forget_decoded_sounds() {
+  auto& l = lib();
+  std::lock_guard lock(l.m);
+  l.cache.clear();
+}

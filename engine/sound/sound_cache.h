@@ -20,3 +20,6 @@ struct decoded_sound {
 // The buffer for `name`; nullptr with `error` set when the name is refused,
 // missing, damaged or not a sound OpenAL can play.
 std::shared_ptr<const decoded_sound> cached_sound(const std::string& name, std::string& error);
+
+// Drops every decoded sound (their buffers go once no sound holds them).
+void forget_decoded_sounds();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "engine/sound/sound_state.h"
@@ -23,7 +24,7 @@ SoundPool::~SoundPool() { destroy_all(); }
 pool_item SoundPool::start(const std::string& name, const pool_item& item, bool looping,
                            double offset, double start_volume, double start_pitch,
                            bool start_paused) {
-  drop_finished();
+  check_ended();
   item->filename = name;
   item->looping = looping;
   sound& s = *item->handle;
@@ -44,6 +45,7 @@ pool_item SoundPool::start(const std::string& name, const pool_item& item, bool 
     return item;
   }
   items.push_back(item);
+  schedule_end_check(item);
   return item;
 }
 
@@ -111,6 +113,42 @@ void SoundPool::place(sound_pool_item& item) {
   st.place_gain = gain;
   st.pitch_shift = shift;
   st.apply_place();
+}
+
+void SoundPool::schedule_end_check(const pool_item& item) {
+  if (item->looping || item->persistent || item->paused) return;
+  auto& st = item->handle->state();
+  double seconds = 0;
+  {
+    std::lock_guard lock(st.m);
+    if (st.data && st.data->sample_rate > 0)
+      seconds = static_cast<double>(st.data->frames) / st.data->sample_rate / (std::max(st.pitch + st.pitch_shift, 1.0f) / 100.0);
+  }
+  end_checks_.push_back({std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)), item});
+  std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
+}
+
+void SoundPool::check_ended() {
+  // A sound still playing at its check (a lowered pitch, a late mixer) is
+  // looked at again a little later.
+  constexpr auto again = std::chrono::milliseconds(50);
+  if (end_checks_.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  while (!end_checks_.empty() && end_checks_.front().due <= now) {
+    std::pop_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
+    pool_item item = end_checks_.back().item.lock();
+    end_checks_.pop_back();
+    if (!item || item->destroyed || item->looping || item->persistent || item->paused) continue;
+    if (item->handle->player.playing()) {
+      end_checks_.push_back({now + again, item});
+      std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
+      continue;
+    }
+    auto it = std::find(items.begin(), items.end(), item);
+    if (it == items.end()) continue;
+    item->handle->close();
+    items.erase(it);
+  }
 }
 
 void SoundPool::drop_finished() {
@@ -196,6 +234,7 @@ bool SoundPool::resume_sound(const pool_item& item) {
   sound& s = *item->handle;
   if (!(item->looping ? s.play_looped() : s.play())) return false;
   item->paused = false;
+  schedule_end_check(item);
   return true;
 }
 
@@ -215,4 +254,5 @@ void SoundPool::destroy_all() {
     item->handle->close();
   }
   items.clear();
+  end_checks_.clear();
 }

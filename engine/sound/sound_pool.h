@@ -8,6 +8,7 @@
 // A pool belongs to the thread that plays on it (the frame). Its sounds
 // are ordinary `sound` objects and may be touched from other threads.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,17 @@ class SoundPool {
   static void set_ranges(sound_pool_item& item, const double (&ranges)[6]);
   void place(sound_pool_item& item);
   void drop_finished();
+  // One-shot sounds are looked at when they should have ended, not all of
+  // them on every play: a start asks OpenAL about nothing else.
+  void schedule_end_check(const pool_item& item);
+  void check_ended();
+
+  struct end_check {
+    std::chrono::steady_clock::time_point due;
+    std::weak_ptr<sound_pool_item> item;
+    bool operator>(const end_check& other) const { return due > other.due; }
+  };
+  std::vector<end_check> end_checks_;  // a heap, soonest first
 
   double lx_ = 0, ly_ = 0, lz_ = 0, theta_ = 0;
 };

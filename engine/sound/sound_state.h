@@ -31,10 +31,29 @@ struct sound_state {
   float pitch_shift = 0;
   float start_offset = 0;  // seconds, applied when the sound starts
 
+  // What the OpenAL source holds now (OpenAL's defaults when it is made),
+  // so that starting and placing a sound make only the calls that change
+  // something: a cached start is a handful of calls, not twenty.
+  struct source_values {
+    bool relative = false;
+    bool looping = false;
+    bool direct = false;
+    ALint spatialize = AL_AUTO_SOFT;
+    float gain = 1, pitch = 1, rolloff = 1, reference_distance = 1;
+    float x = 0, y = 0, z = 0;
+    bool rewound = true;  // never played since made or loaded: play starts at 0
+  } applied;
+
   // With `m` held.
   void apply_gain();
   void apply_pitch();
   void apply_place();
+  // Sets one property on the source unless it holds that value already.
+  void set_relative(bool on);
+  void set_looping(bool on);
+  void set_direct(bool on);
+  void set_spatialize(ALint mode);
+  void set_reference_distance(float d);
   void release();
   bool is_playing() const;
 };

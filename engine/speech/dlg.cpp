@@ -40,3 +40,9 @@ void dlg(const std::string& text) {
   show_text_screen("");
   consume_events();
 }
+
+void report_problem(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  speak(text);
+  show_text_screen(text);
+}

@@ -8,3 +8,8 @@
 // the keyboard (SDL not started) the text goes to stderr and the call
 // returns at once.
 void dlg(const std::string& text);
+
+// A problem the player must hear of while the game goes on: the text is
+// spoken, shown in the game window (when there is one) and written to
+// stderr, and the call returns at once.
+void report_problem(const std::string& text);

@@ -15,11 +15,14 @@ constexpr int window_height = 480;
 constexpr std::chrono::milliseconds delay_step{10};
 
 SDL_Window* the_window = nullptr;
+Uint32 the_window_id = 0;
 
 }  // namespace
 
 SDL_Window* game_window() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) the_window = nullptr;  // gone with SDL_Quit
+  // Gone with SDL_Quit, also when SDL has been started again since.
+  if (the_window && (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetWindowFromID(the_window_id) != the_window))
+    the_window = nullptr;
   return the_window;
 }
 
@@ -47,6 +50,7 @@ bool show_game_window(const std::string& caption) {
     std::fprintf(stderr, "window: cannot open the game window: %s\n", SDL_GetError());
     return false;
   }
+  the_window_id = SDL_GetWindowID(the_window);
   // Making the drawing surface now: on X11, SDL replaces the window the
   // first time its surface is made, and a key pressed during that swap
   // would reach no window.

@@ -1,6 +1,8 @@
 #include "engine/util/buffer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +20,26 @@ std::vector<message_buffer>* attached_buffers = &own_buffers;
 int* attached_bufferpos = &own_bufferpos;
 
 buffer_outputs outputs;
+
+// The autosave: where, whether a change waits, and when the last write was.
+constexpr std::chrono::seconds autosave_interval{1};
+std::string autosave_path;
+bool unsaved = false;
+std::chrono::steady_clock::time_point last_save{};
+
+void changed() {
+  unsaved = true;
+  buffers_save_due();
+}
+
+void append(message_buffer& b, const std::string& text) {
+  if (b.items.size() >= max_buffer_items) {
+    const auto drop = b.items.size() - max_buffer_items + 1;
+    b.items.erase(b.items.begin(), b.items.begin() + static_cast<std::ptrdiff_t>(drop));
+    b.pos = std::max(0, b.pos - static_cast<int>(drop));
+  }
+  b.items.push_back(text);
+}
 
 void say(const std::string& text) {
   if (outputs.speak) outputs.speak(text);
@@ -62,6 +84,7 @@ void move_buffer_to(int target) {
   const int last = static_cast<int>(list.size()) - 1;
   const bool edge = target < 0 || target > last || target == index;
   index = std::clamp(target, 0, last);
+  changed();
   cue(edge ? outputs.play_edge : outputs.play_move);
   message_buffer* b = current();
   say(b->items.empty() ? b->name + ": empty"
@@ -74,6 +97,7 @@ void move_item_to(int target) {
   const int last = static_cast<int>(b->items.size()) - 1;
   const bool edge = b->items.empty() || target < 0 || target > last || target == b->pos;
   if (!b->items.empty()) b->pos = std::clamp(target, 0, last);
+  changed();
   cue(edge ? outputs.play_edge : outputs.play_move);
   speak_item(*b);
 }
@@ -92,14 +116,16 @@ buffer_outputs& buffer_hooks() { return outputs; }
 void create_buffer(const std::string& name) {
   if (find_buffer(name)) return;
   buffer_list().push_back(message_buffer{name, false, {}, 0});
+  changed();
 }
 
 void add_buffer_item(const std::string& name, const std::string& text) {
   message_buffer* target = find_buffer(name);
-  if (target) target->items.push_back(text);
+  if (target) append(*target, text);
   if (name != collector)
-    if (message_buffer* all = find_buffer(collector)) all->items.push_back(text);
+    if (message_buffer* all = find_buffer(collector)) append(*all, text);
   if (!target || !target->muted.value_or(false)) say(text);
+  changed();
 }
 
 void firstbuffer() { move_buffer_to(0); }
@@ -181,4 +207,25 @@ bool buffers_save(const std::string& path, const std::vector<message_buffer>& bu
   if (write_file_atomic(path, buffers_encode(buffers), 0600, &error)) return true;
   std::cerr << "message buffers: not saved: " << error << '\n';
   return false;
+}
+
+void buffers_autosave(const std::string& path) {
+  autosave_path = path;
+  unsaved = false;
+  last_save = {};
+}
+
+void buffers_save_due() {
+  if (!unsaved || autosave_path.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_save < autosave_interval) return;
+  last_save = now;
+  // A failed write is tried again at the next change.
+  unsaved = !buffers_save(autosave_path, buffer_list());
+}
+
+void buffers_save_now() {
+  if (!unsaved || autosave_path.empty()) return;
+  last_save = std::chrono::steady_clock::now();
+  unsaved = !buffers_save(autosave_path, buffer_list());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,10 +38,15 @@ buffer_outputs& buffer_hooks();
 // buffer of that name exists.
 void create_buffer(const std::string& name);
 
+// The most items a buffer keeps; past it the oldest item is dropped, so a
+// long session never grows the buffers without bound.
+inline constexpr std::size_t max_buffer_items = 5000;
+
 // Appends the text to the named buffer and to the buffer "all" (which
 // collects every item), and speaks it unless the named buffer is muted.
 // An unknown name files the text in "all" only. The current item of a
-// buffer does not move.
+// buffer does not move (it stays on the same text while older items are
+// dropped; on the oldest kept one when its own text was dropped).
 void add_buffer_item(const std::string& name, const std::string& text);
 
 // Moving between buffers: each speaks the buffer's name and its current
@@ -77,3 +83,13 @@ std::optional<std::vector<message_buffer>> buffers_decode(const std::string& byt
 // Writes the buffers to `path` atomically (as savedata does). False, with one
 // line on stderr, when it cannot be written; the old file then stays.
 bool buffers_save(const std::string& path, const std::vector<message_buffer>& buffers);
+
+// Saving the buffers as they change: with a path set, every change (items,
+// positions, new buffers) is written to it atomically, at most once a
+// second; a change within the second waits for buffers_save_due() (called
+// from the frame) or buffers_save_now() (at exit). An empty path stops it.
+void buffers_autosave(const std::string& path);
+// Writes a waiting change when its second has passed.
+void buffers_save_due();
+// Writes a waiting change at once.
+void buffers_save_now();

@@ -1,5 +1,10 @@
 #include "engine/util/file_directories.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,13 +40,46 @@ bool file_delete(const std::string& path) {
   return !fs::exists(fs::symlink_status(path, ec));
 }
 
+file_read read_file(const std::string& path, std::string& data, std::string* error) {
+  data.clear();
+  auto fail = [&](const std::string& why) {
+    data.clear();
+    if (error) *error = path + ": " + why;
+    return file_read::unreadable;
+  };
+  // Non-blocking, so a pipe in place of a file cannot hang the reader.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return file_read::missing;
+    return fail(std::generic_category().message(errno));
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
+  }
+  if (info.st_size > 0) data.reserve(static_cast<size_t>(info.st_size));
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int why = errno;
+      ::close(fd);
+      return fail(std::generic_category().message(why));
+    }
+    data.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return file_read::ok;
+}
+
 std::string file_get_contents(const std::string& path, const std::string& /*mode*/,
                               const std::string& encoding) {
   // "r" and "rb" read the same bytes here: text mode translates nothing.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return "";
+  std::string data;
+  if (read_file(path, data) != file_read::ok) return "";
   if ((encoding == "utf-8" || encoding == "utf8" || encoding == "UTF-8") && !is_utf8(data))
     return "";
   return data;

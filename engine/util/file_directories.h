@@ -23,6 +23,14 @@ bool file_delete(const std::string& path);
 std::string file_get_contents(const std::string& path, const std::string& mode = "r",
                               const std::string& encoding = "");
 
+// What reading a whole file found. A file that exists but cannot be read
+// (permissions, an I/O error, a folder in its place) is not a missing one:
+// code that would replace a missing file must leave such a file alone.
+enum class file_read { ok, missing, unreadable };
+// Reads the whole file into `data` (bytes as they are). On `unreadable`,
+// `error` (when given) says why; `data` is empty unless the result is ok.
+file_read read_file(const std::string& path, std::string& data, std::string* error = nullptr);
+
 // Replaces the file's content with `data`, atomically: a crash leaves the
 // old content or the new one, never a mix or an empty file. True on success;
 // on failure one line goes to stderr and the old file is untouched.

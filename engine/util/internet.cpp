@@ -1,5 +1,7 @@
 #include "engine/util/internet.h"
 
+#include <strings.h>
+
 #include <mutex>
 
 #include <curl/curl.h>
@@ -47,7 +49,10 @@ url_response perform(const std::string& url, const std::string* post_body,
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A fetch that starts encrypted stays encrypted: a redirect may not
+  // downgrade it to plain http.
+  const bool secure = url.size() >= 6 && strncasecmp(url.c_str(), "https:", 6) == 0;
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -36,10 +36,21 @@ savedata::savedata(std::string path) : path_(std::move(path)) {}
 
 bool savedata::load() {
   data_ = nlohmann::json::object();
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return true;
-
-  const std::string text = file_get_contents(path_, "rb");
+  unreadable_.clear();
+  std::string text;
+  std::string error;
+  switch (read_file(path_, text, &error)) {
+    case file_read::missing:
+      return true;
+    case file_read::unreadable:
+      // Maybe a permission or a disk that comes back: the account in it is
+      // not lost by taking it for damaged and writing defaults over it.
+      unreadable_ = error;
+      std::cerr << "settings: cannot read " << error << "; it was left as it is and nothing will be saved over it\n";
+      return false;
+    case file_read::ok:
+      break;
+  }
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_discarded() && parsed.is_object()) {
     data_ = std::move(parsed);
@@ -47,9 +58,15 @@ bool savedata::load() {
   }
 
   // Keep the damaged file for the player (or support) to look at, and start
-  // empty so the next save writes a good one.
-  const std::string aside = path_ + ".corrupt";
-  fs::rename(path_, aside, ec);
+  // empty so the next save writes a good one. An earlier damaged copy stays.
+  std::error_code ec;
+  std::string aside = path_ + ".corrupt";
+  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)) && n < 1000; ++n) aside = path_ + ".corrupt." + std::to_string(n);
+  ec.clear();
+  if (fs::exists(fs::symlink_status(aside, ec)))
+    ec = std::make_error_code(std::errc::file_exists);
+  else
+    fs::rename(path_, aside, ec);
   std::cerr << "settings: " << path_ << " is damaged and was ignored"
             << (ec ? " (it could not be moved aside)" : "; it was kept as " + aside) << '\n';
   return false;
@@ -76,6 +93,10 @@ double savedata::readf(const std::string& key) const { return as_number(read(key
 void savedata::add(const std::string& key, nlohmann::json value) { data_[key] = std::move(value); }
 
 bool savedata::save() const {
+  if (!unreadable_.empty()) {
+    std::cerr << "settings: not saved: the settings file could not be read (" << unreadable_ << ")\n";
+    return false;
+  }
   std::error_code ec;
   const fs::path folder = fs::path(path_).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);

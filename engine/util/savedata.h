@@ -15,9 +15,17 @@ class savedata {
 
   // Replaces the content with what the file holds. A missing file leaves the
   // store empty (first start). A file that does not hold a JSON object is
-  // reported on stderr, moved aside to "<path>.corrupt" and the store is left
-  // empty, so the next save writes a good file. False only in that case.
+  // reported on stderr, moved aside to "<path>.corrupt" (or ".corrupt.2",
+  // ".corrupt.3" ... so an earlier copy is never replaced) and the store is
+  // left empty, so the next save writes a good file. A file that exists but
+  // cannot be read is left where it is and the store is left empty and
+  // locked: save() writes nothing over it until a later load() succeeds
+  // (unreadable() tells, with the reason). False in those two cases.
   bool load();
+
+  // The reason the last load() could not read the file; "" when it could
+  // (or there was none).
+  const std::string& unreadable() const { return unreadable_; }
 
   bool exists(const std::string& key) const;
 
@@ -40,10 +48,12 @@ class savedata {
   // Writes every key to the file atomically (temporary file in the same
   // folder, fsync, rename, fsync of the folder); makes the folder when it is
   // missing. On failure one line goes to stderr, the old file stays as it
-  // was and the result is false.
+  // was and the result is false. Nothing is written while the store is
+  // locked (see load()).
   bool save() const;
 
  private:
   std::string path_;
+  std::string unreadable_;
   nlohmann::json data_ = nlohmann::json::object();
 };

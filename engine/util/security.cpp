@@ -61,7 +61,14 @@ std::string key_file_path() { return DIRECTORY_APPDATA() + "/brellworks/kalvora/
 std::optional<password_key> load_password_key(bool create) {
   need_sodium();
   const std::string path = key_file_path();
-  const std::string data = file_get_contents(path, "rb");
+  std::string data;
+  std::string error;
+  // A key that is there but cannot be read is not replaced: every password
+  // protected with it would read as "" from then on.
+  if (read_file(path, data, &error) == file_read::unreadable) {
+    if (!create) return std::nullopt;
+    throw std::runtime_error("password key: cannot read " + error);
+  }
   password_key key{};
   if (data.size() == key.size()) {
     std::memcpy(key.data(), data.data(), key.size());
@@ -72,7 +79,6 @@ std::optional<password_key> load_password_key(bool create) {
   directory_create(DIRECTORY_APPDATA() + "/brellworks");
   directory_create(folder);
   randombytes_buf(key.data(), key.size());
-  std::string error;
   const std::string raw(reinterpret_cast<const char*>(key.data()), key.size());
   if (!write_file_atomic(path, raw, 0600, &error))
     throw std::runtime_error("password key: " + error);
@@ -82,11 +88,18 @@ std::optional<password_key> load_password_key(bool create) {
 }  // namespace
 
 bool file_encrypt(const std::string& path, const std::string& key) {
-  if (!file_exists(path)) {
-    std::cerr << "file_encrypt: no file " << path << '\n';
-    return false;
+  std::string plain;
+  std::string error;
+  switch (read_file(path, plain, &error)) {
+    case file_read::ok:
+      break;
+    case file_read::missing:
+      std::cerr << "file_encrypt: no file " << path << '\n';
+      return false;
+    case file_read::unreadable:
+      std::cerr << "file_encrypt: cannot read " << error << '\n';
+      return false;
   }
-  const std::string plain = file_get_contents(path, "rb");
   if (is_enciphered(plain)) return true;
 
   const file_key k = derive_file_key(key);
@@ -102,7 +115,6 @@ bool file_encrypt(const std::string& path, const std::string& key) {
       bytes(plain), plain.size(), bytes(file_magic), file_magic.size(), nullptr, nonce, k.data());
   out.resize(file_magic.size() + nonce_size + written);
 
-  std::string error;
   if (write_file_atomic(path, out, 0644, &error)) return true;
   std::cerr << "file_encrypt: " << error << '\n';
   return false;

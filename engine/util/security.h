@@ -28,7 +28,8 @@ std::string string_hash(const std::string& text, int method = 2, bool binary = f
 //
 // The protected text form: "protected1:" followed by base64 of nonce and box.
 // The empty password stays "". Throws std::runtime_error when the key file
-// cannot be made or read (the password is then not stored at all).
+// cannot be made or read (the password is then not stored at all); a key
+// file that exists but cannot be read is never replaced.
 std::string protect_password(const std::string& clear);
 // The clear password. A value without the protected form is a clear password
 // stored by an earlier version and comes back unchanged; a protected value

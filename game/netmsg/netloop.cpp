@@ -95,6 +95,11 @@ void dispatch_message(const netmessage& msg, const dispatch_tables& t) {
   } catch (const std::logic_error&) {
     // A handler's own conversion or index that the message did not satisfy.
     report_dropped(msg.channel, msg.fields.empty() ? std::string() : msg.fields[0], "malformed");
+  } catch (const std::exception& error) {
+    // Anything else a handler meets (a file, a JSON text, a library) fails
+    // that one message, never the game. The unwinding types are no
+    // std::exception and pass on.
+    report_dropped(msg.channel, msg.fields.empty() ? std::string() : msg.fields[0], error.what());
   }
 }
 

@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "engine/input/events.h"
+#include "engine/util/buffer.h"
 #include "engine/speech/speech.h"
 #include "game/controls/joystick_queries.h"
 #include "game/request_text.h"
@@ -17,6 +21,9 @@ namespace {
 constexpr const char* leave_question =
     "Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
     "cancel, press enter or the right D-pad button of the joystick to disconnect.";
+
+// How long a closing window waits for the server to hear the goodbye.
+constexpr std::chrono::milliseconds quit_goodbye_limit{1500};
 
 // The refusals hold everywhere but in the lobby.
 constexpr const char* lobby = "lobby";
@@ -76,4 +83,15 @@ void exitfunction() {
     return;
   }
   ask_to_leave();
+}
+
+void end_on_window_close() {
+  set_quit_handler([] {
+    if (g.connected) send_request("close");
+    g.n.leave(quit_goodbye_limit);
+    if (g.writeprefs) g.writeprefs();
+    buffers_save_now();
+    std::fflush(nullptr);
+    std::_Exit(0);
+  });
 }

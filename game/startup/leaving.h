@@ -7,3 +7,10 @@
 // g.xtimer); the frame then resets the match and goes to the account
 // screen.
 void exitfunction();
+
+// What closing the window (or SIGINT / SIGTERM, which arrive the same way)
+// does, installed as the input pump's quit handler: the game is left as a
+// confirmed leave leaves it (the server hears "close" during a match and a
+// graceful disconnect, waited for a short bounded time), the settings are
+// saved, and the process ends.
+void end_on_window_close();

@@ -20,6 +20,7 @@
 #include "game/netmsg/netloop.h"
 #include "game/startup/catalogues.h"
 #include "game/startup/error_hook.h"
+#include "game/startup/leaving.h"
 #include "game/startup/match_entry.h"
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
@@ -32,10 +33,6 @@
 #include "game/world/rain.h"
 #include "globals/globals.h"
 #include "net/login.h"
-
-#ifndef KALVORA_PACKAGED
-#define KALVORA_PACKAGED 0
-#endif
 
 namespace fs = std::filesystem;
 
@@ -75,36 +72,6 @@ void remove_module_leftovers() {
   }
 }
 
-// The support-ticket dialogs need one application object of the window
-// toolkit. Without a display the toolkit cannot start; the game still runs
-// and those dialogs say they cannot open.
-void make_toolkit_application() {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-  wxApp::SetInstance(new wxApp());
-  static int argc = 1;
-  static char name[] = "kalvora";
-  static char* argv[] = {name, nullptr};
-  if (!wxEntryStart(argc, argv)) {
-    std::cerr << "window toolkit: cannot start\n";
-    return;
-  }
-  g.app = wxTheApp;
-}
-
-// Closing the window (or SIGINT / SIGTERM, which arrive the same way) ends
-// the game; the settings are saved first so nothing the player set is lost.
-void end_on_window_close() {
-  set_quit_handler([] {
-    try {
-      if (g.writeprefs) g.writeprefs();
-    } catch (const std::exception& e) {
-      std::cerr << "settings: " << e.what() << "\n";
-    }
-    std::fflush(nullptr);
-    std::_Exit(0);
-  });
-}
-
 // The mouse state, the server-menu stack, oldfacing and the module's
 // timers already hold their load-time values: the shared state and the
 // module state are built with them.
@@ -139,12 +106,30 @@ bool swap_waiting_sound_pack() {
 
 const std::string& script_dir() { return program_folder_path; }
 
-void kalvora_load(const std::optional<std::string>& program_folder) {
+wxApp* toolkit_application() {
+  // Made on first need, not at load: starting the toolkit is about half
+  // the CPU of a start, and most runs never open one of its dialogs.
+  static bool tried = false;
+  if (tried) return g.app;
+  tried = true;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
+  wxApp::SetInstance(new wxApp());
+  static int argc = 1;
+  static char name[] = "kalvora";
+  static char* argv[] = {name, nullptr};
+  if (!wxEntryStart(argc, argv)) {
+    std::cerr << "window toolkit: cannot start\n";
+    return nullptr;
+  }
+  g.app = wxTheApp;
+  return g.app;
+}
+
+void kalvora_load(const std::optional<std::string>& program_folder, bool packaged) {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
 
-  const bool packaged = KALVORA_PACKAGED != 0;
   program_folder_path = program_folder ? *program_folder : find_program_folder(packaged);
   fs::current_path(program_folder_path);
   swap_waiting_sound_pack();
@@ -154,7 +139,6 @@ void kalvora_load(const std::optional<std::string>& program_folder) {
   build_globals();
   remove_module_leftovers();
   g.pa = voice.pa;
-  make_toolkit_application();
   net::load();
   gm.compiled = packaged;
   install_exception_hook();

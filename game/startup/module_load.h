@@ -11,8 +11,16 @@
 // game's operations on g. A second call does nothing.
 //
 // `program_folder` overrides the folder found from the running program
-// (tests give a temporary folder).
-void kalvora_load(const std::optional<std::string>& program_folder = std::nullopt);
+// (tests give a temporary folder). `packaged` is true when the shipped
+// program (the launcher) loads the module: the single-instance check then
+// runs and the folder is the program's own.
+void kalvora_load(const std::optional<std::string>& program_folder = std::nullopt, bool packaged = false);
+
+// The window toolkit's application object (also in g.app), made on the
+// first call: the support-ticket dialogs need it. nullptr without a display
+// (those dialogs then say they cannot open).
+class wxApp;
+wxApp* toolkit_application();
 
 // The folder made the working directory by the load.
 const std::string& script_dir();

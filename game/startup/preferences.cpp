@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "engine/sound/sound.h"
+#include "engine/speech/dlg.h"
 #include "engine/util/constants.h"
 #include "engine/util/security.h"
 #include "globals/globals.h"
@@ -21,6 +23,17 @@ void ignored(const std::string& key, const char* wanted) {
 }
 
 bool whole_number(const json& v) { return v.is_number() || v.is_boolean(); }
+
+// A stored number as an int the way the store's readn makes it: truncated,
+// held inside the int range (1e300 must not be undefined behaviour), NaN 0.
+int clamped_int(const json& v) {
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  const double d = std::trunc(v.get<double>());
+  if (std::isnan(d)) return 0;
+  if (d <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  if (d >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(d);
+}
 
 // A number setting read as a number. Whole numbers and fractions alike are
 // truncated as the store's readn does; anything else is left alone. True
@@ -51,7 +64,7 @@ void read_stored_number(const std::string& key, int& field) {
   if (!g.sd.exists(key)) return;
   const json v = g.sd.read(key);
   if (!whole_number(v)) return ignored(key, "a number");
-  field = v.is_boolean() ? int(v.get<bool>()) : int(v.get<double>());
+  field = clamped_int(v);
 }
 
 void read_soundcard() {
@@ -73,13 +86,18 @@ void read_playervolumes() {
   ordered_map<std::string, int> volumes;
   for (const auto& [name, volume] : v.items()) {
     if (!whole_number(volume)) return ignored("playervolumes", "a mapping of numbers");
-    volumes[name] = volume.is_boolean() ? int(volume.get<bool>()) : int(volume.get<double>());
+    volumes[name] = clamped_int(volume);
   }
   g.playervolumes = std::move(volumes);
 }
 
 void read_mastervolume() {
-  if (!g.sd.exists("mastervolume2")) return;
+  // On a first start the listener takes the start value too, so what is
+  // heard and what the first save stores are one value.
+  if (!g.sd.exists("mastervolume2")) {
+    if (listener) listener->_set_gain(static_cast<float>(g.mastervolume2));
+    return;
+  }
   const json v = g.sd.read("mastervolume2");
   if (!v.is_number() || !std::isfinite(v.get<double>())) return ignored("mastervolume2", "a number");
   g.mastervolume2 = g.sd.readf("mastervolume2");
@@ -139,10 +157,37 @@ double master_gain_to_store() {
   return gain;
 }
 
+// Said once until the file reads again: start-up reads the settings twice.
+bool unreadable_said = false;
+
+void report_unreadable_settings() {
+  if (unreadable_said) return;
+  unreadable_said = true;
+  report_problem("Your settings could not be read, so the game starts with the default settings. "
+                 "Nothing is saved over them until they can be read again.");
+}
+
+// A failed save is said once until a save succeeds again: the volume keys
+// save on every press.
+void saved(bool ok, const std::string& why) {
+  static bool said = false;
+  if (ok) {
+    said = false;
+    return;
+  }
+  std::cerr << "settings: not saved: " << why << "\n";
+  if (said) return;
+  said = true;
+  report_problem("Your settings could not be saved. The game goes on and tries again at the next change.");
+}
+
 }  // namespace
 
 void readprefs() {
-  g.sd.load();
+  if (g.sd.load())
+    unreadable_said = false;
+  else if (!g.sd.unreadable().empty())
+    report_unreadable_settings();
   read_number("charvoice", g.charvoice);
   read_number("aim_mode", g.aim_mode);
   read_number("sonar", g.sonar);
@@ -287,7 +332,12 @@ void writeprefs() {
   sd.add("musicplayinthemap", g.musicplayinthemap);
   sd.add("menumusvol", g.menumusvol);
   sd.add("savemail", g.savemail);
-  sd.add("password", protect_password(g.password));
+  try {
+    sd.add("password", protect_password(g.password));
+  } catch (const std::runtime_error& error) {
+    // Without its key the password cannot be stored; nothing is written.
+    return saved(false, error.what());
+  }
   sd.add("g.focus2", g.focus2);
   sd.add("g.focus3", g.focus3);
   sd.add("g.focus4", g.focus4);
@@ -306,7 +356,7 @@ void writeprefs() {
   sd.add("usemouse", g.usemouse);
   sd.add("usehrtf", g.hrtf);
   sd.add("bufferlog", g.bufferlog);
-  if (!sd.save()) throw std::runtime_error("the settings could not be saved");
+  saved(sd.save(), "the settings file could not be written");
 }
 
 bool int_to_bool(const json& num) {

@@ -4,7 +4,9 @@
 
 // The player's settings: copied between the settings store g.sd and the
 // fields of g. Start-up reads them (twice, see main); whoever changes a
-// setting writes them all back with writeprefs.
+// setting writes them all back with writeprefs. A settings file that cannot
+// be read, or a save that fails, is told to the player (spoken and shown)
+// and the game goes on; the next writeprefs tries to save again.
 void readprefs();
 void writeprefs();
 

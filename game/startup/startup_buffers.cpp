@@ -1,6 +1,7 @@
 #include "game/startup/startup_buffers.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 
 #include "engine/speech/miscellaneous.h"
@@ -14,10 +15,18 @@ std::string saved_buffers_path() { return DIRECTORY_APPDATA() + "/brellworks/kal
 
 void restore_buffers() {
   const std::string path = saved_buffers_path();
+  buffers_autosave("");
+  bool keep_saving = g.buffersave == 1;
   if (g.buffersave == 1 && file_exists(path)) {
     // A file that does not decode whole is left alone (and on disk): the
-    // player starts with new buffers and nothing is lost for good.
-    if (auto saved = buffers_decode(file_get_contents(path, "rb"))) g.buffers = std::move(*saved);
+    // player starts with new buffers and nothing is lost for good, so this
+    // run does not save over it.
+    if (auto saved = buffers_decode(file_get_contents(path, "rb"))) {
+      g.buffers = std::move(*saved);
+    } else {
+      std::cerr << "message buffers: " << path << " cannot be read; it is kept and not saved over\n";
+      keep_saving = false;
+    }
   } else if (g.buffersave == 0) {
     if (!file_delete(path)) throw std::runtime_error("cannot delete " + path);
   }
@@ -32,6 +41,7 @@ void restore_buffers() {
   for (const char* name : startup_buffer_names) create_buffer(name);
   for (auto& b : g.buffers)
     if (!b.muted) b.muted = false;
+  if (keep_saving) buffers_autosave(path);
 }
 
 namespace {

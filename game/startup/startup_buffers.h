@@ -31,7 +31,9 @@ std::string saved_buffers_path();
 // 0 the saved file is deleted (throws when it cannot be). A restored list
 // without an "items" buffer is dropped whole. Then every one of the 17
 // buffers exists, in order after the restored ones, and each has a mute flag
-// (false when the record had none).
+// (false when the record had none). With g.buffersave 1 the buffers are
+// then saved to that file as they change (unless a file that did not decode
+// is kept there) and at exit.
 void restore_buffers();
 
 // Points the message-buffer module's output at the game: speech, the

@@ -41,8 +41,15 @@ void make_voice_encoder() {
 }
 
 void set_voice_encoder_rate() {
-  if (opus_encoder_ctl(voice.opus_encoder, OPUS_SET_BITRATE(g.bitrate)) != OPUS_OK)
-    throw std::runtime_error("voice encoder: bit rate " + std::to_string(g.bitrate) + " refused");
+  // A stored rate the encoder refuses (a hand-edited or damaged setting)
+  // must not stop every start: the usual rate is used instead.
+  constexpr int usual_bitrate = 32000;
+  if (opus_encoder_ctl(voice.opus_encoder, OPUS_SET_BITRATE(g.bitrate)) != OPUS_OK) {
+    std::cerr << "voice: bit rate " << g.bitrate << " refused, using " << usual_bitrate << "\n";
+    g.bitrate = usual_bitrate;
+    if (opus_encoder_ctl(voice.opus_encoder, OPUS_SET_BITRATE(g.bitrate)) != OPUS_OK)
+      throw std::runtime_error("voice encoder: bit rate " + std::to_string(g.bitrate) + " refused");
+  }
   if (opus_encoder_ctl(voice.opus_encoder, OPUS_SET_COMPLEXITY(0)) != OPUS_OK)
     throw std::runtime_error("voice encoder: complexity refused");
 }

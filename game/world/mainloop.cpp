@@ -1,5 +1,6 @@
 #include "game/world/mainloop.h"
 
+#include "engine/util/buffer.h"
 #include "engine/util/file_directories.h"
 #include "engine/world/moving_sound.h"
 #include "game/controls/mouse.h"
@@ -56,6 +57,7 @@ world_step once_a_second_cleanup() {
   if (gm.msoundtimer.elapsed() > 1000) {
     gm.msoundtimer.restart();
     if (file_exists(nameless_language_file)) file_delete(nameless_language_file);
+    buffers_save_due();
     drop_moving_sounds_of_other_maps();
   }
   return world_step::go_on;

@@ -26,6 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each test starts before the record exists, as a process does.
+struct fresh_record : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { reset_globals(); }
+};
+[[maybe_unused]] const bool fresh_record_installed = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new fresh_record);
+  return true;
+}();
+
 std::atomic<std::int64_t> fake_ms{1'000'000};
 std::chrono::steady_clock::time_point fake_clock() {
   return std::chrono::steady_clock::time_point(std::chrono::milliseconds(fake_ms.load()));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "tests/support/sdl_input.h"
@@ -139,26 +140,54 @@ TEST(events, typed_text_and_quit_belong_to_their_pump) {
   EXPECT_FALSE(quit_requested());
 }
 
-TEST(events, pacing_waits_briefly_when_idle_but_never_delays_a_waiting_event) {
+// An idle pump sleeps up to 10 ms; a held key paces it at 1 ms; a waiting
+// event, a wake-up from another thread or queued work end the wait at once.
+TEST(events, pacing_sleeps_when_idle_but_never_delays_what_arrives) {
   testsupport::sdl_session sdl;
   using clock = std::chrono::steady_clock;
-  constexpr int pumps = 100;
+  constexpr int pumps = 30;
+  auto pump_time = [&] {
+    const auto start = clock::now();
+    for (int i = 0; i < pumps; ++i) process_events();
+    return (clock::now() - start) / pumps;
+  };
 
   set_event_pacing(true);
-  auto start = clock::now();
-  for (int i = 0; i < pumps; ++i) process_events();
-  const auto paced = clock::now() - start;
-  EXPECT_GE(paced, std::chrono::milliseconds(pumps / 2)) << "an idle pump should wait about 1 ms";
-  EXPECT_LT(paced, std::chrono::milliseconds(pumps * 5)) << "an idle pump must not wait long";
+  const auto idle = pump_time();
+  EXPECT_GE(idle, std::chrono::milliseconds(8)) << "an idle pump sleeps";
+  EXPECT_LT(idle, std::chrono::milliseconds(100)) << "but never long";
+
+  testsupport::push_key_down(SDLK_RIGHT);
+  process_events();
+  ASSERT_TRUE(key_down(SDLK_RIGHT));
+  const auto held = pump_time();
+  EXPECT_LT(held * 2, idle) << "a held key repeats at the frame's pace";
+  testsupport::push_key_up(SDLK_RIGHT);
+  process_events();
 
   testsupport::push_key_down(SDLK_RETURN);
-  start = clock::now();
+  auto start = clock::now();
   process_events();
   EXPECT_TRUE(key_pressed(SDLK_RETURN));
-  EXPECT_LT(clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LT(clock::now() - start, std::chrono::milliseconds(5));
+
+  std::thread waker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    wake_frame();
+  });
+  start = clock::now();
+  process_events();
+  const auto woken = clock::now() - start;
+  waker.join();
+  EXPECT_LT(woken, std::chrono::milliseconds(8)) << "a wake-up ends the wait";
+  EXPECT_TRUE(lastevents().empty()) << "the wake-up is no event of the game";
+
+  set_frame_busy_check([] { return true; });
+  const auto busy = pump_time();
+  set_frame_busy_check(nullptr);
+  EXPECT_LT(busy, std::chrono::milliseconds(1)) << "no wait while work is queued";
 
   set_event_pacing(false);
-  start = clock::now();
-  for (int i = 0; i < pumps; ++i) process_events();
-  EXPECT_LT(clock::now() - start, paced);
+  EXPECT_LT(pump_time(), std::chrono::milliseconds(1));
+  set_event_pacing(true);
 }

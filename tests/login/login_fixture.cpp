@@ -8,11 +8,13 @@
 namespace logintest {
 
 login_env::login_env() {
+  reset_globals();  // each test starts from the start values
   build_globals();
   web.serve("/kalvora/ip.txt", "  127.0.0.1\n");
   setenv("KALVORA_WEB", web.base_url().c_str(), 1);
   setenv("KALVORA_PORT", std::to_string(server.port()).c_str(), 1);
   setenv("KALVORA_HANDSHAKE_TOKEN", token, 1);
+  net::unload();
   net::load();
   g.name = "anna";
   g.password = "secret";
@@ -37,7 +39,18 @@ std::vector<std::string> login_env::sent() const {
 }
 
 scripted_player::scripted_player(const testsupport::speech_log& log, std::function<void(scripted_player&)> script)
-    : log_(log), thread_([this, script] { script(*this); }) {}
+    : log_(log), thread_([this, script] {
+        script(*this);
+        // A script that lost its way (a line never came) leaves the client
+        // waiting on keys: Escape, pressed until the test is over, backs out
+        // of every menu, prompt and message, so the test fails by its
+        // assertions instead of hanging.
+        if (!ok_)
+          while (!stop_) {
+            testsupport::push_key(SDLK_ESCAPE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+      }) {}
 
 scripted_player::~scripted_player() {
   stop_ = true;

@@ -11,6 +11,7 @@
 
 #include "globals/globals.h"
 #include "globals/unwind.h"
+#include "net/frontend_screens.h"
 #include "net/login.h"
 #include "net/net_state.h"
 #include "tests/login/login_fixture.h"
@@ -225,6 +226,24 @@ TEST(Login, SilentServerGivesTheRetryTextAfterTenSeconds) {
   EXPECT_EQ(said.back(), retry_text);
 }
 
+// A server that takes the connection and never answers the login is timed
+// out like one that never comes up, instead of keeping the player waiting.
+TEST(Login, ServerThatNeverAnswersGivesTheRetryTextAfterTenSeconds) {
+  login_env env;
+  env.server.on_receive([](scripted_server&, const received_packet&) {});
+  g.delay = [&](int ms) {
+    env.delays.push_back(ms);
+    throw stop_here{};
+  };
+  EXPECT_THROW(net::login(), stop_here);
+  ASSERT_TRUE(env.speech.wait_for("Logging in ...", 0ms));
+  EXPECT_EQ(env.delays, std::vector<int>{10000});
+  auto said = env.speech.lines();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), retry_text);
+  EXPECT_EQ(env.server.connections(), 1);
+}
+
 // A server that drops the connection while the login waits for its verdict
 // counts as a server that did not answer: the client tries again.
 TEST(Login, DroppedConnectionDuringTheWaitRetries) {
@@ -342,8 +361,25 @@ TEST(ModuleLoad, TakesOnlyAHostNameOrAnAddress) {
 }
 
 // No usable address fails the load; surrounding white space is no fault.
+// A missing or malformed handshake token is a start-up failure, not an
+// empty first packet at every login.
+TEST(ModuleLoad, FailsWithoutAWholeHandshakeToken) {
+  login_env env;
+  for (const char* bad : {"", "has a blank 1234", "tab\there-123456", "line\nend-1234567"}) {
+    net::unload();
+    setenv("KALVORA_HANDSHAKE_TOKEN", bad, 1);
+    EXPECT_THROW(net::load(), std::runtime_error) << '"' << bad << '"';
+  }
+  net::unload();
+  setenv("KALVORA_HANDSHAKE_TOKEN", token, 1);
+  EXPECT_NO_THROW(net::load());
+}
+
 TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
+  reset_globals();
   build_globals();
+  net::unload();
+  setenv("KALVORA_HANDSHAKE_TOKEN", logintest::token, 1);
   testsupport::http_server web;
   setenv("KALVORA_WEB", web.base_url().c_str(), 1);
   EXPECT_THROW(net::load(), std::runtime_error);  // no file at all
@@ -352,4 +388,48 @@ TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
   web.serve("/kalvora/ip.txt", " \t10.0.0.7\r\n");
   net::load();
   EXPECT_EQ(net::netaddress, "10.0.0.7");
+}
+
+// The account screen refuses a name, password or e-mail with a blank, as
+// account creation does: a blank would split the login request.
+TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
+  struct row {
+    const char* entry;
+    int downs;  // from the first entry
+    const char* prompt;
+    const char* refusal;
+    std::string globals_t::*field;
+  };
+  const row rows[] = {
+      {"User name", 0, "Enter your user name.", "Username cannot contain spaces.", &globals_t::name},
+      {"Password", 1, "Enter your password.", "Password cannot contain spaces.", &globals_t::password},
+      {"E-mail", 2, "Enter your e-mail address.", "Email cannot contain spaces.", &globals_t::savemail},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.entry);
+    login_env env;
+    g.name = "ann";
+    g.password = "pw";
+    g.savemail = "ann@example.org";
+    const std::string before = g.*r.field;
+    scripted_player p(env.speech, [&](scripted_player& me) {
+      if (!me.hear("Account settings")) return;
+      for (int i = 0; i < r.downs; ++i) {
+        me.press(SDLK_DOWN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // one move per frame
+      }
+      if (!me.hear_entry(r.entry)) return;
+      me.press(SDLK_RETURN);
+      if (!me.hear(r.prompt)) return;
+      me.press(SDLK_END);
+      me.type(" x");
+      me.press(SDLK_RETURN);
+      if (me.hear(r.refusal)) me.press(SDLK_RETURN);
+      if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+    });
+    login_settings();
+    EXPECT_TRUE(p.ok());
+    EXPECT_EQ(g.*r.field, before);
+    EXPECT_EQ(env.writes, 0);
+  }
 }

@@ -19,7 +19,10 @@ namespace {
 
 class input_test : public ::testing::Test {
  protected:
-  input_test() { build_globals(); }
+  input_test() {
+    reset_globals();
+    build_globals();
+  }
   sdl_session sdl_;
 };
 

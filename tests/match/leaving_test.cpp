@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/startup/leaving.h"
 #include "globals/globals.h"
 #include "tests/match/match_fixture.h"
+#include "tests/support/temp_dirs.h"
 
 using namespace std::chrono_literals;
 using testsupport::push_key;
@@ -149,4 +151,30 @@ TEST_F(match_test, TheControllerHatAnswers) {
     EXPECT_EQ(g.x, confirm);
     EXPECT_EQ(g.stick.get_hat(0), (std::pair{0, 0}));
   }
+}
+
+// Closing the window (SIGTERM arrives the same way) leaves as a confirmed
+// leave does: the server hears "close" and a graceful disconnect instead of
+// finding out at its time-out, and the settings are saved.
+TEST_F(match_test, closing_the_window_says_goodbye_to_the_server) {
+  testsupport::temp_dir dir;
+  const auto saved = dir / "saved";
+  // The process ends in the handler, so it runs in a child of the test.
+  EXPECT_EXIT(
+      {
+        connect();
+        g.connected = true;
+        g.name = "closing";
+        g.writeprefs = [saved] { testsupport::write_file(saved, g.name); };
+        end_on_window_close();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        process_events();
+        std::_Exit(3);  // the handler did not end the program
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(server_.wait_for(0, "close", 0ms));
+  EXPECT_TRUE(server_.wait_disconnected(2000ms));
+  EXPECT_EQ(testsupport::read_file(saved), "closing");
 }

@@ -20,6 +20,7 @@ match_test::match_test() {
   // No sound device: OpenAL Soft renders to nothing.
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("KALVORA_MATCH_TOKEN", match_token.c_str(), 1);
+  reset_globals();  // each test starts from the start values
   build_globals();
   g.netloop = [](bool, bool) {};
 }

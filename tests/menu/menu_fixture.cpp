@@ -47,6 +47,7 @@ void script(sorvel::menu& m, std::vector<step> steps) {
 }
 
 menu_env::menu_env() {
+  reset_globals();  // each test starts from the start values
   build_globals();
   // A pump with nothing queued returns at once: the scripted frames go fast.
   set_event_pacing(false);

@@ -120,6 +120,7 @@ namespace {
 using sorvel::menu;
 
 TEST(MenuList, ItemTextsInThePlayersLanguage) {
+  reset_globals();  // each test starts from the start values
   build_globals();
   g.lngdata = "Start game=Spiel starten\nOptions=Optionen\n";
   g.transcache.clear();

@@ -3,6 +3,10 @@
 // the lost connection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -66,6 +70,7 @@ void receive(const dispatch_tables& t, int channel, const std::string& message) 
 class Dispatch : public ::testing::Test {
  protected:
   void SetUp() override {
+    reset_globals();
     build_globals();
     reached.clear();
     g.vcdata.reset();
@@ -178,6 +183,23 @@ TEST_F(Dispatch, OversizedMessagesAreDroppedBeforeTheSplit) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
   // One field fewer is still a message like any other.
   EXPECT_EQ(split_fields(std::string(max_message_fields - 1, ' ')).size(), max_message_fields);
+}
+
+// Whatever else a handler meets (a JSON text, a file, a library) drops that
+// one message; the next one is handled.
+TEST_F(Dispatch, AnyFailureOfAHandlerDropsOnlyItsMessage) {
+  dispatch_tables t = tables;
+  t.commands.push_back({"json", 0, [](const netmessage& m) { auto parsed = nlohmann::json::parse(m.rest()); (void)parsed; }});
+  t.commands.push_back({"file", 0, [](const netmessage&) {
+                          (void)std::filesystem::file_size("/nonexistent/kalvora/file");
+                        }});
+  t.commands.push_back({"alloc", 0, [](const netmessage&) { throw std::bad_alloc(); }});
+  testing::internal::CaptureStderr();
+  for (const char* text : {"json {not json", "file", "alloc"}) EXPECT_NO_THROW(receive(t, 0, text)) << text;
+  receive(t, 0, "strict 42");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reached.back(), "strict:42");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
 }
 
 TEST_F(Dispatch, UnwindingPassesThroughTheGuard) {

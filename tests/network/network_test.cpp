@@ -371,3 +371,42 @@ TEST(Network, ClientAliveAtProcessExitIsTornDownCleanly) {
   connect_to(n, server);
   for (int i = 0; i < 100; ++i) server.send(0, "late " + std::to_string(i));
 }
+
+// A leaving player's last request reaches the server even when its first
+// datagram is lost: the disconnect waits for what is unacknowledged.
+TEST(Network, DisconnectDeliversReliablePacketsStillUnacknowledged) {
+  scripted_server server;
+  network n;
+  connect_to(n, server);
+  server.lose_datagrams(1);
+  ASSERT_TRUE(n.send_reliable(0, "close", 0));
+  n.disconnect_peer(n.peer);
+  EXPECT_TRUE(server.wait_for(0, "close", 3000ms)) << "the goodbye was thrown away";
+  auto e = next_event(n);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->type, event_disconnect);
+  EXPECT_TRUE(server.wait_disconnected());
+}
+
+// A server that acknowledges nothing keeps a leaving client no longer than
+// the grace time; leave() reports whether the goodbye was heard.
+TEST(Network, LeavingAServerThatNeverAnswersIsBounded) {
+  scripted_server server;
+  network n;
+  connect_to(n, server);
+  EXPECT_TRUE(n.send_reliable(0, "ping", 0));
+  ASSERT_TRUE(server.wait_for(0, "ping"));
+  server.lose_datagrams(1'000'000);
+  ASSERT_TRUE(n.send_reliable(0, "close", 0));
+  const auto start = clock_type::now();
+  EXPECT_FALSE(n.leave(network::leave_grace + 500ms));
+  EXPECT_LT(clock_type::now() - start, network::leave_grace + 1000ms);
+  EXPECT_FALSE(n.send_reliable(0, "more", 0));
+
+  scripted_server answering;
+  network m;
+  connect_to(m, answering);
+  ASSERT_TRUE(m.send_reliable(0, "close", 0));
+  EXPECT_TRUE(m.leave(2000ms));
+  EXPECT_TRUE(answering.wait_for(0, "close", 0ms));
+}

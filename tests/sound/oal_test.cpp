@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <vector>
 
 #include "engine/sound/audio.h"
@@ -43,15 +45,21 @@ TEST(Oal, ConfigurationNamedBeforeOpeningTakesEffect) {
   testsupport::temp_dir dir;
   const auto conf = dir / "alsoft.ini";
   testsupport::write_file(conf, "[General]\nsources=100000\nslots=100000\n\n[decoder]\nhq-mode=true");
-  ASSERT_TRUE(set_openal_config(conf.string()));
-  ASSERT_TRUE(open_audio());
-  EXPECT_FALSE(set_openal_config(conf.string()));  // too late now
-
-  al.alGetError();
-  std::vector<ALuint> slots(200);
-  efx.alGenAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
-  EXPECT_EQ(al.alGetError(), AL_NO_ERROR);
-  efx.alDeleteAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
+  // OpenAL Soft reads its configuration once per process: the check runs
+  // in a process of its own, whatever the tests before it opened.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = set_openal_config(conf.string()) && open_audio();
+        ok = ok && !set_openal_config(conf.string());  // too late now
+        al.alGetError();
+        std::vector<ALuint> slots(200);
+        efx.alGenAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
+        ok = ok && al.alGetError() == AL_NO_ERROR;
+        std::_Exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, "fast");
 }
 
 TEST(Oal, WithoutTheConfigurationSlotsRunOut) {

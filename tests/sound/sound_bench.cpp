@@ -1,11 +1,14 @@
 // Costs of the sound pool's hot calls: starting a 3-D sound whose name is
-// already decoded, and moving the listener with many sounds playing.
+// already decoded (beside a bare OpenAL start in the same run), and moving
+// the listener with many sounds playing.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/sound/audio.h"
+#include "engine/sound/oal.h"
 #include "engine/sound/sound_pool.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
@@ -21,22 +24,60 @@ void open_pack_once() {
   (void)dir;
 }
 
+// Starts of a decoded 3-D sound while 128 others play; each round of 64
+// starts is undone outside the timing so 128 stay alive throughout.
 void BM_play_3d_cached(benchmark::State& state) {
   open_pack_once();
   SoundPool p;
-  p.destroy_sound(p.play_3d("step.ogg", 0, 0, 0, 1, 1, 0, 0, false));  // decode once
+  for (int i = 0; i < 128; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
+  std::vector<pool_item> round;
   double x = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(p.play_3d("step.ogg", 0, 0, 0, x, 3, 0, 0.5, false));
-    x += 0.25;
-    if (p.items.size() >= 128) {
-      state.PauseTiming();
-      p.destroy_all();
-      state.ResumeTiming();
+    for (int i = 0; i < 64; ++i) {
+      round.push_back(p.play_3d("step.ogg", 0, 0, 0, x, 3, 0, 0.5, false));
+      x += 0.25;
     }
+    state.PauseTiming();
+    for (const auto& item : round) p.destroy_sound(item);
+    round.clear();
+    state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * 64);
 }
-BENCHMARK(BM_play_3d_cached);
+BENCHMARK(BM_play_3d_cached)->MinTime(2.0);
+
+// The bare start: a new source, its buffer bound, placed and played, with
+// 128 others playing; OpenAL alone.
+void bare_new_source_bind_position_play(benchmark::State& state) {
+  open_pack_once();
+  SoundPool p;
+  for (int i = 0; i < 128; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
+  ALuint buffer = 0;
+  al.alGenBuffers(1, &buffer);
+  std::vector<short> tone(22050);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>((i % 100) * 300 - 15000);
+  al.alBufferData(buffer, AL_FORMAT_MONO16, tone.data(), static_cast<ALsizei>(tone.size() * sizeof(short)), 44100);
+  std::vector<ALuint> round(64);
+  float x = 0;
+  for (auto _ : state) {
+    for (ALuint& source : round) {
+      al.alGenSources(1, &source);
+      al.alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+      al.alSource3f(source, AL_POSITION, x, 3, 0);
+      al.alSourcePlay(source);
+      x += 0.25f;
+    }
+    state.PauseTiming();
+    for (ALuint& source : round) {
+      al.alSourceStop(source);
+      al.alDeleteSources(1, &source);
+    }
+    state.ResumeTiming();
+  }
+  al.alDeleteBuffers(1, &buffer);
+  state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(bare_new_source_bind_position_play)->MinTime(2.0);
 
 void BM_update_listener_3d(benchmark::State& state) {
   open_pack_once();

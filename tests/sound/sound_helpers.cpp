@@ -1,5 +1,7 @@
 #include "tests/sound/sound_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,3 +78,19 @@ levels render_levels(int frames) {
 }
 
 }  // namespace soundtest
+
+namespace {
+
+// Each test starts as a process would: no audio device open, nothing
+// decoded, so a test that needs the loopback device gets it after one that
+// opened the default device.
+struct fresh_audio : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { close_audio(); }
+};
+
+[[maybe_unused]] const bool fresh_audio_installed = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new fresh_audio);
+  return true;
+}();
+
+}  // namespace

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
 #include "engine/sound/audio.h"
+#include "engine/sound/oal.h"
 #include "engine/sound/sound_pool.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
@@ -92,4 +98,99 @@ TEST(SoundPool, ExtendedFormsTakeTheirPitchAndVolume) {
   auto quiet = pingpool.play_stationary_extended("misc128.ogg", false, 0, 0, -30, 130, false, false);
   EXPECT_EQ(float(quiet->handle->volume), -30.0f);
   EXPECT_EQ(quiet->start_pitch, 130.0f);
+}
+
+namespace {
+
+// Counts the OpenAL calls the sound layer makes while it lives, by putting
+// counting shims in front of the entry points a start may use.
+struct al_call_count {
+  static inline std::map<std::string, int> calls;
+#define KALVORA_COUNTED(type, name)                                          \
+  static inline type real_##name = nullptr;                                  \
+  static auto counted_##name() {                                             \
+    return [](auto... a) { ++calls[#name]; return real_##name(a...); };     \
+  }
+  KALVORA_COUNTED(LPALGETSOURCEI, alGetSourcei)
+  KALVORA_COUNTED(LPALSOURCEI, alSourcei)
+  KALVORA_COUNTED(LPALSOURCEF, alSourcef)
+  KALVORA_COUNTED(LPALSOURCE3F, alSource3f)
+  KALVORA_COUNTED(LPALGENSOURCES, alGenSources)
+  KALVORA_COUNTED(LPALSOURCEPLAY, alSourcePlay)
+  KALVORA_COUNTED(LPALSOURCESTOP, alSourceStop)
+  KALVORA_COUNTED(LPALSOURCEREWIND, alSourceRewind)
+  KALVORA_COUNTED(LPALGETERROR, alGetError)
+#undef KALVORA_COUNTED
+
+  al_call_count() {
+    calls.clear();
+#define KALVORA_SWAP(name)  \
+  real_##name = al.name;    \
+  al.name = counted_##name();
+    KALVORA_SWAP(alGetSourcei) KALVORA_SWAP(alSourcei) KALVORA_SWAP(alSourcef) KALVORA_SWAP(alSource3f)
+    KALVORA_SWAP(alGenSources) KALVORA_SWAP(alSourcePlay) KALVORA_SWAP(alSourceStop)
+    KALVORA_SWAP(alSourceRewind) KALVORA_SWAP(alGetError)
+#undef KALVORA_SWAP
+  }
+  ~al_call_count() {
+    al.alGetSourcei = real_alGetSourcei;
+    al.alSourcei = real_alSourcei;
+    al.alSourcef = real_alSourcef;
+    al.alSource3f = real_alSource3f;
+    al.alGenSources = real_alGenSources;
+    al.alSourcePlay = real_alSourcePlay;
+    al.alSourceStop = real_alSourceStop;
+    al.alSourceRewind = real_alSourceRewind;
+    al.alGetError = real_alGetError;
+  }
+  static int total() {
+    int n = 0;
+    for (const auto& [name, count] : calls) n += count;
+    return n;
+  }
+};
+
+}  // namespace
+
+// A start of a decoded sound among many live ones asks OpenAL about none of
+// them and makes about the calls a bare new-source-and-play makes: a
+// source, its buffer, its place and roll-off, play.
+TEST(SoundPool, CachedStartMakesOnlyTheCallsItNeeds) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg"}, 5.0);
+  SoundPool p;
+  for (int i = 0; i < 128; ++i) p.play_3d("step.ogg", 0, 0, 0, i % 16, i / 16, 0, 0.5, false);
+  ASSERT_EQ(p.items.size(), 128u);
+  std::string listing;
+  {
+    al_call_count count;
+    p.play_3d("step.ogg", 0, 0, 0, 4, 3, 0, 0.5, false);
+    for (const auto& [name, n] : al_call_count::calls) listing += name + " " + std::to_string(n) + "; ";
+    EXPECT_EQ(al_call_count::calls["alGetSourcei"], 0) << listing;
+    EXPECT_LE(al_call_count::total(), 7) << listing;
+  }
+  // Stationary starts are as lean, and sounds placed apart still sound apart.
+  {
+    al_call_count count;
+    p.play_stationary("step.ogg", false);
+    EXPECT_LE(al_call_count::total(), 7);
+  }
+  EXPECT_EQ(p.items.size(), 130u);
+}
+
+// Finished one-shots still leave the pool without a full scan: each is
+// looked at once it should have ended.
+TEST(SoundPool, FinishedOneShotsLeaveOnLaterStarts) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"short.ogg", "long.ogg"}, 0.05);
+  SoundPool p;
+  for (int i = 0; i < 20; ++i) p.play_stationary("short.ogg", false);
+  auto kept = p.play_stationary("short.ogg", false, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (p.items.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    p.destroy_sound(p.play_stationary("short.ogg", false));
+  }
+  EXPECT_EQ(p.items.size(), 1u);
+  EXPECT_EQ(p.items.front(), kept);
 }

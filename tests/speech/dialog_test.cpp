@@ -171,6 +171,31 @@ TEST_F(dialogs, text_is_drawn_on_the_game_window) {
   EXPECT_STREQ(SDL_GetWindowTitle(game_window()), "Kalvora 2");
 }
 
+// A refusal or a message of the day may be any length: drawing it costs
+// what the window shows, never what the text holds, and speech still gets
+// all of it.
+TEST_F(dialogs, a_long_text_is_drawn_in_time_bounded_by_the_window) {
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  std::string words;
+  while (words.size() < 300'000) words += "message of the day ";
+  const std::string lines_only(300'000, '\n');
+  const std::string one_word(300'000, 'w');
+  std::string wide_characters;
+  while (wide_characters.size() < 300'000) wide_characters += "\xe2\x82\xac";  // the euro sign, no blanks
+  for (const std::string* text : std::initializer_list<const std::string*>{&words, &lines_only, &one_word, &wide_characters}) {
+    const auto start = std::chrono::steady_clock::now();
+    show_text_screen(*text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << text->substr(0, 20);
+    EXPECT_EQ(surface_has_drawing(game_screen()), text != &lines_only) << text->substr(0, 20);
+  }
+  testsupport::push_key(SDLK_RETURN);
+  const auto start = std::chrono::steady_clock::now();
+  dlg(words);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].size(), words.size());
+}
+
 TEST_F(dialogs, window_activity_follows_the_focus_events) {
   EXPECT_FALSE(is_game_window_active()) << "no window yet";
   ASSERT_TRUE(show_game_window("Kalvora test"));

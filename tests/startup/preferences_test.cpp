@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <set>
@@ -250,7 +251,8 @@ TEST_F(preferences_test, first_start_without_a_file_changes_nothing) {
   constants::steam = 7;
   readprefs();
   EXPECT_EQ(constants::steam, 7);
-  EXPECT_NEAR(listener->_get_gain(), 0.9, 1e-6);
+  // A first start hears the master volume's start value (one value from the start).
+  EXPECT_NEAR(listener->_get_gain(), g.mastervolume2, 1e-6);
   EXPECT_DOUBLE_EQ(g.mastervolume2, 1.1);
   EXPECT_EQ(g.rules3, 0);
   EXPECT_EQ(g.buffersave, 1);
@@ -363,4 +365,70 @@ TEST(preference_conversions, only_the_number_one_is_true) {
     EXPECT_EQ(int_to_bool(value), expected == 1) << value.dump();
     EXPECT_EQ(bool_to_string_to_number(value), expected) << value.dump();
   }
+}
+
+namespace {
+
+int spoken_containing(const testsupport::speech_log& log, const std::string& part) {
+  int n = 0;
+  for (const auto& line : log.lines()) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+}  // namespace
+
+// Settings that cannot be read hold the account: the player hears of it, the
+// game starts on defaults and nothing is written over the file.
+TEST_F(preferences_test, unreadable_settings_are_reported_and_never_written_over) {
+  const std::string original = R"({"name": "bob", "rules3": 1})";
+  testsupport::write_file(settings_folder() / "settings.dat", original);
+  {
+    testsupport::unreadable locked(settings_folder() / "settings.dat");
+    EXPECT_NO_THROW(readprefs());
+    EXPECT_NO_THROW(readprefs());
+    g.name = "default";
+    EXPECT_NO_THROW(writeprefs());
+  }
+  EXPECT_EQ(spoken_containing(speech_, "settings could not be read"), 1);
+  EXPECT_EQ(testsupport::read_file(settings_folder() / "settings.dat"), original);
+  EXPECT_FALSE(std::filesystem::exists(settings_folder() / "settings.dat.corrupt"));
+}
+
+// A save that fails (a read-only folder, a full disk) is told once and the
+// game goes on; the next change saves again.
+TEST_F(preferences_test, a_failed_save_is_reported_and_the_next_write_saves) {
+  g.name = "ann";
+  writeprefs();
+  {
+    testsupport::unreadable locked(settings_folder());
+    g.name = "bob";
+    EXPECT_NO_THROW(writeprefs());
+    EXPECT_NO_THROW(writeprefs());
+  }
+  EXPECT_EQ(spoken_containing(speech_, "settings could not be saved"), 1);
+  EXPECT_EQ(settings_file()["name"], "ann");
+  writeprefs();
+  EXPECT_EQ(settings_file()["name"], "bob");
+}
+
+// Numbers far outside the int range are held at its ends, as the store's
+// readn holds them, instead of converting out of range.
+TEST_F(preferences_test, huge_stored_numbers_are_held_inside_the_int_range) {
+  write_settings({{"near", 1e300}, {"menumusvol", -1e300}, {"interrupt", 3.9},
+                  {"playervolumes", {{"ann", 1e300}, {"bo", -7.5}}}});
+  EXPECT_NO_THROW(readprefs());
+  EXPECT_EQ(g.near, std::numeric_limits<int>::max());
+  EXPECT_EQ(g.menumusvol, std::numeric_limits<int>::min());
+  EXPECT_EQ(g.interrupt, 3);
+  EXPECT_TRUE((g.playervolumes == ordered_map<std::string, int>{{"ann", std::numeric_limits<int>::max()}, {"bo", -7}}));
+}
+
+// A first start hears and stores the start value of the master volume, not
+// the listener's own default.
+TEST_F(preferences_test, first_start_listener_gain_is_the_master_volume) {
+  listener = std::make_unique<Listener>();
+  readprefs();
+  EXPECT_NEAR(listener->_get_gain(), g.mastervolume2, 1e-6);
+  writeprefs();
+  EXPECT_NEAR(settings_file()["mastervolume2"].get<double>(), g.mastervolume2, 1e-6);
 }

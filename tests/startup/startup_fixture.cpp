@@ -16,6 +16,7 @@ startup_test::startup_test() {
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("KALVORA_LANG_KEY", "language key of the tests", 1);
   unsetenv("KALVORA_WEB");
+  reset_globals();  // each test starts from the start values
   build_globals();
   g.delay = [this](int ms) { waits_.push_back(ms); };
   g.writeprefs = [] {};

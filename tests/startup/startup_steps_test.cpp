@@ -91,3 +91,18 @@ TEST_F(startup_test, waiting_sound_pack_takes_the_place_of_the_old_one) {
     EXPECT_FALSE(fs::exists(waiting));
   }
 }
+
+// A stored bit rate the encoder refuses falls back to the usual one instead
+// of stopping every start.
+TEST_F(startup_test, a_refused_bit_rate_falls_back_to_the_usual_one) {
+  for (int stored : {0, -5, -999}) {
+    g.samplerate = 48000;
+    make_voice_encoder();
+    g.bitrate = stored;
+    EXPECT_NO_THROW(set_voice_encoder_rate()) << stored;
+    EXPECT_EQ(g.bitrate, 32000) << stored;
+  }
+  g.bitrate = 24000;
+  set_voice_encoder_rate();
+  EXPECT_EQ(g.bitrate, 24000);
+}

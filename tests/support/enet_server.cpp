@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace testsupport {
@@ -16,6 +17,19 @@ struct enet_library {
 };
 
 void ensure_enet() { static enet_library once; }
+
+// Datagrams each server host still has to lose (see lose_datagrams). The
+// intercept runs on the host's service thread; the test arms it from its own.
+std::mutex losses_lock;
+std::map<ENetHost*, int> losses;
+
+int ENET_CALLBACK lose_armed(ENetHost* host, ENetEvent*) {
+  std::lock_guard lock(losses_lock);
+  auto it = losses.find(host);
+  if (it == losses.end() || it->second == 0) return 0;
+  --it->second;
+  return 1;  // taken: ENet never sees the datagram
+}
 
 }  // namespace
 
@@ -32,6 +46,7 @@ scripted_server::scripted_server(size_t max_peers) {
     throw std::runtime_error("scripted_server: cannot read bound port");
   }
   port_ = bound.port;
+  host_->intercept = lose_armed;
   thread_ = std::thread([this] { run(); });
 }
 
@@ -41,6 +56,10 @@ scripted_server::~scripted_server() {
     stop_ = true;
   }
   if (thread_.joinable()) thread_.join();
+  {
+    std::lock_guard lock(losses_lock);
+    losses.erase(host_);
+  }
   enet_host_destroy(host_);
 }
 
@@ -193,6 +212,15 @@ void scripted_server::drop() {
 void scripted_server::on_receive(std::function<void(scripted_server&, const received_packet&)> handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+void scripted_server::lose_datagrams(int count) {
+  std::lock_guard lock(losses_lock);
+  losses[host_] = count;
 }
 
 }  // namespace testsupport

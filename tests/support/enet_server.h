@@ -65,6 +65,9 @@ class scripted_server {
 
   // Queues a packet to every connected client; sent by the service thread.
   void send(int channel, std::string_view data, bool reliable = true);
+  // The next `count` datagrams that reach the server are lost, as on a bad
+  // line (ENet resends what was reliable).
+  void lose_datagrams(int count);
   // Drops every connection at once, as a crashed server would.
   void drop();
 

@@ -1,5 +1,9 @@
 #include "tests/support/temp_dirs.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,6 +64,37 @@ std::string read_file(const fs::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+namespace {
+
+// The permission overrides of the calling thread, on (true) or off.
+bool set_file_override(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  if (!(data[0].permitted & mask)) return false;
+  data[0].effective = on ? (data[0].effective | mask) : (data[0].effective & ~mask);
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+unreadable::unreadable(const std::filesystem::path& path) : path_(path) {
+  old_ = std::filesystem::status(path_).permissions();
+  std::filesystem::permissions(path_, std::filesystem::perms::none);
+  dropped_ = set_file_override(false);
+}
+
+unreadable::~unreadable() {
+  if (dropped_) set_file_override(true);
+  std::error_code ec;
+  std::filesystem::permissions(path_, old_, ec);
 }
 
 }  // namespace testsupport

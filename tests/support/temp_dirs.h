@@ -43,6 +43,22 @@ class program_dir : public temp_dir {
   std::filesystem::path old_cwd_;
 };
 
+// Makes `path` unreadable (mode 000) while the object lives, also for a
+// test run by root: the calling thread gives up its right to override file
+// permissions for that time. The mode and the right come back afterwards.
+class unreadable {
+ public:
+  explicit unreadable(const std::filesystem::path& path);
+  ~unreadable();
+  unreadable(const unreadable&) = delete;
+  unreadable& operator=(const unreadable&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::perms old_;
+  bool dropped_ = false;
+};
+
 // Writes `text` to `path`, making its folders.
 void write_file(const std::filesystem::path& path, const std::string& text);
 // The whole file, or "" when it cannot be read.

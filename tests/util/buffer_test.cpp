@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/util/buffer.h"
 #include "engine/util/file_directories.h"
 #include "tests/support/temp_dirs.h"
@@ -28,6 +31,7 @@ struct buffer_fixture : ::testing::Test {
     h.play_edge = [this] { cues.push_back("edge"); };
     for (const char* name : {"all", "misc", "team messages"}) create_buffer(name);
   }
+  void TearDown() override { buffers_autosave(""); }
   std::string last_spoken() const { return spoken.empty() ? "" : spoken.back(); }
   std::string last_cue() const { return cues.empty() ? "" : cues.back(); }
 };
@@ -162,4 +166,47 @@ TEST_F(buffer_fixture, OutOfRangePositionsFromOutsideAreBroughtBack) {
   copy_buffer_item();
   quote();
   EXPECT_TRUE(copied.empty());
+}
+
+// A long session never grows a buffer without bound; the oldest items go
+// and the current item stays on its text.
+TEST_F(buffer_fixture, EachBufferKeepsOnlyTheNewestItems) {
+  for (std::size_t i = 0; i < max_buffer_items; ++i) add_buffer_item("misc", "m" + std::to_string(i));
+  buffers[1].pos = 10;
+  for (int i = 0; i < 25; ++i) add_buffer_item("team messages", "t" + std::to_string(i));
+  ASSERT_EQ(buffers[0].items.size(), max_buffer_items);
+  EXPECT_EQ(buffers[0].items.front(), "m25");
+  EXPECT_EQ(buffers[0].items.back(), "t24");
+  add_buffer_item("misc", "newest");
+  ASSERT_EQ(buffers[1].items.size(), max_buffer_items);
+  EXPECT_EQ(buffers[1].items.front(), "m1");
+  EXPECT_EQ(buffers[1].items[static_cast<std::size_t>(buffers[1].pos)], "m10");
+  EXPECT_EQ(buffers[2].items.size(), 25u);
+}
+
+// With saving on, changes reach the file at most once a second and a change
+// still waiting is written at exit.
+TEST_F(buffer_fixture, ChangesAreSavedAtMostOnceASecondAndAtExit) {
+  temp_dir dir;
+  const std::string path = (dir / "buffers2.dat").string();
+  buffers_autosave(path);
+  add_buffer_item("misc", "first");
+  auto saved = buffers_decode(file_get_contents(path, "rb"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)[1].items, std::vector<std::string>{"first"});
+
+  add_buffer_item("misc", "second");
+  buffers_save_due();
+  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 1u) << "written within the second";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  buffers_save_due();
+  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 2u);
+
+  add_buffer_item("team messages", "third");
+  buffers_save_now();
+  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[2].items, std::vector<std::string>{"third"});
+  buffers_autosave("");
+  add_buffer_item("misc", "not saved");
+  buffers_save_now();
+  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 2u);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -105,6 +106,51 @@ TEST(Savedata, DamagedFileIsKeptAsideAndReadsAsEmpty) {
     EXPECT_TRUE(again.load());
     EXPECT_EQ(again.read("name"), json("bob"));
   }
+}
+
+TEST(Savedata, ASecondDamagedFileKeepsTheFirstCopy) {
+  temp_dir dir;
+  const auto path = dir / "settings.dat";
+  for (const std::string damaged : {"first {", "second {", "third {"}) {
+    write_file(path, damaged);
+    savedata sd(path.string());
+    EXPECT_FALSE(sd.load());
+  }
+  EXPECT_EQ(read_file(dir / "settings.dat.corrupt"), "first {");
+  EXPECT_EQ(read_file(dir / "settings.dat.corrupt.2"), "second {");
+  EXPECT_EQ(read_file(dir / "settings.dat.corrupt.3"), "third {");
+}
+
+// A store that exists but cannot be read (here a folder, or a pipe, where
+// the file should be: permissions do not stop the test's root user) holds
+// the account: it is neither moved aside nor written over.
+TEST(Savedata, UnreadableFileIsLeftInPlaceAndNeverWrittenOver) {
+  temp_dir dir;
+  const auto path = dir / "settings.dat";
+  std::filesystem::create_directory(path);
+  write_file(path / "inside", "kept");
+  savedata sd(path.string());
+  EXPECT_FALSE(sd.load());
+  EXPECT_NE(sd.unreadable(), "");
+  sd.add("name", "bob");
+  EXPECT_FALSE(sd.save());
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(read_file(path / "inside"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir / "settings.dat.corrupt"));
+
+  const auto pipe = dir / "pipe.dat";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  savedata piped(pipe.string());
+  EXPECT_FALSE(piped.load()) << "returns instead of waiting on the pipe";
+  EXPECT_FALSE(piped.save());
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+
+  // Once it can be read again, saving works again.
+  std::filesystem::remove_all(path);
+  write_file(path, "{\"name\": \"ann\"}");
+  EXPECT_TRUE(sd.load());
+  EXPECT_EQ(sd.unreadable(), "");
+  EXPECT_TRUE(sd.save());
 }
 
 TEST(Savedata, SaveThatFailsHalfWayLeavesTheOldFileWhole) {

@@ -54,6 +54,19 @@ TEST(FileEncrypt, PlainDamagedOrMissingFilesDoNotDecipher) {
   EXPECT_FALSE(file_encrypt((dir / "none.lng").string(), lang_key));
 }
 
+// A language file that cannot be read is a failure, and it stays as it was
+// (not replaced by an enciphered empty file).
+TEST(FileEncrypt, UnreadableFileFailsAndStaysAsItWas) {
+  temp_dir dir;
+  const std::string path = (dir / "de.lng").string();
+  write_file(path, text);
+  {
+    testsupport::unreadable locked(path);
+    EXPECT_FALSE(file_encrypt(path, lang_key));
+  }
+  EXPECT_EQ(read_file(path), text);
+}
+
 TEST(StringHash, IsSha256) {
   EXPECT_EQ(string_hash("abc", 2, false),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -94,4 +107,20 @@ TEST(PasswordAtRest, ForeignKeyOrDamageReadsAsEmpty) {
   std::filesystem::remove(settings / "brellworks/kalvora/password.key");
   EXPECT_EQ(unprotect_password(stored), "");
   EXPECT_FALSE(std::filesystem::exists(settings / "brellworks/kalvora/password.key"));
+}
+
+// A key file that is there but cannot be read is never replaced: a new key
+// would turn every stored password into "".
+TEST(PasswordAtRest, UnreadableKeyFailsAndIsKept) {
+  settings_dir settings;
+  const std::string stored = protect_password("s3cret pass");
+  const auto key = settings / "brellworks/kalvora/password.key";
+  const std::string before = read_file(key);
+  {
+    testsupport::unreadable locked(key);
+    EXPECT_THROW(protect_password("other"), std::runtime_error);
+    EXPECT_EQ(unprotect_password(stored), "");
+  }
+  EXPECT_EQ(read_file(key), before);
+  EXPECT_EQ(unprotect_password(stored), "s3cret pass");
 }

@@ -21,6 +21,7 @@ namespace {
 class reception : public ::testing::Test {
  protected:
   reception() {
+    reset_globals();  // each test starts from the start values
     build_globals();
     g.players.clear();
     g.voicechat = 1;
