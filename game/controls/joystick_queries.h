@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "menu/menu.h"
 
 // Controller questions of the in-game controls. Without a controller
@@ -10,6 +12,9 @@ bool joystick_button_pressed(int button);
 bool joystick_button_down(int button);
 bool joystick_button_released(int button);
 bool joystick_button_up(int button);
+
+// The controller button of an action in g.jcontrols, -1 when it has none.
+int action_button(const std::string& action);
 
 // Holds the frame thread, pumping input events, until hat 0 of the
 // controller is centred, so that one push of the hat is not read twice.

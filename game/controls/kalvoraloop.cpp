@@ -5,7 +5,17 @@
 #include <utility>
 
 #include "engine/input/events.h"
+#include "game/controls/buffer_keys.h"
+#include "game/controls/camera.h"
+#include "game/controls/chat.h"
+#include "game/controls/enter_keys.h"
+#include "game/controls/information.h"
+#include "game/controls/inventory_keys.h"
 #include "game/controls/joystick_queries.h"
+#include "game/controls/media_keys.h"
+#include "game/controls/request_keys.h"
+#include "game/controls/spectating.h"
+#include "game/controls/tracking_keys.h"
 #include "game/startup/leaving.h"
 #include "game/startup/match_reset.h"
 #include "game/world/mainloop.h"
@@ -62,13 +72,13 @@ constexpr frame_handler frame_handlers[] = {
     // Not built yet: upkeep: rain loop reloaded when its sound changes.
     // Not built yet: upkeep: moving sounds of the map.
     // Not built yet: upkeep: reverb slot of the rain loop (ends).
-    // Not built yet: F7 sonar on/off.
+    sonar_key,
     // Not built yet: Shift with a Control key: weapon action requests.
     // Not built yet: upkeep: vertical aim held within its maximum.
     // Not built yet: upkeep: tracking dropped in the lobby.
     // Not built yet: upkeep: stand-up completed after 1400 ms.
     // Not built yet: Alt: quick turns by 180 degrees (ends).
-    // Not built yet: Shift+P accounts request.
+    accounts_request,
     // Not built yet: Shift+1 (with or without Alt): second hand feet or unequip (ends).
     // Not built yet: upkeep: end of the leave refusal after a hit.
     // Not built yet: upkeep: step interval restored after a vehicle.
@@ -76,8 +86,8 @@ constexpr frame_handler frame_handlers[] = {
     // Not built yet: upkeep: server-menu stack cleared.
     // Not built yet: upkeep: weapon-switch timer readied, hat centred.
     // Not built yet: upkeep: fast-walk rule.
-    // Not built yet: Alt without Shift, 1 to 5: inventory category.
-    // Not built yet: Shift with Page Up/Down repeating: map music volume.
+    inventory_category,
+    map_music_volume,
     // Not built yet: V key forms: voice chat (ends).
     // Not built yet: B key forms: community voice chat (ends).
     // Not built yet: wheel or hat up/down: weapon cycling (ends).
@@ -86,52 +96,54 @@ constexpr frame_handler frame_handlers[] = {
     world_update,
     // Not built yet: mouse turning.
     // Not built yet: upkeep: signs and doors of the map.
-    // Not built yet: Alt+P builder request.
-    // Not built yet: G held: look-around camera; G up: camera back (ends).
-    // Not built yet: Z without Shift and Alt: current area.
-    // Not built yet: F1, F2, F3: message of the day, ping, beacon.
+    build_request,
+    look_around_camera,
+    current_area,
+    server_info_keys,
     // Not built yet: number keys into the first hand (ends).
     // Not built yet: Shift+Alt number keys into the second hand (ends).
     // Not built yet: Shift number keys store the drawn weapon.
-    // Not built yet: F4 admin message (ends).
-    // Not built yet: media player keys.
-    // Not built yet: F9 video search.
-    // Not built yet: K reply to the last private message (uses the closure).
-    // Not built yet: F5, F11, F6, F10 requests and copy of the last spoken text.
-    // Not built yet: U favourite item.
-    // Not built yet: T wake-up request.
-    // Not built yet: Y second favourite item.
-    // Not built yet: J team message (ends).
-    // Not built yet: controller inventory buttons, Tab: inventory cycling.
-    // Not built yet: Enter actions.
-    // Not built yet: Delete: action menu on the current message (ends).
-    // Not built yet: Backspace or controller drop button: drop an item.
+    admin_message,
+    media_player_keys,
+    video_search_key,
+    reply_message,
+    menu_requests,
+    favourite_item,
+    wakeup_request,
+    second_favourite_item,
+    team_message,
+    inventory_cycling,
+    enter_actions,
+    message_action_menu,
+    drop_item,
     // Not built yet: first-hand fire (ends).
     // Not built yet: second-hand fire (ends).
     // Not built yet: Space with Shift or Alt: throw a weapon.
     // Not built yet: Space or controller jump button: jump.
-    // Not built yet: End/Home repeating without Shift: master volume.
-    // Not built yet: H health request.
-    // Not built yet: I (by scancode): inventory menu (ends).
-    // Not built yet: equals key: admin command line (ends).
-    // Not built yet: backslash: buffer mute or map message (ends).
-    // Not built yet: apostrophe: group and community (ends).
-    // Not built yet: controller game-menu button.
-    // Not built yet: slash: who is online or public chat (ends).
-    // Not built yet: O game menu request (ends).
-    // Not built yet: brackets, comma, period: message buffers.
-    // Not built yet: tracking keys.
-    // Not built yet: L team information and translation menus.
-    // Not built yet: X, Y: ammunition and score requests.
-    // Not built yet: backquote: weapon information.
+    master_volume,
+    health_request,
+    inventory_menu_key,
+    command_line,
+    toggle_buffer_mute,
+    map_message,
+    group_keys,
+    controller_game_menu,
+    public_chat,
+    game_menu_request,
+    buffer_moves,
+    tracking_keys,
+    team_info_and_languages,
+    ammo_and_score,
+    weapon_information,
     // Not built yet: Shift/Alt+Z: stand up or sit down.
     // Not built yet: middle button, R, controller reload: reload or unload.
     leave_the_match,
     carry_out_confirmed_leave,
-    // Not built yet: C or controller coordinates button.
-    // Not built yet: Left while spectating: previous player.
+    coordinates_keys,
+    copy_message,
+    watch_previous_player,
     // Not built yet: Shift with turn keys repeating: fine turning.
-    // Not built yet: Right while spectating: next player.
+    watch_next_player,
     // Not built yet: Shift with turn keys repeating: fine turning, second group.
     // Not built yet: turn keys: coarse turning.
     // Not built yet: upkeep: vertical aim back to level in the lobby.

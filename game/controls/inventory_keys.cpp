@@ -1,0 +1,73 @@
+#include "game/controls/inventory_keys.h"
+
+#include <SDL.h>
+
+#include "engine/input/events.h"
+#include "game/controls/joystick_queries.h"
+#include "game/controls/modifiers.h"
+#include "game/request_text.h"
+#include "globals/globals.h"
+#include "game/world/inventory.h"
+
+frame_step inventory_category(const std::shared_ptr<frame_closure>&) {
+  if (shift_is_down() || !alt_is_down()) return frame_step::go_on;
+  static constexpr struct {
+    SDL_Keycode key;
+    const char* category;
+  } categories[] = {
+      {SDLK_1, "weapons"}, {SDLK_2, "ammos"}, {SDLK_3, "drinks"}, {SDLK_4, "explosives"}, {SDLK_5, "equipment"},
+  };
+  for (const auto& c : categories) {
+    if (!key_pressed(c.key)) continue;
+    g.invcategory = c.category;
+    cycle_inv(1);
+  }
+  return frame_step::go_on;
+}
+
+frame_step favourite_item(const std::shared_ptr<frame_closure>&) {
+  if (g.mapname == "lobby" || !key_pressed(SDLK_u)) return frame_step::go_on;
+  if (shift_is_down()) {
+    set_favoriitem();
+  } else {
+    send_request("useitem " + g.favoriitem);
+  }
+  return frame_step::go_on;
+}
+
+frame_step second_favourite_item(const std::shared_ptr<frame_closure>&) {
+  if (g.mapname == "lobby" || !key_pressed(SDLK_y)) return frame_step::go_on;
+  if (shift_is_down()) {
+    set_favoriitem2();
+  } else {
+    send_request("useitem " + g.favoriitem2);
+  }
+  return frame_step::go_on;
+}
+
+frame_step inventory_cycling(const std::shared_ptr<frame_closure>&) {
+  if (g.mapname != "lobby" && !g.zombie) {
+    if (joystick_button_pressed(action_button("inv1"))) cycle_inv(1);
+    if (joystick_button_pressed(action_button("inv2"))) cycle_inv(0);
+  }
+  if (key_pressed(SDLK_TAB) && !altdown() && !g.zombie) cycle_inv(shift_is_down() ? 0 : 1);
+  return frame_step::go_on;
+}
+
+frame_step drop_item(const std::shared_ptr<frame_closure>&) {
+  if (!(key_pressed(SDLK_BACKSPACE) || joystick_button_pressed(action_button("invdrop"))) || !g.can_move) {
+    return frame_step::go_on;
+  }
+  // Mid-air Backspace belongs to the wall grab.
+  if (g.falling || g.jumping) return frame_step::go_on;
+  if (g.mapname != "lobby" && !g.zombie) dropitem("", shift_is_down());
+  return frame_step::go_on;
+}
+
+frame_step inventory_menu_key(const std::shared_ptr<frame_closure>&) {
+  if (g.current_scancode != SDL_SCANCODE_I || !g.can_move || g.jumping) return frame_step::go_on;
+  g.invmenu = true;
+  // Not built yet: the inventory menu itself (invmenu()).
+  g.invmenu = false;
+  return frame_step::end_frame;
+}

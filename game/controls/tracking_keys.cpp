@@ -1,0 +1,40 @@
+#include "game/controls/tracking_keys.h"
+
+#include <SDL.h>
+
+#include "engine/input/events.h"
+#include "engine/speech/speech.h"
+#include "game/controls/modifiers.h"
+#include "game/request_text.h"
+#include "globals/globals.h"
+
+frame_step tracking_keys(const std::shared_ptr<frame_closure>&) {
+  if (g.qturn == 0 && key_pressed(SDLK_e)) {
+    if (!shift_is_down()) {
+      send_request("whonear");
+    } else {
+      // Not built yet: automatic tracking switched (autotracktoggle).
+    }
+  }
+  if (!shift_is_down() && g.qturn == 1 && key_pressed(SDLK_p)) send_request("whonear");
+  if (key_pressed(SDLK_n)) {
+    if (!g.tracked) {
+      speak("you are not tracking anything");
+    } else {
+      // Not built yet: where the tracked point lies (tell_where).
+    }
+  }
+  if (key_pressed(SDLK_m) && g.mapname != "lobby") {
+    if (shift_is_down()) {
+      if ((g.mapname == "massacre_in_the_city" || g.mapname == "helicopter") && !g.watching.empty()) {
+        speak("you can not look while watching someone");
+      } else {
+        // Not built yet: the zone menu (zonemenu), then one event pump;
+        // a failure of either is dropped.
+      }
+    } else {
+      send_request("checkaround");
+    }
+  }
+  return frame_step::go_on;
+}
