@@ -4,6 +4,7 @@
 // go, with the field-count guard a row needs ({keyword, min, handler, max};
 // counts include the keyword; a message failing a guard goes on down the
 // chain as if its keyword were unknown).
+#include "game/netmsg/inventory_record.h"
 #include "game/netmsg/netloop.h"
 
 const dispatch_tables& netmsg_tables() {
@@ -24,7 +25,7 @@ const dispatch_tables& netmsg_tables() {
     // Whole channels: inventory record (19), chat line (1), misc text (2),
     // positional sound (3), other players' positions (20: "update_player",
     // "update_player2").
-    t.inventory = nullptr;
+    t.inventory = inventory_message;
     t.chat = nullptr;
     t.misc_text = nullptr;
     t.positional_sound = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
+#include "game/menus/server_menu.h"
 #include "game/netmsg/netloop.h"
 #include "game/startup/catalogues.h"
 #include "game/startup/error_hook.h"
@@ -109,6 +110,7 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
+  g.serverside_menu = serverside_menu;
 }
 
 }  // namespace

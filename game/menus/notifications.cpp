@@ -1,0 +1,31 @@
+#include "game/menus/notifications.h"
+
+#include <SDL.h>
+
+#include "engine/input/events.h"
+#include "engine/util/variable_management.h"
+#include "game/game_module.h"
+#include "game/menus/focused_item.h"
+#include "game/request_text.h"
+#include "game/world/mainloop.h"
+#include "globals/globals.h"
+
+void notifycb() {
+  mainloop();
+  frontend::menu& m = gm.m;
+  const std::optional<std::string> name = focused_item_name(m);
+  if (!name) return;
+  if (!key_pressed(SDLK_RETURN)) return;
+  if (!send_request(m.sndtxt + " " + *name)) return;
+  std::string& text = m.items[static_cast<std::size_t>(m.position)].text;
+  // One press flips once: "disabled" takes the first branch even though
+  // it has no "disable " to turn.
+  if (text.starts_with("disable")) {
+    text = string_replace(text, "disable ", "enable ", true);
+  } else if (text.starts_with("enable")) {
+    text = string_replace(text, "enable ", "disable ", true);
+  }
+  m.dirty = true;
+  // Takes this frame's Enter, so the menu does not also choose the entry.
+  process_events();
+}
