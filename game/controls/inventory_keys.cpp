@@ -5,6 +5,7 @@
 #include "engine/input/events.h"
 #include "game/controls/joystick_queries.h"
 #include "game/controls/modifiers.h"
+#include "game/menus/inventory_menu.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 #include "game/world/inventory.h"
@@ -67,7 +68,7 @@ frame_step drop_item(const std::shared_ptr<frame_closure>&) {
 frame_step inventory_menu_key(const std::shared_ptr<frame_closure>&) {
   if (g.current_scancode != SDL_SCANCODE_I || !g.can_move || g.jumping) return frame_step::go_on;
   g.invmenu = true;
-  // Not built yet: the inventory menu itself (invmenu()).
+  invmenu();
   g.invmenu = false;
   return frame_step::end_frame;
 }

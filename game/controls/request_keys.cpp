@@ -9,6 +9,7 @@
 #include "engine/speech/speech.h"
 #include "game/controls/joystick_queries.h"
 #include "game/controls/modifiers.h"
+#include "game/menus/translation_menus.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
@@ -134,9 +135,9 @@ frame_step team_info_and_languages(const std::shared_ptr<frame_closure>&) {
   if (!alt_is_down() && !shift_is_down()) {
     send_request("matchteaminfo");
   } else if (alt_is_down()) {
-    // Not built yet: the received-message language menu (buffertransmenu).
+    buffertransmenu();
   } else {
-    // Not built yet: the sent-message language menu (sendtransmenu).
+    sendtransmenu();
   }
   return frame_step::go_on;
 }

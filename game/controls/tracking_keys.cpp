@@ -5,6 +5,7 @@
 #include "engine/input/events.h"
 #include "engine/speech/speech.h"
 #include "game/controls/modifiers.h"
+#include "game/menus/zone_tracking.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
@@ -29,8 +30,13 @@ frame_step tracking_keys(const std::shared_ptr<frame_closure>&) {
       if ((g.mapname == "massacre_in_the_city" || g.mapname == "helicopter") && !g.watching.empty()) {
         speak("you can not look while watching someone");
       } else {
-        // Not built yet: the zone menu (zonemenu), then one event pump;
-        // a failure of either is dropped.
+        try {
+          zonemenu();
+          process_events();
+        } catch (...) {
+          // The zone menu is a convenience: whatever fails in it, the
+          // frame goes on.
+        }
       }
     } else {
       send_request("checkaround");
