@@ -18,8 +18,9 @@ namespace testsupport {
 struct http_request {
   std::string method;
   std::string path;
-  std::string query;  // the decoded parameters as key=value&..., sorted by key
+  std::string query;   // the decoded parameters as key=value&..., sorted by key
   std::string target;  // the path and query exactly as sent
+  std::string body;    // the request body (of a POST)
 };
 
 // A loopback HTTP server (cpp-httplib) on 127.0.0.1 at a free port. Paths
