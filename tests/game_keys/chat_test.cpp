@@ -2,11 +2,15 @@
 // refusals and which keys end the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/controls/chat.h"
 #include "globals/globals.h"
+#include "tests/support/http_server.h"
 #include "tests/game_keys/keys_fixture.h"
 
 namespace {
@@ -119,4 +123,46 @@ TEST_F(keys_test, APromptEndsTheFrameWhetherOrNotTextWasTyped) {
   g.admin = true;
   answer_when_spoken player(speech_, "Type your message here.", presses(SDLK_ESCAPE));
   EXPECT_TRUE(frame_ends_early(SDLK_F4));
+}
+
+// With translation of sent messages on, the thread sends the service's
+// translation; without one it says so and sends nothing.
+TEST_F(keys_test, MessageThreadsTranslateWhenAsked) {
+  connect();
+  testsupport::http_server service;
+  service.serve("/translate", R"({"translatedText":"hallo zusammen"})", 200, "application/json");
+  setenv("KALVORA_TRANSLATE", service.base_url().c_str(), 1);
+  g.sendsourcelang = "en";
+  g.sendtargetlang = "de";
+  g.should_translate = true;
+  {
+    answer_when_spoken player(speech_, "Type a map message here.", types("hello all"));
+    press(SDLK_BACKSLASH);
+  }
+  EXPECT_TRUE(server_.wait_for(0, "mapmessage hallo zusammen").has_value());
+
+  setenv("KALVORA_TRANSLATE", "", 1);
+  {
+    answer_when_spoken player(speech_, "Type a map message here.", types("hello all"));
+    press(SDLK_BACKSLASH);
+  }
+  EXPECT_TRUE(speech_.wait_for("No language selected for translation"));
+  g.should_translate = false;
+  EXPECT_EQ(requests_so_far(), strings{"mapmessage hallo zusammen"});
+}
+
+// Many threads at once, each with its own text: every message arrives
+// once and whole (the ThreadSanitizer build runs this too).
+TEST_F(keys_test, ManyMessageThreadsAtOnce) {
+  connect();
+  constexpr int count = 40;
+  for (int i = 0; i < count; ++i) start_message_thread("mapmessage ", 0, "text " + std::to_string(i));
+  ASSERT_TRUE(server_.wait_count(count));
+  std::vector<std::string> seen;
+  for (const auto& p : server_.packets()) seen.push_back(p.data);
+  std::sort(seen.begin(), seen.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < count; ++i) expected.push_back("mapmessage text " + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(seen, expected);
 }
