@@ -68,7 +68,8 @@ enum class reading { closed, timed_out, too_long };
 reading read_output(int fd, std::string& out, std::chrono::steady_clock::time_point deadline) {
   char chunk[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return reading::timed_out;
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -100,8 +101,7 @@ stream_answer resolve_audio_stream(const std::string& page_url, int timeout_ms) 
     return answer;
   }
   std::string out;
-  const reading how =
-      read_output(s.out, out, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms));
+  const reading how = read_output(s.out, out, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms));
   close(s.out);
   if (how != reading::closed) kill(-s.pid, SIGKILL);
   const int status = wait_exit(s.pid);

@@ -13,9 +13,7 @@
 
 namespace {
 
-bool is_wall_at_camera() {
-  return string_contains(get_tile_at(g.camera.x, g.camera.y, g.camera.z), "wall", 1) > -1;
-}
+bool is_wall_at_camera() { return string_contains(get_tile_at(g.camera.x, g.camera.y, g.camera.z), "wall", 1) > -1; }
 
 // One level down or up; a wall there sends the camera back at once,
 // without a second sound.

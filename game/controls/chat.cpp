@@ -23,8 +23,7 @@ constexpr int chat_channel = 1;
 void message_thread(std::string prefix, int channel, std::string text) {
   try {
     if (g.should_translate) {
-      std::optional<std::string> translated =
-          google_translate(g.sendsourcelang.load(), g.sendtargetlang.load(), text);
+      std::optional<std::string> translated = google_translate(g.sendsourcelang.load(), g.sendtargetlang.load(), text);
       if (!translated) {
         speak("No language selected for translation");
         return;
@@ -41,6 +40,17 @@ void message_thread(std::string prefix, int channel, std::string text) {
 void prompt_and_send(const char* prompt, std::string prefix, int channel) {
   std::string text = get_input(prompt);
   if (!text.empty()) start_message_thread(std::move(prefix), channel, std::move(text));
+}
+
+// A group or community message: refused, without ending the frame, to a
+// player who is not a member.
+frame_step member_message(bool member, const char* refusal, const char* prompt, const char* prefix) {
+  if (!member) {
+    speak(refusal);
+    return frame_step::go_on;
+  }
+  prompt_and_send(prompt, prefix, command_channel);
+  return frame_step::end_frame;
 }
 
 }  // namespace
@@ -106,20 +116,9 @@ frame_step group_keys(const std::shared_ptr<frame_closure>&) {
     send_request(shift ? "communityonline" : "grouponline");
     return frame_step::end_frame;
   }
-  if (!shift) {
-    if (!g.ingroup) {
-      speak("You are not in a group");
-      return frame_step::go_on;
-    }
-    prompt_and_send("Type a group message here.", "groupmessage ", command_channel);
-    return frame_step::end_frame;
-  }
-  if (!g.incommunity) {
-    speak("You are not in a community");
-    return frame_step::go_on;
-  }
-  prompt_and_send("Type a community message here.", "communitymessage ", command_channel);
-  return frame_step::end_frame;
+  if (!shift) return member_message(g.ingroup, "You are not in a group", "Type a group message here.", "groupmessage ");
+  return member_message(g.incommunity, "You are not in a community", "Type a community message here.",
+                        "communitymessage ");
 }
 
 frame_step public_chat(const std::shared_ptr<frame_closure>&) {

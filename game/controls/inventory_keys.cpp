@@ -7,8 +7,8 @@
 #include "game/controls/modifiers.h"
 #include "game/menus/inventory_menu.h"
 #include "game/request_text.h"
-#include "globals/globals.h"
 #include "game/world/inventory.h"
+#include "globals/globals.h"
 
 frame_step inventory_category(const std::shared_ptr<frame_closure>&) {
   if (shift_is_down() || !alt_is_down()) return frame_step::go_on;
@@ -26,23 +26,28 @@ frame_step inventory_category(const std::shared_ptr<frame_closure>&) {
   return frame_step::go_on;
 }
 
-frame_step favourite_item(const std::shared_ptr<frame_closure>&) {
-  if (g.mapname == "lobby" || !key_pressed(SDLK_u)) return frame_step::go_on;
+namespace {
+
+// U and Y: with Shift the current item becomes the favourite; without it
+// the favourite is used (also when none is set: the server decides).
+void favourite_key(SDL_Keycode key, void (*set)(), const std::string& favourite) {
+  if (g.mapname == "lobby" || !key_pressed(key)) return;
   if (shift_is_down()) {
-    set_favoriitem();
+    set();
   } else {
-    send_request("useitem " + g.favoriitem);
+    send_request("useitem " + favourite);
   }
+}
+
+}  // namespace
+
+frame_step favourite_item(const std::shared_ptr<frame_closure>&) {
+  favourite_key(SDLK_u, set_favoriitem, g.favoriitem);
   return frame_step::go_on;
 }
 
 frame_step second_favourite_item(const std::shared_ptr<frame_closure>&) {
-  if (g.mapname == "lobby" || !key_pressed(SDLK_y)) return frame_step::go_on;
-  if (shift_is_down()) {
-    set_favoriitem2();
-  } else {
-    send_request("useitem " + g.favoriitem2);
-  }
+  favourite_key(SDLK_y, set_favoriitem2, g.favoriitem2);
   return frame_step::go_on;
 }
 

@@ -1,8 +1,7 @@
 #include "game/controls/media_keys.h"
 
-#include <vlc/vlc.h>
-
 #include <SDL.h>
+#include <vlc/vlc.h>
 
 #include <algorithm>
 #include <cctype>

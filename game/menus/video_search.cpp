@@ -1,11 +1,10 @@
 #include "game/menus/video_search.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/util/config.h"
 #include "engine/util/internet.h"

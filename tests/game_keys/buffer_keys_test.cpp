@@ -1,12 +1,13 @@
 // Message buffer keys: moving, muting, copying, and the action menu that
 // quotes or reports the current message.
+#include "game/controls/buffer_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/util/buffer.h"
-#include "game/controls/buffer_keys.h"
 #include "globals/globals.h"
 #include "tests/game_keys/keys_fixture.h"
 
@@ -37,7 +38,7 @@ TEST_F(buffer_keys, MovingBetweenBuffersAndItems) {
     int bufferpos, pos;
   } cases[] = {
       {SDLK_LEFTBRACKET, false, 1, 2}, {SDLK_LEFTBRACKET, true, 0, 2}, {SDLK_RIGHTBRACKET, false, 3, 2},
-      {SDLK_RIGHTBRACKET, true, 4, 2}, {SDLK_COMMA, false, 2, 1},       {SDLK_COMMA, true, 2, 0},
+      {SDLK_RIGHTBRACKET, true, 4, 2}, {SDLK_COMMA, false, 2, 1},      {SDLK_COMMA, true, 2, 0},
       {SDLK_PERIOD, false, 2, 3},      {SDLK_PERIOD, true, 2, 4},
   };
   for (const auto& c : cases) {

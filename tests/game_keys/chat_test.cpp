@@ -1,5 +1,7 @@
 // Chat keys: the prompt, the message thread that sends what was typed, the
 // refusals and which keys end the frame.
+#include "game/controls/chat.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/controls/chat.h"
 #include "globals/globals.h"
-#include "tests/support/http_server.h"
 #include "tests/game_keys/keys_fixture.h"
+#include "tests/support/http_server.h"
 
 namespace {
 
@@ -41,8 +42,13 @@ TEST_F(keys_test, TypedMessagesAreSentOnTheirChannels) {
       {"J", none, {}, SDLK_j, "Type your team message here.", 0, "teammessage "},
       {"backslash", none, {}, SDLK_BACKSLASH, "Type a map message here.", 0, "mapmessage "},
       {"apostrophe", [] { g.ingroup = true; }, {}, SDLK_QUOTE, "Type a group message here.", 0, "groupmessage "},
-      {"Shift+apostrophe", [] { g.incommunity = true; }, {SDLK_LSHIFT}, SDLK_QUOTE, "Type a community message here.",
-       0, "communitymessage "},
+      {"Shift+apostrophe",
+       [] { g.incommunity = true; },
+       {SDLK_LSHIFT},
+       SDLK_QUOTE,
+       "Type a community message here.",
+       0,
+       "communitymessage "},
       {"slash", none, {}, SDLK_SLASH, "Type your message here.", 1, ""},
       {"equals", [] { g.admin = true; }, {}, SDLK_EQUALS, "Type an admin command here.", 1, "/"},
   };

@@ -3,12 +3,11 @@
 // resolved by a stand-in for yt-dlp that points at the harness's web
 // server; nothing here reaches the network.
 #include <gtest/gtest.h>
-
 #include <vlc/vlc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,9 +111,13 @@ TEST_F(media_keys, PauseSeekAndVolume) {
     int to;
     strings spoken;
   } volumes[] = {
-      {50, SDLK_END, 40, {}},   {5, SDLK_END, 5, {"muted"}},       {10, SDLK_END, 0, {}},
-      {140, SDLK_HOME, 150, {}}, {150, SDLK_HOME, 150, {"max volume"}},
-      {145, SDLK_HOME, 155, {}}, {155, SDLK_HOME, 155, {"max volume"}},
+      {50, SDLK_END, 40, {}},
+      {5, SDLK_END, 5, {"muted"}},
+      {10, SDLK_END, 0, {}},
+      {140, SDLK_HOME, 150, {}},
+      {150, SDLK_HOME, 150, {"max volume"}},
+      {145, SDLK_HOME, 155, {}},
+      {155, SDLK_HOME, 155, {"max volume"}},
   };
   for (const auto& v : volumes) {
     ASSERT_EQ(libvlc_audio_set_volume(player, v.from), 0);
@@ -136,7 +139,7 @@ TEST_F(media_keys, NextAndPreviousEntries) {
     int to;
     const char* plays;
   } steps[] = {
-      {2, SDLK_F8, 3, "d"},  {3, SDLK_F7, 2, "c"},   {0, SDLK_F7, -1, "e"}, {-1, SDLK_F7, -2, "d"},
+      {2, SDLK_F8, 3, "d"},   {3, SDLK_F7, 2, "c"},  {0, SDLK_F7, -1, "e"}, {-1, SDLK_F7, -2, "d"},
       {-4, SDLK_F7, -5, "a"}, {-5, SDLK_F7, 0, "a"}, {4, SDLK_F8, 0, "a"},  {-1, SDLK_F8, 0, "a"},
   };
   for (const auto& s : steps) {

@@ -36,8 +36,12 @@ TEST_F(keys_test, KeysSendAndSpeak) {
       {"Shift+X", none, {SDLK_RSHIFT}, SDLK_x, {"ammocheck2"}, {}},
       {"X in the lobby", [] { g.mapname = "lobby"; }, {}, SDLK_x, {}, {}},
       {"Y in the lobby", [] { g.mapname = "lobby"; }, {}, SDLK_y, {"myscorepoint"}, {}},
-      {"Y in a match uses the favourite too", [] { g.favoriitem2 = "medkit"; }, {}, SDLK_y,
-       {"useitem medkit", "myscorepoint"}, {}},
+      {"Y in a match uses the favourite too",
+       [] { g.favoriitem2 = "medkit"; },
+       {},
+       SDLK_y,
+       {"useitem medkit", "myscorepoint"},
+       {}},
       {"U without a favourite", [] { g.favoriitem.clear(); }, {}, SDLK_u, {"useitem "}, {}},
       {"U in the lobby", [] { g.mapname = "lobby"; }, {}, SDLK_u, {}, {}},
       {"backquote", none, {}, SDLK_BACKQUOTE, {"weaponinfo"}, {}},
@@ -72,12 +76,24 @@ TEST_F(keys_test, KeysSendAndSpeak) {
       {"Alt+apostrophe", none, {SDLK_LALT}, SDLK_QUOTE, {"grouponline"}, {}},
       {"Shift+Alt+apostrophe", none, {SDLK_LSHIFT, SDLK_RALT}, SDLK_QUOTE, {"communityonline"}, {}},
       {"apostrophe outside a group", [] { g.ingroup = false; }, {}, SDLK_QUOTE, {}, {"You are not in a group"}},
-      {"Shift+apostrophe outside a community", [] { g.incommunity = false; }, {SDLK_LSHIFT}, SDLK_QUOTE, {},
+      {"Shift+apostrophe outside a community",
+       [] { g.incommunity = false; },
+       {SDLK_LSHIFT},
+       SDLK_QUOTE,
+       {},
        {"You are not in a community"}},
       {"Shift+slash", none, {SDLK_LSHIFT}, SDLK_SLASH, {"whoonline"}, {}},
-      {"slash with chat off", [] { g.chat = false; }, {}, SDLK_SLASH, {},
+      {"slash with chat off",
+       [] { g.chat = false; },
+       {},
+       SDLK_SLASH,
+       {},
        {"You cannot send messages because you have disabled chat. Please select a channel by pressing F11"}},
-      {"K without a private message", [] { g.reply.clear(); }, {}, SDLK_k, {},
+      {"K without a private message",
+       [] { g.reply.clear(); },
+       {},
+       SDLK_k,
+       {},
        {"There is no private message to reply to."}},
       {"Z", [] { g.currentloc = ""; }, {}, SDLK_z, {}, {"Current area: unknown area"}},
       {"Z in a zone", [] { g.currentloc = "the yard"; }, {}, SDLK_z, {}, {"Current area: the yard"}},
@@ -91,7 +107,15 @@ TEST_F(keys_test, KeysSendAndSpeak) {
        SDLK_z,
        {},
        {"While watching someone on this map, you cannot look at their location"}},
-      {"Z watching elsewhere", [] { g.watching = "ann"; g.currentloc = "hall"; }, {}, SDLK_z, {}, {"Current area: hall"}},
+      {"Z watching elsewhere",
+       [] {
+         g.watching = "ann";
+         g.currentloc = "hall";
+       },
+       {},
+       SDLK_z,
+       {},
+       {"Current area: hall"}},
       {"C, halves to even",
        [] {
          g.me.x = 2.5;  // the frame copies x and y into mr
@@ -102,7 +126,16 @@ TEST_F(keys_test, KeysSendAndSpeak) {
        SDLK_c,
        {},
        {"2, 4, 0"}},
-      {"C", [] { g.me.x = 12.4; g.me.y = 7.5; g.me.z = -1.6; }, {}, SDLK_c, {}, {"12, 8, -2"}},
+      {"C",
+       [] {
+         g.me.x = 12.4;
+         g.me.y = 7.5;
+         g.me.z = -1.6;
+       },
+       {},
+       SDLK_c,
+       {},
+       {"12, 8, -2"}},
       {"C watching in the city",
        [] {
          g.mapname = "massacre_in_the_city";

@@ -42,11 +42,21 @@ TEST_F(keys_test, SpectatingWalksThePlayerList) {
     SDL_Keycode key;
     strings requests;
   } cases[] = {
-      {"previous", "main", {{"A", "main"}, {"B", "main"}, {"C", "main"}, {"D", "main"}}, "C", SDLK_LEFT, {"matchwatch B"}},
+      {"previous",
+       "main",
+       {{"A", "main"}, {"B", "main"}, {"C", "main"}, {"D", "main"}},
+       "C",
+       SDLK_LEFT,
+       {"matchwatch B"}},
       {"next", "main", {{"A", "main"}, {"B", "main"}, {"C", "main"}, {"D", "main"}}, "C", SDLK_RIGHT, {"matchwatch D"}},
       {"nothing before the first", "main", {{"A", "main"}, {"B", "main"}}, "A", SDLK_LEFT, {}},
       {"nothing after the last", "main", {{"A", "main"}, {"B", "main"}}, "B", SDLK_RIGHT, {}},
-      {"other maps passed over", "main", {{"A", "main"}, {"B", "desert"}, {"C", "main"}}, "C", SDLK_LEFT, {"matchwatch A"}},
+      {"other maps passed over",
+       "main",
+       {{"A", "main"}, {"B", "desert"}, {"C", "main"}},
+       "C",
+       SDLK_LEFT,
+       {"matchwatch A"}},
       {"the spectator himself passed over", "main", {{"me", "main"}, {"C", "main"}}, "C", SDLK_LEFT, {}},
       {"watched player gone", "main", {{"A", "main"}}, "C", SDLK_LEFT, {}},
       {"not spectating", "main", {{"A", "main"}, {"B", "main"}}, "", SDLK_LEFT, {}},

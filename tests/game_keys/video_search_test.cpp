@@ -1,16 +1,16 @@
 // The video search against the harness's web server: pages, repeated
 // titles, error answers and time-outs.
+#include "game/menus/video_search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "game/menus/video_search.h"
 #include "tests/support/http_server.h"
 
 using json = nlohmann::json;
@@ -80,7 +80,11 @@ TEST_F(video_search, PagesFollowTheTokensUntilTheCountIsAskedFor) {
         "part=snippet&q=x&type=video&maxResults=50&key=K&pageToken=T1",
         "part=snippet&q=x&type=video&maxResults=20&key=K&pageToken=T2"},
        120},
-      {"no token ends the search", 120, {page(numbered(0, 50))}, {"part=snippet&q=x&type=video&maxResults=50&key=K"}, 50},
+      {"no token ends the search",
+       120,
+       {page(numbered(0, 50))},
+       {"part=snippet&q=x&type=video&maxResults=50&key=K"},
+       50},
       {"short pages still use up their share",
        120,
        {page(numbered(0, 50), "T1"), page({}, "T2"), page(numbered(50, 20), "T3")},
@@ -104,7 +108,8 @@ TEST_F(video_search, PagesFollowTheTokensUntilTheCountIsAskedFor) {
 // A title that comes again keeps its first place and takes the later
 // address, on one page or across pages.
 TEST_F(video_search, RepeatedTitles) {
-  server_.serve_in_turn(search_path, {page({{"Song", "a"}, {"Other", "b"}, {"Song", "c"}}, "T1"), page({{"Other", "d"}})});
+  server_.serve_in_turn(search_path,
+                        {page({{"Song", "a"}, {"Other", "b"}, {"Song", "c"}}, "T1"), page({{"Other", "d"}})});
   const auto results = youtubesearch("K", "x", 100);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results.begin()->first, "Song");

@@ -42,8 +42,9 @@ TEST_F(camera_keys, MovesByTheLayoutsWalkingKeys) {
     SDL_Keycode key;
     double x, y;
   } cases[] = {
-      {0, SDLK_a, 11, 40}, {0, SDLK_d, 13, 40}, {0, SDLK_s, 12, 39}, {0, SDLK_w, 12, 41}, {0, SDLK_LEFT, 12, 40},
-      {1, SDLK_LEFT, 11, 40}, {1, SDLK_RIGHT, 13, 40}, {1, SDLK_DOWN, 12, 39}, {1, SDLK_UP, 12, 41}, {1, SDLK_a, 12, 40},
+      {0, SDLK_a, 11, 40},    {0, SDLK_d, 13, 40},    {0, SDLK_s, 12, 39},     {0, SDLK_w, 12, 41},
+      {0, SDLK_LEFT, 12, 40}, {1, SDLK_LEFT, 11, 40}, {1, SDLK_RIGHT, 13, 40}, {1, SDLK_DOWN, 12, 39},
+      {1, SDLK_UP, 12, 41},   {1, SDLK_a, 12, 40},
   };
   for (const auto& c : cases) {
     g.usesub = c.usesub;
@@ -174,8 +175,8 @@ TEST_F(inventory_keys, FavouritesDroppingAndUsing) {
   press(SDLK_u);
   press(SDLK_BACKSPACE);
   press(SDLK_RETURN);
-  EXPECT_EQ(requests_so_far(), (strings{"useitem water", "dropitem water", "dropall water", "useitem water",
-                                        "useitem water"}));
+  EXPECT_EQ(requests_so_far(),
+            (strings{"useitem water", "dropitem water", "dropall water", "useitem water", "useitem water"}));
 }
 
 TEST_F(inventory_keys, AltEnterTranslatesTheCurrentMessage) {

@@ -1,5 +1,7 @@
 // The watch page -> audio stream resolver, run against stand-ins for the
 // outside tool (these tests never reach the network).
+#include "engine/util/stream_resolver.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/util/stream_resolver.h"
 #include "tests/support/temp_dirs.h"
 
 using namespace std::chrono_literals;
@@ -75,7 +76,8 @@ TEST(StreamResolver, AHangingToolIsKilledAtTheTimeLimit) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   bool gone = false;
   while (!gone && std::chrono::steady_clock::now() < deadline) {
-    const std::string stat = testsupport::read_file("/proc/" + std::string(child.substr(0, child.find('\n'))) + "/stat");
+    const std::string stat =
+        testsupport::read_file("/proc/" + std::string(child.substr(0, child.find('\n'))) + "/stat");
     gone = stat.empty() || stat.find(") Z") != std::string::npos;
     if (!gone) std::this_thread::sleep_for(10ms);
   }
