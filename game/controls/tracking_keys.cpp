@@ -8,6 +8,7 @@
 #include "game/menus/zone_tracking.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
+#include "globals/unwind.h"
 
 frame_step tracking_keys(const std::shared_ptr<frame_closure>&) {
   if (g.qturn == 0 && key_pressed(SDLK_e)) {
@@ -33,6 +34,10 @@ frame_step tracking_keys(const std::shared_ptr<frame_closure>&) {
         try {
           zonemenu();
           process_events();
+        } catch (const unwind_to_login&) {
+          throw;
+        } catch (const unwind_to_account_screen&) {
+          throw;
         } catch (...) {
           // The zone menu is a convenience: whatever fails in it, the
           // frame goes on.

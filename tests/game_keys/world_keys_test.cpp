@@ -2,6 +2,7 @@
 // inventory keys and the Enter actions.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "game/world/inventory.h"
 #include "game/world/map_access.h"
 #include "globals/globals.h"
+#include "globals/unwind.h"
 #include "tests/game_keys/keys_fixture.h"
 
 namespace {
@@ -209,4 +211,36 @@ TEST_F(inventory_keys, TheInventoryMenuKey) {
   EXPECT_TRUE(frame_ends_early(SDLK_i));
   EXPECT_EQ(speech_.lines(), strings{"No items"});
   EXPECT_FALSE(g.invmenu);
+}
+
+// Shift+M opens the zone menu; a failure inside it is dropped and the
+// frame goes on, but a return to the login passes through.
+TEST_F(keys_test, TheZoneMenuKey) {
+  g.mapzones = {"0:5:0:5:0:0:the yard:trackable"};
+  g.trackx = -1;
+  {
+    answer_when_spoken menu(speech_, "Select a zone to track.", presses(SDLK_RETURN));
+    press(SDLK_m, {SDLK_LSHIFT});
+  }
+  EXPECT_TRUE(g.tracked);
+  EXPECT_EQ(g.trackx, 0);
+
+  // The frame's own world update polls once; the menu's polls come after.
+  int polls = 0;
+  g.netloop = [&](bool, bool) {
+    if (++polls > 1) throw std::runtime_error("broken message");
+  };
+  EXPECT_FALSE(frame_ends_early(SDLK_m, {SDLK_LSHIFT}));
+  EXPECT_EQ(polls, 2);
+
+  // That frame went on to its end and carried out the probe's leave,
+  // which cleared the match; set the map up again.
+  g.mapname = "main";
+  g.mapzones = {"0:5:0:5:0:0:the yard:trackable"};
+  polls = 0;
+  g.netloop = [&](bool, bool) {
+    if (++polls > 1) throw unwind_to_login{};
+  };
+  EXPECT_THROW(press(SDLK_m, {SDLK_LSHIFT}), unwind_to_login);
+  testsupport::push_key_up(SDLK_LSHIFT);
 }
