@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/sound_pool.h"
 #include "engine/timer/timer.h"
 #include "menu/frontend_menu.h"
 
@@ -36,6 +37,12 @@ struct game_module {
   bool scrolldown = false;
   bool middle_button_down = false;
   bool middle_button_pressed = false;
+
+  // The looping sounds of a fall without a parachute and of an open
+  // parachute; empty while none plays. The server's messages start and
+  // clear them; a landing stops their sounds.
+  pool_item falling_sound;
+  pool_item parachute_sound;
 
   // Timers, in the order the module makes them.
   timer windowchecktimer;   // focus-mute check, every 500 ms

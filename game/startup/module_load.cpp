@@ -24,7 +24,9 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/world/jump_and_fall.h"
 #include "game/world/mainloop.h"
+#include "game/world/rain.h"
 #include "game/world/map_access.h"
 #include "game/world/players.h"
 #include "globals/globals.h"
@@ -113,6 +115,11 @@ void publish_operations() {
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
   g.serverside_menu = serverside_menu;
+  g.fallloop = fallloop;
+  g.fallcheck = fallcheck;
+  g.fallingloop = fallingloop;
+  g.get_rain_sound = get_rain_sound;
+  g.get_rain_sound_camera = get_rain_sound_camera;
   // The map's area lookups and the listener the voices are placed for.
   install_map_lookups();
   install_voice_listener();

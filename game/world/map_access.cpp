@@ -173,7 +173,9 @@ bool move_player(int direction) {
   // Onto a staircase: up or down one level along it. From a staircase's
   // top onto its upper end, or down from above onto it, likewise.
   if (const map_staircase* s = m.staircase_at(to.x, to.y, to.z)) {
-    if (climb(*s, from, to) > 0 && !is_wall(m.tile_at(to.x, to.y, to.z + 1))) to.z += 1;
+    const int d = climb(*s, from, to);
+    if (d > 0 && !is_wall(m.tile_at(to.x, to.y, to.z + 1))) to.z += 1;
+    else if (d < 0 && m.staircase_at(to.x, to.y, to.z - 1)) to.z -= 1;
   } else if (const map_staircase* below = m.staircase_at(to.x, to.y, to.z - 1)) {
     if (climb(*below, from, to) < 0) to.z -= 1;
   }
