@@ -7,6 +7,7 @@
 #include "game/controls/joystick_queries.h"
 #include "game/controls/modifiers.h"
 #include "game/request_text.h"
+#include "game/world/door_use.h"
 #include "game/world/inventory.h"
 #include "game/world/signs.h"
 #include "globals/globals.h"
@@ -20,7 +21,7 @@ bool item_use_allowed() { return g.mapname != "lobby" && !g.zombie; }
 frame_step enter_actions(const std::shared_ptr<frame_closure>&) {
   if (key_pressed(SDLK_RETURN) || key_pressed(SDLK_KP_ENTER)) {
     if (shift_is_down()) {
-      // Not built yet: passing through a door here (doorcheck).
+      doorcheck();
       signcheck();
       send_request("enter");
     } else {

@@ -7,6 +7,7 @@
 #include "game/controls/modifiers.h"
 #include "game/menus/zone_tracking.h"
 #include "game/request_text.h"
+#include "game/world/tracking.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 
@@ -15,7 +16,7 @@ frame_step tracking_keys(const std::shared_ptr<frame_closure>&) {
     if (!shift_is_down()) {
       send_request("whonear");
     } else {
-      // Not built yet: automatic tracking switched (autotracktoggle).
+      autotracktoggle();
     }
   }
   if (!shift_is_down() && g.qturn == 1 && key_pressed(SDLK_p)) send_request("whonear");
@@ -23,7 +24,7 @@ frame_step tracking_keys(const std::shared_ptr<frame_closure>&) {
     if (!g.tracked) {
       speak("you are not tracking anything");
     } else {
-      // Not built yet: where the tracked point lies (tell_where).
+      tell_where(g.trackx, g.tracky, g.trackz);
     }
   }
   if (key_pressed(SDLK_m) && g.mapname != "lobby") {

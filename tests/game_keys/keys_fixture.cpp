@@ -27,6 +27,11 @@ void keys_test::press(SDL_Keycode key, std::initializer_list<SDL_Keycode> held) 
   process_events();
 }
 
+void keys_test::settle() {
+  kalvoraloop();
+  speech_.clear();
+}
+
 bool keys_test::frame_ends_early(SDL_Keycode key, std::initializer_list<SDL_Keycode> held) {
   g.x = true;
   g.xtimer.force(1);

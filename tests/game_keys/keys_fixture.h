@@ -19,6 +19,11 @@ class keys_test : public match_test {
   // in a pump before it); they are released afterwards.
   void press(SDL_Keycode key, std::initializer_list<SDL_Keycode> held = {});
 
+  // One frame without keys, then the speech log is emptied: what the world
+  // says about a state a test has just set (a new zone, say) is not
+  // taken for what a key says.
+  void settle();
+
   // Whether a frame with these keys ends before its last handlers: a leave
   // confirmed beforehand is carried out only by a frame that gets there.
   // The match is reset and disconnected by a frame that gets there, so ask

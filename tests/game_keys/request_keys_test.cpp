@@ -61,6 +61,8 @@ TEST_F(keys_test, KeysSendAndSpeak) {
       {"P under the other turning scheme", [] { g.qturn = 1; }, {}, SDLK_p, {"whonear"}, {}},
       {"Shift+P under the other scheme", [] { g.qturn = 1; }, {SDLK_LSHIFT}, SDLK_p, {"accounts"}, {}},
       {"N without tracking", [] { g.tracked = false; }, {}, SDLK_n, {}, {"you are not tracking anything"}},
+      {"Shift+E", [] { g.autotrack = 0; }, {SDLK_LSHIFT}, SDLK_e, {}, {"auto tracking enabled"}},
+      {"Shift+E under the other scheme", [] { g.qturn = 1; }, {SDLK_LSHIFT}, SDLK_e, {}, {}},
       {"M", none, {}, SDLK_m, {"checkaround"}, {}},
       {"M in the lobby", [] { g.mapname = "lobby"; }, {}, SDLK_m, {}, {}},
       {"Shift+M watching on the helicopter",
@@ -153,7 +155,7 @@ TEST_F(keys_test, KeysSendAndSpeak) {
     g.cannotexit = false;
     g.chat = true;
     c.state();
-    speech_.clear();
+    settle();
     press(c.key, c.held);
     EXPECT_EQ(requests_so_far(), c.requests) << c.what;
     EXPECT_EQ(speech_.lines(), c.spoken) << c.what;

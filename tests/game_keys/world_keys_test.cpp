@@ -29,6 +29,7 @@ class camera_keys : public keys_test {
     g.me = {12, 40, 0};
     g.camera = g.me;
     g.admin = g.builder = false;
+    settle();
   }
   ~camera_keys() override { clear_map(); }
   void with_g(SDL_Keycode key) { press(key, {SDLK_g}); }
@@ -100,6 +101,18 @@ TEST_F(camera_keys, AnyoneElsesTIsTheWakeUp) {
   with_g(SDLK_t);
   EXPECT_EQ(requests_so_far(), strings{"wakeup"});
   EXPECT_EQ(speech_.lines(), strings{});
+}
+
+// N tells where the tracked point lies.
+TEST_F(camera_keys, WhereTheTrackedPointIs) {
+  g.tracked = true;
+  g.trackx = 12;
+  g.tracky = 45;
+  g.trackz = 0;
+  settle();
+  press(SDLK_n);
+  ASSERT_EQ(speech_.lines().size(), 1u);
+  EXPECT_NE(speech_.lines()[0].find("5"), std::string::npos) << speech_.lines()[0];
 }
 
 TEST_F(camera_keys, NotWhileSpectating) {
