@@ -64,7 +64,7 @@ class media_keys : public keys_test {
     // The stand-in resolver: the stream of page ...?v=ID is the web
     // server's /ID.ogg.
     testsupport::write_script(tools_ / "yt-dlp", "echo \"" + web_.base_url() + "/${4##*v=}.ogg\"");
-    setenv("PATH", (tools_.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    setenv("PATH", tools_.path().c_str(), 1);
     const std::string ogg = testsupport::read_file(tools_ / "tone.ogg");
     for (const char* id : {"a", "b", "c", "d", "e"}) web_.serve(std::string("/") + id + ".ogg", ogg, 200, "audio/ogg");
     setenv("KALVORA_VIDEO_API", web_.base_url().c_str(), 1);
@@ -232,7 +232,7 @@ TEST_F(media_keys, FailuresAreSpoken) {
   for (const auto& c : cases) {
     testsupport::temp_dir tools;
     if (c.tool) testsupport::write_script(tools / "yt-dlp", c.tool);
-    setenv("PATH", (tools.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    setenv("PATH", tools.path().c_str(), 1);
     web_.serve("/youtube/v3/search", c.answer, c.status, "application/json");
     g.video_urls = {"kept"};
     {

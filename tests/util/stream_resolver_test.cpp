@@ -18,8 +18,9 @@ using testsupport::write_script;
 
 namespace {
 
-// PATH holds only `dir` (and the system's own tools, which a script needs).
-void tools_from(const temp_dir& dir) { setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1); }
+// PATH holds only `dir`, so a yt-dlp installed on the machine is never
+// run; the stand-ins use shell built-ins or absolute paths.
+void tools_from(const temp_dir& dir) { setenv("PATH", dir.path().c_str(), 1); }
 
 }  // namespace
 
@@ -48,7 +49,7 @@ TEST(StreamResolver, FailuresAreReasons) {
       {"missing tool", nullptr, "yt-dlp is not installed"},
       {"tool fails", "echo 'ERROR: Video unavailable' >&2; exit 1", "no audio stream was found for this video"},
       {"no output", "exit 0", "no audio stream was found for this video"},
-      {"endless output", "yes https://media.example/", "no audio stream was found for this video"},
+      {"endless output", "while :; do echo https://media.example/; done", "no audio stream was found for this video"},
   };
   for (const auto& c : cases) {
     temp_dir dir;
@@ -64,7 +65,7 @@ TEST(StreamResolver, FailuresAreReasons) {
 // A tool that hangs is stopped at the time limit, with what it started.
 TEST(StreamResolver, AHangingToolIsKilledAtTheTimeLimit) {
   temp_dir dir;
-  write_script(dir / "yt-dlp", "sleep 30 & echo $! > \"" + (dir / "child").string() + "\"; wait");
+  write_script(dir / "yt-dlp", "/bin/sleep 30 & echo $! > \"" + (dir / "child").string() + "\"; wait");
   tools_from(dir);
   const auto start = std::chrono::steady_clock::now();
   const stream_answer a = resolve_audio_stream("https://video.example/watch?v=x", 300);
