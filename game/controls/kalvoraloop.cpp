@@ -18,6 +18,7 @@
 #include "game/controls/tracking_keys.h"
 #include "game/startup/leaving.h"
 #include "game/startup/match_reset.h"
+#include "game/voice/voice_keys.h"
 #include "game/world/mainloop.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
@@ -88,8 +89,8 @@ constexpr frame_handler frame_handlers[] = {
     // Not built yet: upkeep: fast-walk rule.
     inventory_category,
     map_music_volume,
-    // Not built yet: V key forms: voice chat (ends).
-    // Not built yet: B key forms: community voice chat (ends).
+    voice_chat_keys,
+    community_voice_keys,
     // Not built yet: wheel or hat up/down: weapon cycling (ends).
     // Not built yet: 1 without Shift and Alt: punch.
     // Not built yet: Shift+Alt+1: feet in the second hand.

@@ -6,6 +6,7 @@
 // chain as if its keyword were unknown).
 #include "game/netmsg/inventory_record.h"
 #include "game/netmsg/netloop.h"
+#include "game/voice/reception.h"
 
 const dispatch_tables& netmsg_tables() {
   static const dispatch_tables tables = [] {
@@ -20,7 +21,7 @@ const dispatch_tables& netmsg_tables() {
 
     // Voice playback of the frames filed from channels 5 and 6, in this
     // order: play_for_voicechat, play_for_voicechat2.
-    t.voice_playback = {};
+    t.voice_playback = {play_for_voicechat, play_for_voicechat2};
 
     // Whole channels: inventory record (19), chat line (1), misc text (2),
     // positional sound (3), other players' positions (20: "update_player",

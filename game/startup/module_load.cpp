@@ -24,6 +24,7 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/voice/capture_restart.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/mainloop.h"
 #include "game/world/rain.h"
@@ -118,6 +119,7 @@ void publish_operations() {
   g.fallloop = fallloop;
   g.fallcheck = fallcheck;
   g.fallingloop = fallingloop;
+  g.reinit_voicechat = reinit_voicechat;
   g.get_rain_sound = get_rain_sound;
   g.get_rain_sound_camera = get_rain_sound_camera;
   // The map's area lookups and the listener the voices are placed for.

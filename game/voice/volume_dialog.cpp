@@ -1,0 +1,87 @@
+#include "game/voice/volume_dialog.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/input/events.h"
+#include "engine/input/key_hold.h"
+#include "engine/speech/speech.h"
+#include "game/world/mainloop.h"
+#include "globals/globals.h"
+
+namespace {
+
+// One value key: the keys asked (the second only when the first is not
+// reported), whether it acts from `value`, and the value it gives.
+struct volume_row {
+  SDL_Keycode key;
+  SDL_Keycode other_key;  // SDLK_UNKNOWN: none
+  bool (*acts)(int value);
+  int (*next)(int value);
+};
+
+bool above_0(int v) { return v > 0; }
+bool below_100(int v) { return v < 100; }
+
+constexpr volume_row rows[] = {
+    {SDLK_DOWN, SDLK_LEFT, above_0, [](int v) { return v - 1; }},
+    {SDLK_HOME, SDLK_UNKNOWN, above_0, [](int) { return 0; }},
+    {SDLK_END, SDLK_UNKNOWN, below_100, [](int) { return 100; }},
+    {SDLK_UP, SDLK_RIGHT, below_100, [](int v) { return v + 1; }},
+    {SDLK_PAGEDOWN, SDLK_UNKNOWN, above_0, [](int v) { return std::max(v - 10, 0); }},
+    {SDLK_PAGEUP, SDLK_UNKNOWN, below_100, [](int v) { return std::min(v + 10, 100); }},
+};
+
+bool reported(const volume_row& row) {
+  return key_holding(row.key) || (row.other_key != SDLK_UNKNOWN && key_holding(row.other_key));
+}
+
+bool leave_pressed() {
+  return key_pressed(SDLK_ESCAPE) || key_pressed(SDLK_RETURN) || key_pressed(SDLK_KP_ENTER);
+}
+
+}  // namespace
+
+void change_voicechat_volume(const std::string& name) {
+  int value = g.playervolumes.read([&](const auto& volumes) {
+    const auto it = volumes.find(name);
+    return it == volumes.end() ? 50 : it->second;
+  });
+  speak("Current volume " + std::to_string(value) +
+        ". Use the arrow keys to change the volume in 1% increments, page up and page down for 10% "
+        "increments.");
+  bool changed = false;
+  while (true) {
+    process_events();
+    mainloop();
+    if (leave_pressed()) break;
+    for (const volume_row& row : rows) {
+      if (!reported(row) || !row.acts(value)) continue;
+      value = row.next(value);
+      speak(value);
+      g.playervolumes.write([&](auto& volumes) { volumes[name] = value; });
+      g.p.play_stationary("windows_background.ogg", false);
+      changed = true;
+    }
+  }
+  // Kept across runs: a change would otherwise wait for some later save.
+  if (changed && g.writeprefs) g.writeprefs();
+  const std::string closing = "Volume changed to " + std::to_string(value);
+  const bool menu_waiting = !g.p1.empty() && !g.p2.empty() && !g.p3.empty() && !g.p4.empty();
+  if (menu_waiting) {
+    const std::string id = g.p1.back();
+    g.p1.pop_back();
+    const std::string intro = g.p2.back();
+    g.p2.pop_back();
+    const std::string items = g.p3.back();
+    g.p3.pop_back();
+    const int pos = g.p4.back();
+    g.p4.pop_back();
+    speak(closing);
+    g.serverside_menu(id, intro, items, pos);
+  } else {
+    speak(closing);
+  }
+  process_events();
+}
