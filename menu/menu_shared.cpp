@@ -144,7 +144,9 @@ std::shared_ptr<void> play_intro_sound(const std::string& name) {
 }
 
 std::string translate_text(const std::string& text) {
-  // The language data in use; a text without a translation stays as given.
+  // The language data in use; a text without a translation stays as given
+  // (also before the shared state exists).
+  if (!globals_built()) return text;
   return ::translate(text, g.lngdata, g.transcache);
 }
 

@@ -23,6 +23,11 @@ void mirror_texts() {
   g.mapignore_ambiences = m.texts("ignore_amb");
 }
 
+// After an edit: the texts of g that mirror that kind, when it changed.
+void mirror_after(bool changed, std::vector<std::string>& texts, std::string_view kind) {
+  if (changed) texts = current_map().texts(kind);
+}
+
 bool is_wall(std::string_view tile) { return tile.starts_with("wall"); }
 
 // The facing of a walk direction, or -1 for one that is not a walk.
@@ -120,41 +125,41 @@ bool get_ignore_ambience_at(double x, double y, double z) {
 void spawn_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                 const std::string& name) {
   current_map().spawn_zone(minx, maxx, miny, maxy, minz, maxz, name);
-  g.mapzones = current_map().texts("zone");
+  mirror_after(true, g.mapzones, "zone");
 }
 
 void remove_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                  const std::string& name) {
-  if (current_map().remove_zone(minx, maxx, miny, maxy, minz, maxz, name))
-    g.mapzones = current_map().texts("zone");
+  mirror_after(current_map().remove_zone(minx, maxx, miny, maxy, minz, maxz, name), g.mapzones,
+               "zone");
 }
 
 void update_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                  const std::string& name, double minx2, double maxx2, double miny2, double maxy2,
                  double minz2, double maxz2, const std::string& name2) {
-  if (current_map().update_zone(minx, maxx, miny, maxy, minz, maxz, name, minx2, maxx2, miny2,
-                                maxy2, minz2, maxz2, name2))
-    g.mapzones = current_map().texts("zone");
+  mirror_after(current_map().update_zone(minx, maxx, miny, maxy, minz, maxz, name, minx2, maxx2,
+                                          miny2, maxy2, minz2, maxz2, name2),
+               g.mapzones, "zone");
 }
 
 void spawn_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                     const std::string& type) {
   current_map().spawn_platform(minx, maxx, miny, maxy, minz, maxz, type);
-  g.map = current_map().texts("platform");
+  mirror_after(true, g.map, "platform");
 }
 
 void remove_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                      const std::string& type) {
-  if (current_map().remove_platform(minx, maxx, miny, maxy, minz, maxz, type))
-    g.map = current_map().texts("platform");
+  mirror_after(current_map().remove_platform(minx, maxx, miny, maxy, minz, maxz, type), g.map,
+               "platform");
 }
 
 void update_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                      const std::string& type, double minx2, double maxx2, double miny2,
                      double maxy2, double minz2, double maxz2, const std::string& type2) {
-  if (current_map().update_platform(minx, maxx, miny, maxy, minz, maxz, type, minx2, maxx2,
-                                    miny2, maxy2, minz2, maxz2, type2))
-    g.map = current_map().texts("platform");
+  mirror_after(current_map().update_platform(minx, maxx, miny, maxy, minz, maxz, type, minx2,
+                                              maxx2, miny2, maxy2, minz2, maxz2, type2),
+               g.map, "platform");
 }
 
 // ---- Walking -----------------------------------------------------------------------
