@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/events.h"
@@ -22,6 +23,13 @@
 #include "globals/globals.h"
 
 namespace {
+
+// The menu depth the inventory menu runs at, 0 while it is closed. A
+// record that arrives while another menu runs inside the inventory menu
+// must not touch that menu's entries; the inventory menu takes it once it
+// runs again.
+int inventory_depth = 0;
+bool refresh_pending = false;
 
 void add_inventory_entry(frontend::menu& m, const std::string& name) {
   try {
@@ -83,6 +91,14 @@ void fill_inventory_items() {
   m.dirty = true;
 }
 
+void refresh_inventory_menu() {
+  if (open_menu_depth() == inventory_depth) {
+    fill_inventory_items();
+  } else {
+    refresh_pending = true;
+  }
+}
+
 void invmenu() {
   if (g.mapname == "jail") return;
   if (g.inv.empty()) {
@@ -91,6 +107,11 @@ void invmenu() {
   }
   menu_depth depth("inventory menu");
   if (!depth.allowed()) return;
+  struct running {
+    running() : outer_depth(std::exchange(inventory_depth, open_menu_depth())) { refresh_pending = false; }
+    ~running() { inventory_depth = outer_depth; }
+    int outer_depth;
+  } here;
   frontend::menu& m = gm.m;
   m.reset(true);
   m.enable_up_and_down = true;
@@ -118,6 +139,14 @@ void invmenu() {
 }
 
 void invclb() {
+  if (refresh_pending) {
+    // The menu that ran inside this one is gone and this one is back as it
+    // was: the record that came meanwhile is taken now, in a frame that
+    // opens nothing else (the world goes on in the next).
+    refresh_pending = false;
+    fill_inventory_items();
+    return;
+  }
   mainloop();
   if (key_pressed(SDLK_LEFT)) {
     const std::optional<std::string> name = focused_item_name(gm.m);

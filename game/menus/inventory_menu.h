@@ -20,3 +20,9 @@ void invclb();
 // "<name>: You have <count>." named <name>. Options, callback and cursor
 // stay as they are.
 void fill_inventory_items();
+
+// A new inventory record while the inventory menu is open (g.invmenu): its
+// entries are rebuilt at once, or, while another menu runs inside it (a
+// server menu opened meanwhile), as soon as the inventory menu runs again,
+// so the other menu's entries are never touched.
+void refresh_inventory_menu();

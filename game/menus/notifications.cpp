@@ -13,10 +13,9 @@
 void notifycb() {
   mainloop();
   frontend::menu& m = gm.m;
-  const std::optional<std::string> name = focused_item_name(m);
-  if (!name) return;
+  if (m.position < 0 || m.position >= static_cast<int>(m.items.size())) return;
   if (!key_pressed(SDLK_RETURN)) return;
-  if (!send_request(m.sndtxt + " " + *name)) return;
+  if (!send_request(m.sndtxt + " " + *focused_item_name(m))) return;
   std::string& text = m.items[static_cast<std::size_t>(m.position)].text;
   // One press flips once: "disabled" takes the first branch even though
   // it has no "disable " to turn.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <exception>
@@ -55,20 +56,22 @@ bool first_letter_pressed(const std::string& entry) {
 // A letter moves to the next entry after the current one that begins with
 // it, else to the first from the top; a failure ends this pass's search.
 void first_letter_search(browser& b) {
+  // Only a key that went down can match: a pass without one translates
+  // nothing.
+  const auto& events = lastevents();
+  if (std::none_of(events.begin(), events.end(), [](const SDL_Event& e) { return e.type == SDL_KEYDOWN; })) return;
   const roster& list = *b.current;
+  auto jump_from = [&](std::size_t first) {
+    for (std::size_t i = first; i < list.size(); ++i) {
+      if (list[i].empty() || !first_letter_pressed(list[i])) continue;
+      b.pos = i;
+      speak(list[i]);
+      return true;
+    }
+    return false;
+  };
   try {
-    for (std::size_t i = b.pos + 1; i < list.size(); ++i) {
-      if (list[i].empty() || !first_letter_pressed(list[i])) continue;
-      b.pos = i;
-      speak(list[i]);
-      return;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (list[i].empty() || !first_letter_pressed(list[i])) continue;
-      b.pos = i;
-      speak(list[i]);
-      return;
-    }
+    if (!jump_from(b.pos + 1)) jump_from(0);
   } catch (const std::exception&) {
     // Nothing is said; the other keys of the pass still count.
   }

@@ -39,5 +39,5 @@ void inventory_message(const netmessage& msg) {
     return;
   }
   g.inv = std::move(*record);
-  if (g.invmenu) fill_inventory_items();
+  if (g.invmenu) refresh_inventory_menu();
 }

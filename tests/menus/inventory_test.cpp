@@ -9,6 +9,7 @@
 
 #include "game/game_module.h"
 #include "game/menus/inventory_menu.h"
+#include "game/menus/server_menu.h"
 #include "game/netmsg/inventory_record.h"
 #include "globals/globals.h"
 #include "tests/menus/menus_fixture.h"
@@ -108,6 +109,28 @@ TEST_F(menus_test, OpenInventoryFollowsTheServersRecords) {
   EXPECT_EQ(g.invpos, 2);  // Down twice from the first entry, in the new list
   EXPECT_EQ(sent(), (std::vector<std::string>{"xplay invopen", "xplay invclose"}));
   EXPECT_TRUE(speech_.wait_for("Inventory menu. You have 2 items."));
+}
+
+// A record that comes while a server menu runs inside the inventory menu
+// leaves the server menu's entries alone; the inventory menu shows it once
+// it runs again.
+TEST_F(menus_test, RecordDuringAMenuInsideTheInventory) {
+  g.mapname = "lobby";
+  g.inv = {{"pistol", 1}};
+  std::vector<std::string> in_server_menu, back_in_inventory;
+  script({act([&] {
+            script({act([&] {
+                       server_.send(19, R"({"rope": 2})");
+                       apply_next(19);
+                       in_server_menu = item_texts();
+                     }),
+                     keys({SDLK_RETURN}), idle(), idle(), act([&] { back_in_inventory = item_texts(); })});
+            serverside_menu("shop", "Shop", "Buy<buy<true\tSell<sell<true");
+          })});
+  open_inventory();
+  EXPECT_EQ(in_server_menu, (std::vector<std::string>{"Buy", "Sell"}));
+  EXPECT_EQ(back_in_inventory, std::vector<std::string>{"rope: You have 2."});
+  EXPECT_EQ(sent(), std::vector<std::string>{"shop buy"});
 }
 
 // With the menu closed a record changes only the inventory; an empty
@@ -268,21 +291,25 @@ TEST_F(menus_test, InventoryDrawRefusalsAndTheOtherHand) {
   }
 }
 
-// Backspace drops the focused item, unless the player cannot act: mid-air
-// is said, the lobby, zombie mode and a player who cannot move are silent.
-TEST_F(menus_test, InventoryDropIsRefusedWhereThePlayerCannotDrop) {
+// Backspace drops the focused item (Shift: all of them), unless the player
+// cannot act: mid-air is said, the lobby, zombie mode and a player who
+// cannot move are silent.
+TEST_F(menus_test, InventoryDropAndItsRefusals) {
   struct row {
     bool can_move, falling, jumping, zombie;
     std::string map;
+    Uint16 mod;
     bool refusal_said;
+    std::vector<std::string> requests;
   };
   const std::vector<row> rows = {
-      {true, true, false, false, "main", true},
-      {true, false, true, true, "lobby", true},
-      {false, true, true, false, "main", false},
-      {true, false, false, false, "lobby", false},
-      {true, false, false, true, "main", false},
-      {true, false, false, false, "main", false},
+      {true, false, false, false, "main", KMOD_NONE, false, {"dropitem bandage"}},
+      {true, false, false, false, "main", KMOD_LSHIFT, false, {"dropall bandage"}},
+      {true, true, false, false, "main", KMOD_NONE, true, {}},
+      {true, false, true, true, "lobby", KMOD_NONE, true, {}},
+      {false, true, true, false, "main", KMOD_NONE, false, {}},
+      {true, false, false, false, "lobby", KMOD_NONE, false, {}},
+      {true, false, false, true, "main", KMOD_NONE, false, {}},
   };
   for (const row& r : rows) {
     g.inv = {{"bandage", 3}};
@@ -292,11 +319,15 @@ TEST_F(menus_test, InventoryDropIsRefusedWhereThePlayerCannotDrop) {
     g.zombie = r.zombie;
     g.mapname = r.map;
     speech_.clear();
-    script({keys({SDLK_BACKSPACE}), idle()});
+    frame drop = keys({SDLK_BACKSPACE});
+    drop.mod = r.mod;
+    script({drop, idle()});
     open_inventory();
     const auto lines = speech_.lines();
     const bool said = std::find(lines.begin(), lines.end(), "you can not drop an item right now!") != lines.end();
     EXPECT_EQ(said, r.refusal_said) << r.map << " falling " << r.falling;
-    sent();
+    std::vector<std::string> requests = sent();
+    std::erase_if(requests, [](const std::string& t) { return t.starts_with("xplay "); });
+    EXPECT_EQ(requests, r.requests) << r.map << " falling " << r.falling;
   }
 }

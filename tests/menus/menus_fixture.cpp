@@ -49,23 +49,27 @@ void menus_test::script(std::vector<menutest::frame> frames) {
   auto s = std::make_shared<state>();
   s->pending.assign(frames.begin(), frames.end());
   g.netloop = [this, s](bool, bool) {
-    if (every_frame) every_frame();
-    if (s->shift_held) {
+    // An action may install a new script, which destroys this closure while
+    // it runs: only locals are used after it.
+    const auto st = s;
+    const auto fixture = this;
+    if (fixture->every_frame) fixture->every_frame();
+    if (st->shift_held) {
       testsupport::push_key_up(SDLK_LSHIFT);
-      s->shift_held = false;
+      st->shift_held = false;
     }
-    if (s->pending.empty()) {
-      ++s->quiet;
-      if (s->quiet > 3000) throw menutest::script_overrun{};
-      if (s->quiet % 4 == 0) testsupport::push_key(SDLK_ESCAPE);
+    if (st->pending.empty()) {
+      ++st->quiet;
+      if (st->quiet > 3000) throw menutest::script_overrun{};
+      if (st->quiet % 4 == 0) testsupport::push_key(SDLK_ESCAPE);
       return;
     }
-    menutest::frame next = std::move(s->pending.front());
-    s->pending.pop_front();
+    menutest::frame next = std::move(st->pending.front());
+    st->pending.pop_front();
     if (next.action) next.action();
     if (next.mod & KMOD_SHIFT) {
       testsupport::push_key_down(SDLK_LSHIFT, next.mod);
-      s->shift_held = true;
+      st->shift_held = true;
     }
     for (SDL_Keycode k : next.keys) testsupport::push_key(k, next.mod);
   };

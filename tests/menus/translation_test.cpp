@@ -59,12 +59,12 @@ TEST_F(translation_test, ChoosersStoreAndSaveEachChoice) {
   const std::string& second = offered[1];
   const std::vector<row> rows = {
       {"buffer pair", buffertransmenu, {keys({SDLK_DOWN}), keys({SDLK_RETURN}), idle(), keys({SDLK_RETURN})},
-       {{second, "", "", ""}, {second, first, "", ""}}},
+       {{second, "", "", "old"}, {second, first, "", "old"}}},
       {"sent pair", sendtransmenu, {keys({SDLK_RETURN}), idle(), keys({SDLK_DOWN}), keys({SDLK_RETURN})},
        {{"", "", first, "old"}, {"", "", first, second}}},
       {"source left", sendtransmenu, {keys({SDLK_ESCAPE})}, {}},
       {"target left", buffertransmenu, {keys({SDLK_END}), keys({SDLK_RETURN}), idle(), keys({SDLK_ESCAPE})},
-       {{offered[2], "", "", ""}}},
+       {{offered[2], "", "", "old"}}},
   };
   for (const row& r : rows) {
     g.buffersourcelang = g.buffertargetlang = "";
@@ -83,6 +83,8 @@ TEST_F(translation_test, ChoosersStoreAndSaveEachChoice) {
 // usable for a later try.
 TEST_F(translation_test, AFailingServiceIsSpoken) {
   web_.serve("/languages", "overloaded", 503);
+  g.buffersourcelang = "";
+  g.sendsourcelang = "";
   for (auto chooser : {buffertransmenu, sendtransmenu}) {
     speech_.clear();
     bool shown = false;
