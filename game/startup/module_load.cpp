@@ -27,9 +27,9 @@
 #include "game/voice/capture_restart.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/mainloop.h"
-#include "game/world/rain.h"
 #include "game/world/map_access.h"
 #include "game/world/players.h"
+#include "game/world/rain.h"
 #include "globals/globals.h"
 #include "net/login.h"
 

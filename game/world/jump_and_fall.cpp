@@ -26,14 +26,18 @@ void play_once(const std::string& name) { g.p.play_stationary(name, false); }
 
 void land_sound(const std::string& floor) { play_once(floor + "land.ogg"); }
 
-// Over nothing or air at the landing level the jump becomes a fall.
-void jump_turns_into_fall() {
-  g.jumping = false;
+void start_fall() {
   g.falling = true;
   g.falldistance = 0;
   g.falltimer.restart();
   play_once("fall.ogg");
   send_request("fall");
+}
+
+// Over nothing or air at the landing level the jump becomes a fall.
+void jump_turns_into_fall() {
+  g.jumping = false;
+  start_fall();
 }
 
 bool lands_on_ledge() {
@@ -123,11 +127,7 @@ void fallcheck() {
   const std::string tile = tile_here();
   if (!(tile.empty() || (tile == "air" && g.me.z > 0))) return;
   if (!g.watching.empty()) return;
-  g.falling = true;
-  g.falldistance = 0;
-  g.falltimer.restart();
-  play_once("fall.ogg");
-  send_request("fall");
+  start_fall();
 }
 
 void fallingloop() {

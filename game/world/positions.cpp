@@ -11,7 +11,8 @@
 void positions() {
   if (g.me.x == g.old_x && g.me.y == g.old_y && g.me.z == g.old_z && g.facing == g.old_facing)
     return;
-  for (std::size_t i = 0; i < g.players.size(); ++i) g.players[i]->position_voicechat_sound();
+  for (std::size_t i = 0; i < g.players.size(); ++i)
+    if (g.players[i]) g.players[i]->position_voicechat_sound();
   g.distpool.update_listener_3d(g.me.x, g.me.y, g.me.z, calculate_theta(g.facing));
   g.p.update_listener_3d(g.me.x, g.me.y, g.me.z, calculate_theta(g.facing));
   g.old_x = g.me.x;

@@ -5,6 +5,7 @@
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
+#include "game/voice/voice_stream.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
 
@@ -18,18 +19,18 @@ constexpr std::int64_t stale_after_ms = 5000;
 
 void make_stream_objects(const voice_stream& s) {
   std::lock_guard lock(s.lock);
-  if (!s.albuf) {
+  if (!s.buf) {
     ALuint buffer = 0;
     al.alGenBuffers(1, &buffer);
-    s.albuf = buffer;
+    s.buf = buffer;
   }
-  if (!s.alsrc) {
+  if (!s.src) {
     ALuint source = 0;
     al.alGenSources(1, &source);
-    s.alsrc = source;
+    s.src = source;
     al.alSourcef(source, AL_GAIN, static_cast<float>(g.volumeg / 100.0));
     al.alSourcei(source, direct_channels, 1);
-    al.alSourcei(source, AL_BUFFER, static_cast<ALint>(*s.albuf));
+    al.alSourcei(source, AL_BUFFER, static_cast<ALint>(*s.buf));
   }
 }
 
@@ -37,41 +38,33 @@ void make_stream_objects(const voice_stream& s) {
 // reached 20 would otherwise wait for ever.
 void drop_stale_frames(const voice_stream& s) {
   std::lock_guard lock(s.lock);
-  if (s.clearbuffertimer.elapsed() > stale_after_ms) {
-    s.audio_buffer.clear();
-    s.clearbuffertimer.restart();
-    s.alplayed = false;
+  if (s.clear_timer.elapsed() > stale_after_ms) {
+    s.queue.clear();
+    s.clear_timer.restart();
+    s.played = false;
   }
 }
 
 // One stream of every player: objects first, then clearing and zones.
 // True when a zone effect was attached.
-bool upkeep(voice_stream (*stream_of)(player&)) {
-  for (std::size_t i = 0; i < g.players.size(); ++i) make_stream_objects(stream_of(*g.players[i]));
+bool upkeep(voice_stream (*stream_of)(player&), stream_effect (*effect_of)(player&)) {
+  for (std::size_t i = 0; i < g.players.size(); ++i)
+    if (g.players[i]) make_stream_objects(stream_of(*g.players[i]));
   for (std::size_t i = 0; i < g.players.size(); ++i) {
     const std::shared_ptr<player> p = g.players[i];
+    if (!p) continue;
     const voice_stream s = stream_of(*p);
     drop_stale_frames(s);
-    if (zone_effect_steps(p, s)) return true;
+    if (zone_effect_steps(p, s, effect_of(*p))) return true;
   }
   return false;
 }
 
 }  // namespace
 
-voice_stream voice_chat_stream(player& p) {
-  return {p.voice_lock, p.audio_buffer, p.clearbuffertimer, p.alplayed, p.albuf, p.alsrc,
-          p.slot,       p.effect,       p.reverb,           p.echo,     p.eaxreverb, true};
-}
-
-voice_stream community_stream(player& p) {
-  return {p.voice_lock2, p.audio_buffer2, p.clearbuffertimer2, p.alplayed2, p.albuf2, p.alsrc2,
-          p.slot2,       p.effect2,       p.reverb2,           p.echo2,     p.eaxreverb2, false};
-}
-
 bool voice_sources_and_zones() {
   if (gm.altimer.elapsed() <= 1000) return false;
   gm.altimer.restart();
   release_zone_effects_of_departed();
-  return upkeep(voice_chat_stream) || upkeep(community_stream);
+  return upkeep(chat_stream, chat_effect) || upkeep(community_stream, community_effect);
 }

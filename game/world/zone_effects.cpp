@@ -6,7 +6,7 @@
 #include "engine/sound/oal.h"
 #include "engine/world/map.h"
 #include "engine/world/player.h"
-#include "game/world/voice_sources.h"
+#include "game/voice/voice_stream.h"
 #include "globals/globals.h"
 
 namespace {
@@ -32,39 +32,39 @@ void delete_slot_and_effect(unsigned slot, unsigned effect) {
 
 // The slot is never deleted while the source still feeds it: OpenAL Soft
 // refuses to delete a slot in use.
-void remove_effect(const voice_stream& s, bool& kind) {
-  al.alSource3i(s.alsrc.value_or(0), AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
+void remove_effect(const voice_stream& s, const stream_effect& e, bool& kind) {
+  al.alSource3i(s.src.value_or(0), AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
                 AL_FILTER_NULL);
-  delete_slot_and_effect(*s.slot, *s.effect);
-  forget(*s.slot);
+  delete_slot_and_effect(*e.slot, *e.effect);
+  forget(*e.slot);
   kind = false;
-  s.effect.reset();
-  s.slot.reset();
+  e.effect.reset();
+  e.slot.reset();
 }
 
 // Makes the slot and an effect of `type`; the caller sets its parameters,
 // then connect() loads it and feeds the source into it. A name OpenAL
 // refused stays 0 and still counts as held, so no new attach is tried
 // until the zone is left.
-unsigned make_effect(const std::shared_ptr<player>& owner, const voice_stream& s, ALint type) {
+unsigned make_effect(const std::shared_ptr<player>& owner, const stream_effect& e, ALint type) {
   ALuint slot = 0, effect = 0;
   efx.alGenAuxiliaryEffectSlots(1, &slot);
-  s.slot = slot;
+  e.slot = slot;
   efx.alGenEffects(1, &effect);
-  s.effect = effect;
+  e.effect = effect;
   held.push_back({owner, slot, effect});
   efx.alEffecti(effect, AL_EFFECT_TYPE, type);
   return effect;
 }
 
-void connect(const voice_stream& s) {
-  efx.alAuxiliaryEffectSloti(*s.slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(*s.effect));
-  al.alSource3i(s.alsrc.value_or(0), AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(*s.slot), 0,
+void connect(const voice_stream& s, const stream_effect& e) {
+  efx.alAuxiliaryEffectSloti(*e.slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(*e.effect));
+  al.alSource3i(s.src.value_or(0), AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(*e.slot), 0,
                 AL_FILTER_NULL);
 }
 
-bool is_free(const voice_stream& s) { return !s.slot && !s.effect; }
-bool holds(const voice_stream& s, bool kind) { return s.slot && s.effect && kind; }
+bool is_free(const stream_effect& e) { return !e.slot && !e.effect; }
+bool holds(const stream_effect& e, bool kind) { return e.slot && e.effect && kind; }
 
 void set_reverb_values(unsigned effect, const reverb_zone& z) {
   const std::pair<ALenum, double> values[] = {
@@ -131,49 +131,61 @@ auto zone_here(const Lookup& lookup) -> decltype(lookup(0.0, 0.0, 0.0)) {
   return lookup(g.me.x, g.me.y, g.me.z);
 }
 
-bool reverb_step(const std::shared_ptr<player>& owner, const voice_stream& s) {
+bool reverb_step(const std::shared_ptr<player>& owner, const voice_stream& s,
+                 const stream_effect& e) {
   const auto zone = zone_here(g.get_reverb_at);
-  if (zone && is_free(s)) {
-    const unsigned effect = make_effect(owner, s, AL_EFFECT_REVERB);
-    if (s.zone_values) set_reverb_values(effect, *zone);
-    connect(s);
-    s.reverb = true;
+  if (zone && is_free(e)) {
+    const unsigned effect = make_effect(owner, e, AL_EFFECT_REVERB);
+    if (e.zone_values) set_reverb_values(effect, *zone);
+    connect(s, e);
+    e.reverb = true;
     return true;
   }
-  if (!zone && holds(s, s.reverb)) remove_effect(s, s.reverb);
+  if (!zone && holds(e, e.reverb)) remove_effect(s, e, e.reverb);
   return false;
 }
 
-bool echo_step(const std::shared_ptr<player>& owner, const voice_stream& s) {
+bool echo_step(const std::shared_ptr<player>& owner, const voice_stream& s,
+               const stream_effect& e) {
   const auto zone = zone_here(g.get_echo_at);
-  if (zone && is_free(s)) {
-    make_effect(owner, s, AL_EFFECT_ECHO);
-    s.echo = true;
-    connect(s);
+  if (zone && is_free(e)) {
+    make_effect(owner, e, AL_EFFECT_ECHO);
+    e.echo = true;
+    connect(s, e);
     return true;
   }
-  if (!zone && holds(s, s.echo)) remove_effect(s, s.echo);
+  if (!zone && holds(e, e.echo)) remove_effect(s, e, e.echo);
   return false;
 }
 
-bool eaxreverb_step(const std::shared_ptr<player>& owner, const voice_stream& s) {
+bool eaxreverb_step(const std::shared_ptr<player>& owner, const voice_stream& s,
+                    const stream_effect& e) {
   const auto zone = zone_here(g.get_eaxreverb_at);
-  if (zone && is_free(s)) {
-    const unsigned effect = make_effect(owner, s, AL_EFFECT_EAXREVERB);
-    if (s.zone_values) set_eaxreverb_values(effect, *zone);
-    s.eaxreverb = true;
-    connect(s);
+  if (zone && is_free(e)) {
+    const unsigned effect = make_effect(owner, e, AL_EFFECT_EAXREVERB);
+    if (e.zone_values) set_eaxreverb_values(effect, *zone);
+    e.eaxreverb = true;
+    connect(s, e);
     return true;
   }
-  if (!zone && holds(s, s.eaxreverb)) remove_effect(s, s.eaxreverb);
+  if (!zone && holds(e, e.eaxreverb)) remove_effect(s, e, e.eaxreverb);
   return false;
 }
 
 }  // namespace
 
-bool zone_effect_steps(const std::shared_ptr<player>& owner, const voice_stream& s) {
+stream_effect chat_effect(player& p) {
+  return {p.slot, p.effect, p.reverb, p.echo, p.eaxreverb, true};
+}
+
+stream_effect community_effect(player& p) {
+  return {p.slot2, p.effect2, p.reverb2, p.echo2, p.eaxreverb2, false};
+}
+
+bool zone_effect_steps(const std::shared_ptr<player>& owner, const voice_stream& s,
+                       const stream_effect& e) {
   std::lock_guard lock(s.lock);
-  return reverb_step(owner, s) || echo_step(owner, s) || eaxreverb_step(owner, s);
+  return reverb_step(owner, s, e) || echo_step(owner, s, e) || eaxreverb_step(owner, s, e);
 }
 
 void release_zone_effects_of_departed() {
@@ -186,11 +198,13 @@ void release_zone_effects_of_departed() {
 
 void release_zone_effects() {
   for (const std::shared_ptr<player>& p : g.players) {
-    for (const voice_stream& s : {voice_chat_stream(*p), community_stream(*p)}) {
+    if (!p) continue;
+    for (const auto& [s, e] : {std::pair{chat_stream(*p), chat_effect(*p)},
+                               std::pair{community_stream(*p), community_effect(*p)}}) {
       std::lock_guard lock(s.lock);
-      if (!s.slot || !s.effect) continue;
-      bool& kind = s.reverb ? s.reverb : s.echo ? s.echo : s.eaxreverb;
-      remove_effect(s, kind);
+      if (!e.slot || !e.effect) continue;
+      bool& kind = e.reverb ? e.reverb : e.echo ? e.echo : e.eaxreverb;
+      remove_effect(s, e, kind);
     }
   }
   release_zone_effects_of_departed();

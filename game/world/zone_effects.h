@@ -8,14 +8,33 @@
 // the order reverb, echo, EAX reverb) stays until its own zone is left.
 
 #include <memory>
+#include <optional>
 
 class player;
 struct voice_stream;
 
+// The zone effect fields of one voice stream, by reference; touched under
+// the stream's lock. slot and effect are both set or both empty (never a
+// name standing for "none"); at most one flag is true, only while set.
+struct stream_effect {
+  std::optional<unsigned>& slot;
+  std::optional<unsigned>& effect;
+  bool& reverb;
+  bool& echo;
+  bool& eaxreverb;
+  // The voice chat stream takes the zone's own values; the community
+  // stream's effects keep their defaults.
+  bool zone_values;
+};
+
+stream_effect chat_effect(player& p);
+stream_effect community_effect(player& p);
+
 // The reverb, echo and EAX reverb steps on one stream of `owner`, which
 // the caller keeps in the player list. Takes the stream's lock. True when
 // an effect was attached (the caller ends its pass there).
-bool zone_effect_steps(const std::shared_ptr<player>& owner, const voice_stream& s);
+bool zone_effect_steps(const std::shared_ptr<player>& owner, const voice_stream& s,
+                       const stream_effect& e);
 
 // Frees the effects of players who have left and whose record is gone
 // (their sources with it); called by the voice step.

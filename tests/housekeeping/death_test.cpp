@@ -2,6 +2,7 @@
 // requests.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct death_case {
   std::string spoken;
   std::string request;
 };
+
+// A frame count no death needs: a test that gets there fails instead of
+// waiting for ever.
+void count_frame(int& frames) {
+  if (++frames > 10000) throw std::runtime_error("the death sequence does not end");
+}
 
 bool death_menu_open() {
   return gm.m.items.size() == 2 && gm.m.items[0].name == "watch" && gm.m.items[1].name == "lobby";
@@ -41,10 +48,11 @@ TEST_F(housekeeping_test, DeathWaitsThenAsks) {
     new_sounds();
     sent();
     speech_.clear();
-    int frames_waiting = 0;
+    int frames_waiting = 0, frames = 0;
     bool pushed = false;
     std::int64_t first_menu_frame_at = -1;
     g.netloop = [&](bool, bool) {
+      count_frame(frames);
       if (!death_menu_open()) {
         ++frames_waiting;
         clock_.advance(500);
@@ -77,8 +85,9 @@ TEST_F(housekeeping_test, DeathWaitsThenAsks) {
 TEST_F(housekeeping_test, OneDeathMenuAtATime) {
   int calls = 0;
   bool pushed = false;
+  gm.m.reset(true);
   g.netloop = [&](bool, bool) {
-    ++calls;
+    count_frame(calls);
     if (calls == 2 || calls == 20) {
       g.loldietimer.restart();  // as the message handler does before death()
       death();
