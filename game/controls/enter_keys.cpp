@@ -30,6 +30,6 @@ frame_step enter_actions(const std::shared_ptr<frame_closure>&) {
     }
   }
   // An open parachute does not stand in for movement here.
-  if (g.can_move && joystick_button_pressed(action_button("invuse")) && item_use_allowed()) useitem();
+  if (g.can_move && joystick_button_pressed(jcontrol_button("invuse")) && item_use_allowed()) useitem();
   return frame_step::go_on;
 }

@@ -79,6 +79,6 @@ frame_step coordinates_keys(const std::shared_ptr<frame_closure>&) {
       speak(coordinates_text());
     }
   }
-  if (joystick_button_pressed(action_button("coordinates")) && !shift_is_down()) speak(coordinates_text());
+  if (joystick_button_pressed(jcontrol_button("coordinates")) && !shift_is_down()) speak(coordinates_text());
   return frame_step::go_on;
 }

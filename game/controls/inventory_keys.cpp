@@ -53,15 +53,15 @@ frame_step second_favourite_item(const std::shared_ptr<frame_closure>&) {
 
 frame_step inventory_cycling(const std::shared_ptr<frame_closure>&) {
   if (g.mapname != "lobby" && !g.zombie) {
-    if (joystick_button_pressed(action_button("inv1"))) cycle_inv(1);
-    if (joystick_button_pressed(action_button("inv2"))) cycle_inv(0);
+    if (joystick_button_pressed(jcontrol_button("inv1"))) cycle_inv(1);
+    if (joystick_button_pressed(jcontrol_button("inv2"))) cycle_inv(0);
   }
   if (key_pressed(SDLK_TAB) && !altdown() && !g.zombie) cycle_inv(shift_is_down() ? 0 : 1);
   return frame_step::go_on;
 }
 
 frame_step drop_item(const std::shared_ptr<frame_closure>&) {
-  if (!(key_pressed(SDLK_BACKSPACE) || joystick_button_pressed(action_button("invdrop"))) || !g.can_move) {
+  if (!(key_pressed(SDLK_BACKSPACE) || joystick_button_pressed(jcontrol_button("invdrop"))) || !g.can_move) {
     return frame_step::go_on;
   }
   // Mid-air Backspace belongs to the wall grab.

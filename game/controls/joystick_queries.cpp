@@ -14,7 +14,7 @@ bool joystick_button_released(int button) { return g.stick.button_released(butto
 
 bool joystick_button_up(int button) { return g.stick.button_up(button); }
 
-int action_button(const std::string& action) {
+int jcontrol_button(const std::string& action) {
   const auto it = g.jcontrols.find(action);
   return it == g.jcontrols.end() ? -1 : it->second;
 }

@@ -9,12 +9,12 @@
 // come from g.jcontrols (-1 for an action without a button) and go to the
 // controller unchanged.
 bool joystick_button_pressed(int button);
+// The controller button of an action in g.jcontrols, -1 for an action
+// without one.
+int jcontrol_button(const std::string& action);
 bool joystick_button_down(int button);
 bool joystick_button_released(int button);
 bool joystick_button_up(int button);
-
-// The controller button of an action in g.jcontrols, -1 when it has none.
-int action_button(const std::string& action);
 
 // Holds the frame thread, pumping input events, until hat 0 of the
 // controller is centred, so that one push of the hat is not read twice.

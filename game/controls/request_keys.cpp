@@ -120,7 +120,7 @@ frame_step master_volume(const std::shared_ptr<frame_closure>&) {
 }
 
 frame_step controller_game_menu(const std::shared_ptr<frame_closure>&) {
-  if (joystick_button_pressed(action_button("gamemenu"))) send_request("gamemenu");
+  if (joystick_button_pressed(jcontrol_button("gamemenu"))) send_request("gamemenu");
   return frame_step::go_on;
 }
 
