@@ -24,11 +24,6 @@ struct game_module {
   std::vector<std::string> guns;
   std::vector<std::string> cannotdraw;
 
-  // The parachute loop and the falling loop while they sound (set by the
-  // server's messages), empty otherwise.
-  pool_item parachute_sound;
-  pool_item falling_sound;
-
   // Mouse state kept by mouse_update(). The left and right buttons live on
   // g (other modules read them); the middle button, the wheel and the
   // pointer movement belong to the game module alone.

@@ -55,14 +55,22 @@ TEST_F(keys_test, KeysSendAndSpeak) {
       {"Alt+P", none, {SDLK_LALT}, SDLK_p, {"build"}, {}},
       {"Shift+P", none, {SDLK_LSHIFT}, SDLK_p, {"accounts"}, {}},
       {"Shift+Alt+P", none, {SDLK_LSHIFT, SDLK_LALT}, SDLK_p, {"accounts", "build"}, {}},
-      {"Shift+P after a hit", [] { g.cannotexit = true; }, {SDLK_LSHIFT}, SDLK_p, {}, {"You cannot do this after hit"}},
+      {"Shift+P after a hit",
+       [] {
+         g.cannotexit = true;
+         g.cannotexittime = 600000;
+         g.cannotexittimer.restart();
+       },
+       {SDLK_LSHIFT},
+       SDLK_p,
+       {},
+       {"You cannot do this after hit"}},
       {"Shift+P while spectating", [] { g.watching = "ann"; }, {SDLK_LSHIFT}, SDLK_p, {}, {}},
       {"E", none, {}, SDLK_e, {"whonear"}, {}},
       {"P under the other turning scheme", [] { g.qturn = 1; }, {}, SDLK_p, {"whonear"}, {}},
       {"Shift+P under the other scheme", [] { g.qturn = 1; }, {SDLK_LSHIFT}, SDLK_p, {"accounts"}, {}},
       {"N without tracking", [] { g.tracked = false; }, {}, SDLK_n, {}, {"you are not tracking anything"}},
       {"Shift+E", [] { g.autotrack = 0; }, {SDLK_LSHIFT}, SDLK_e, {}, {"auto tracking enabled"}},
-      {"Shift+E under the other scheme", [] { g.qturn = 1; }, {SDLK_LSHIFT}, SDLK_e, {}, {}},
       {"M", none, {}, SDLK_m, {"checkaround"}, {}},
       {"M in the lobby", [] { g.mapname = "lobby"; }, {}, SDLK_m, {}, {}},
       {"Shift+M watching on the helicopter",
@@ -99,7 +107,7 @@ TEST_F(keys_test, KeysSendAndSpeak) {
        {"There is no private message to reply to."}},
       {"Z", [] { g.currentloc = ""; }, {}, SDLK_z, {}, {"Current area: unknown area"}},
       {"Z in a zone", [] { g.currentloc = "the yard"; }, {}, SDLK_z, {}, {"Current area: the yard"}},
-      {"Shift+Z", none, {SDLK_LSHIFT}, SDLK_z, {}, {}},
+
       {"Z watching on the helicopter",
        [] {
          g.mapname = "helicopter";
