@@ -6,11 +6,21 @@
 
 #include "engine/input/events.h"
 #include "game/controls/aim.h"
+#include "game/controls/buffer_keys.h"
+#include "game/controls/camera.h"
+#include "game/controls/chat.h"
+#include "game/controls/enter_keys.h"
 #include "game/controls/firing.h"
+#include "game/controls/information.h"
+#include "game/controls/inventory_keys.h"
 #include "game/controls/joystick_queries.h"
+#include "game/controls/media_keys.h"
 #include "game/controls/movement.h"
 #include "game/controls/posture.h"
 #include "game/controls/rain.h"
+#include "game/controls/request_keys.h"
+#include "game/controls/spectating.h"
+#include "game/controls/tracking_keys.h"
 #include "game/controls/turning.h"
 #include "game/controls/upkeep.h"
 #include "game/controls/vehicle_keys.h"
@@ -75,13 +85,13 @@ constexpr frame_handler frame_handlers[] = {
     rain_loop_for_position,
     moving_sounds,
     rain_reverb,  // (ends)
-    // Not built yet: F7 sonar on/off.
+    sonar_key,
     weapon_action_requests,
     aim_ceiling,
     tracking_in_lobby,
     stand_up_done,
     quick_turns,  // (ends)
-    // Not built yet: Shift+P accounts request.
+    accounts_request,
     shift_one,  // (ends)
     leave_refusal_over,
     step_interval_after_vehicle,
@@ -89,8 +99,8 @@ constexpr frame_handler frame_handlers[] = {
     server_menu_stack,
     weapon_switch_ready,
     fast_walk_rule,
-    // Not built yet: Alt without Shift, 1 to 5: inventory category.
-    // Not built yet: Shift with Page Up/Down repeating: map music volume.
+    inventory_category,
+    map_music_volume,
     voice_chat_keys,
     community_voice_keys,
     next_weapon,  // (ends)
@@ -100,52 +110,54 @@ constexpr frame_handler frame_handlers[] = {
     world_update,
     mouse_turning,
     signs_and_doors,
-    // Not built yet: Alt+P builder request.
-    // Not built yet: G held: look-around camera; G up: camera back (ends).
-    // Not built yet: Z without Shift and Alt: current area.
-    // Not built yet: F1, F2, F3: message of the day, ping, beacon.
+    build_request,
+    look_around_camera,
+    current_area,
+    server_info_keys,
     first_hand_slots,  // (ends)
     second_hand_slots,  // (ends)
     store_slots,
-    // Not built yet: F4 admin message (ends).
-    // Not built yet: media player keys.
-    // Not built yet: F9 video search.
-    // Not built yet: K reply to the last private message (uses the closure).
-    // Not built yet: F5, F11, F6, F10 requests and copy of the last spoken text.
-    // Not built yet: U favourite item.
-    // Not built yet: T wake-up request.
-    // Not built yet: Y second favourite item.
-    // Not built yet: J team message (ends).
-    // Not built yet: controller inventory buttons, Tab: inventory cycling.
-    // Not built yet: Enter actions.
-    // Not built yet: Delete: action menu on the current message (ends).
-    // Not built yet: Backspace or controller drop button: drop an item.
+    admin_message,
+    media_player_keys,
+    video_search_key,
+    reply_message,
+    menu_requests,
+    favourite_item,
+    wakeup_request,
+    second_favourite_item,
+    team_message,
+    inventory_cycling,
+    enter_actions,
+    message_action_menu,
+    drop_item,
     first_hand_fire,  // (ends)
     second_hand_fire,  // (ends)
     throw_keys,
     jump_key,
-    // Not built yet: End/Home repeating without Shift: master volume.
-    // Not built yet: H health request.
-    // Not built yet: I (by scancode): inventory menu (ends).
-    // Not built yet: equals key: admin command line (ends).
-    // Not built yet: backslash: buffer mute or map message (ends).
-    // Not built yet: apostrophe: group and community (ends).
-    // Not built yet: controller game-menu button.
-    // Not built yet: slash: who is online or public chat (ends).
-    // Not built yet: O game menu request (ends).
-    // Not built yet: brackets, comma, period: message buffers.
-    // Not built yet: tracking keys.
-    // Not built yet: L team information and translation menus.
-    // Not built yet: X, Y: ammunition and score requests.
-    // Not built yet: backquote: weapon information.
+    master_volume,
+    health_request,
+    inventory_menu_key,
+    command_line,
+    toggle_buffer_mute,
+    map_message,
+    group_keys,
+    controller_game_menu,
+    public_chat,
+    game_menu_request,
+    buffer_moves,
+    tracking_keys,
+    team_info_and_languages,
+    ammo_and_score,
+    weapon_information,
     sit_or_stand,
     reload_keys,
     leave_the_match,
     carry_out_confirmed_leave,
-    // Not built yet: C or controller coordinates button.
-    // Not built yet: Left while spectating: previous player.
+    coordinates_keys,
+    copy_message,
+    watch_previous_player,
     fine_turns_first,
-    // Not built yet: Right while spectating: next player.
+    watch_next_player,
     fine_turns_second,
     coarse_turns,
     aim_back_to_level,

@@ -82,13 +82,13 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
+  g.serverside_menu = serverside_menu;
   g.fallloop = fallloop;
   g.fallcheck = fallcheck;
   g.fallingloop = fallingloop;
+  g.reinit_voicechat = reinit_voicechat;
   g.get_rain_sound = get_rain_sound;
   g.get_rain_sound_camera = get_rain_sound_camera;
-  g.serverside_menu = serverside_menu;
-  g.reinit_voicechat = reinit_voicechat;
   // The map's area lookups and the listener the voices are placed for.
   install_map_lookups();
   install_voice_listener();

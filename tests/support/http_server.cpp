@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace testsupport {
@@ -17,11 +18,13 @@ http_server::http_server() : server_(std::make_unique<httplib::Server>()) {
         if (!query.empty()) query += '&';
         query += k + "=" + v;
       }
-      requests_.push_back({req.method, req.path, query, req.body});
+      requests_.push_back({req.method, req.path, query, req.target, req.body});
       auto it = routes_.find(req.path);
       if (it != routes_.end()) {
         r = it->second;
         found = true;
+        auto& turn = it->second;
+        if (!turn.in_turn.empty()) r.body = turn.in_turn[std::min(turn.answered++, turn.in_turn.size() - 1)];
       }
     }
     if (!found) {
@@ -53,6 +56,16 @@ void http_server::serve(const std::string& path, std::string body, int status, s
   std::lock_guard lock(mutex_);
   auto& r = routes_[path];
   r.body = std::move(body);
+  r.status = status;
+  r.content_type = std::move(content_type);
+}
+
+void http_server::serve_in_turn(const std::string& path, std::vector<std::string> bodies, int status,
+                                std::string content_type) {
+  std::lock_guard lock(mutex_);
+  auto& r = routes_[path];
+  r.in_turn = std::move(bodies);
+  r.answered = 0;
   r.status = status;
   r.content_type = std::move(content_type);
 }

@@ -18,8 +18,9 @@ namespace testsupport {
 struct http_request {
   std::string method;
   std::string path;
-  std::string query;  // raw query string, without '?'
-  std::string body;   // the request body (of a POST)
+  std::string query;   // the decoded parameters as key=value&..., sorted by key
+  std::string target;  // the path and query exactly as sent
+  std::string body;    // the request body (of a POST)
 };
 
 // A loopback HTTP server (cpp-httplib) on 127.0.0.1 at a free port. Paths
@@ -38,6 +39,10 @@ class http_server {
 
   void serve(const std::string& path, std::string body, int status = 200,
              std::string content_type = "text/plain");
+  // Answers the requests for `path` with `bodies` in turn, one each; the
+  // last one answers every request after it (for paged answers).
+  void serve_in_turn(const std::string& path, std::vector<std::string> bodies, int status = 200,
+                     std::string content_type = "application/json");
   // Holds the answer for `path` back by `delay` (for time-out tests).
   void delay(const std::string& path, std::chrono::milliseconds delay);
 
@@ -46,6 +51,8 @@ class http_server {
  private:
   struct route {
     std::string body;
+    std::vector<std::string> in_turn;  // when not empty: bodies in turn
+    std::size_t answered = 0;
     int status = 200;
     std::string content_type;
     std::chrono::milliseconds delay{0};

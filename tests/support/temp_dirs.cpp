@@ -58,6 +58,15 @@ void write_file(const fs::path& path, const std::string& text) {
   if (!out) throw std::runtime_error("write_file: cannot write " + path.string());
 }
 
+void write_script(const fs::path& path, const std::string& body) {
+  {
+    // Closed before anyone runs it: a file still open for writing cannot
+    // be executed.
+    write_file(path, "#!/bin/sh\n" + body + "\n");
+  }
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, fs::perm_options::replace);
+}
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";

@@ -61,6 +61,9 @@ class unreadable {
 
 // Writes `text` to `path`, making its folders.
 void write_file(const std::filesystem::path& path, const std::string& text);
+// Writes an executable shell script with `body` after its "#!/bin/sh"
+// line (a stand-in for an outside program).
+void write_script(const std::filesystem::path& path, const std::string& body);
 // The whole file, or "" when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "game/controls/kalvoraloop.h"
+
+// The media player of the video search. F9 searches, lists the results and
+// plays the chosen video's audio; while a player exists F6 pauses or
+// resumes, F7 and F8 seek ten seconds back or forward, Shift+F7 and
+// Shift+F8 play the previous or next result, Shift+End and Shift+Home
+// lower or raise its volume. None ends the frame.
+frame_step media_player_keys(const std::shared_ptr<frame_closure>& closure);
+frame_step video_search_key(const std::shared_ptr<frame_closure>& closure);

@@ -1,0 +1,174 @@
+// Chat keys: the prompt, the message thread that sends what was typed, the
+// refusals and which keys end the frame.
+#include "game/controls/chat.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "globals/globals.h"
+#include "tests/game_keys/keys_fixture.h"
+#include "tests/support/http_server.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+struct chat_case {
+  const char* what;
+  std::function<void()> state;
+  std::initializer_list<SDL_Keycode> held;
+  SDL_Keycode key;
+  const char* prompt;
+  int channel;
+  const char* sent;  // what the server gets for the typed "hi {}[] there "
+};
+
+const std::string typed = "hi {}[] there ";
+
+}  // namespace
+
+// Each prompt's text goes out once, unchanged (blanks and all), on its
+// channel.
+TEST_F(keys_test, TypedMessagesAreSentOnTheirChannels) {
+  connect();
+  const auto none = [] {};
+  const chat_case cases[] = {
+      {"F4", [] { g.builder = true; }, {}, SDLK_F4, "Type your message here.", 0, "admchat "},
+      {"J", none, {}, SDLK_j, "Type your team message here.", 0, "teammessage "},
+      {"backslash", none, {}, SDLK_BACKSLASH, "Type a map message here.", 0, "mapmessage "},
+      {"apostrophe", [] { g.ingroup = true; }, {}, SDLK_QUOTE, "Type a group message here.", 0, "groupmessage "},
+      {"Shift+apostrophe",
+       [] { g.incommunity = true; },
+       {SDLK_LSHIFT},
+       SDLK_QUOTE,
+       "Type a community message here.",
+       0,
+       "communitymessage "},
+      {"slash", none, {}, SDLK_SLASH, "Type your message here.", 1, ""},
+      {"equals", [] { g.admin = true; }, {}, SDLK_EQUALS, "Type an admin command here.", 1, "/"},
+  };
+  for (const chat_case& c : cases) {
+    g.builder = g.admin = false;
+    c.state();
+    {
+      answer_when_spoken player(speech_, c.prompt, types(typed));
+      press(c.key, c.held);
+    }
+    EXPECT_TRUE(server_.wait_for(c.channel, c.sent + typed).has_value()) << c.what;
+    server_.clear_packets();
+  }
+}
+
+// A cancelled or empty prompt sends nothing.
+TEST_F(keys_test, ACancelledPromptSendsNothing) {
+  connect();
+  {
+    answer_when_spoken player(speech_, "Type a map message here.", presses(SDLK_ESCAPE));
+    press(SDLK_BACKSLASH);
+  }
+  {
+    answer_when_spoken player(speech_, "Type your message here.", presses(SDLK_RETURN));
+    press(SDLK_SLASH);
+  }
+  EXPECT_EQ(requests_so_far(), strings{});
+  for (const auto& p : server_.packets()) ADD_FAILURE() << "sent: " << p.data;
+}
+
+// K tells the server that the player types; the reply goes out from its
+// thread, and a cancelled reply says the player stopped.
+TEST_F(keys_test, ReplyToTheLastPrivateMessage) {
+  connect();
+  g.reply = "bob";
+  {
+    answer_when_spoken player(speech_, "Enter reply", types("see you"));
+    press(SDLK_k);
+  }
+  EXPECT_TRUE(server_.wait_for(1, "/pm bob see you").has_value());
+  EXPECT_EQ(requests_so_far(), strings{"is_typing bob"});
+
+  g.reply = "bob";
+  {
+    answer_when_spoken player(speech_, "Enter reply", presses(SDLK_ESCAPE));
+    press(SDLK_k);
+  }
+  EXPECT_EQ(requests_so_far(), (strings{"is_typing bob", "is_not_typing bob"}));
+}
+
+// Without rights, F4 and the equals key do nothing and the frame goes on;
+// with rights even a cancelled prompt ends it. J does nothing while
+// spectating or in the lobby.
+TEST_F(keys_test, GuardsOfTheChatKeys) {
+  connect();
+  g.admin = g.builder = false;
+  EXPECT_FALSE(frame_ends_early(SDLK_F4));
+  EXPECT_EQ(speech_.lines(), strings{});
+  g.watching = "ann";
+  EXPECT_FALSE(frame_ends_early(SDLK_j));
+  g.watching.clear();
+  g.mapname = "lobby";
+  EXPECT_FALSE(frame_ends_early(SDLK_j));
+  EXPECT_EQ(speech_.lines(), strings{});
+}
+
+TEST_F(keys_test, RefusalsThatEndTheFrameAndThoseThatDoNot) {
+  connect();
+  g.ingroup = false;
+  EXPECT_FALSE(frame_ends_early(SDLK_QUOTE));
+  g.chat = false;
+  EXPECT_TRUE(frame_ends_early(SDLK_SLASH));
+  EXPECT_FALSE(frame_ends_early(SDLK_SLASH, {SDLK_LSHIFT}));  // whoonline goes on
+}
+
+TEST_F(keys_test, APromptEndsTheFrameWhetherOrNotTextWasTyped) {
+  connect();
+  g.admin = true;
+  answer_when_spoken player(speech_, "Type your message here.", presses(SDLK_ESCAPE));
+  EXPECT_TRUE(frame_ends_early(SDLK_F4));
+}
+
+// With translation of sent messages on, the thread sends the service's
+// translation; without one it says so and sends nothing.
+TEST_F(keys_test, MessageThreadsTranslateWhenAsked) {
+  connect();
+  testsupport::http_server service;
+  service.serve("/translate", R"({"translatedText":"hallo zusammen"})", 200, "application/json");
+  setenv("KALVORA_TRANSLATE", service.base_url().c_str(), 1);
+  g.sendsourcelang = "en";
+  g.sendtargetlang = "de";
+  g.should_translate = true;
+  {
+    answer_when_spoken player(speech_, "Type a map message here.", types("hello all"));
+    press(SDLK_BACKSLASH);
+  }
+  EXPECT_TRUE(server_.wait_for(0, "mapmessage hallo zusammen").has_value());
+
+  setenv("KALVORA_TRANSLATE", "", 1);
+  {
+    answer_when_spoken player(speech_, "Type a map message here.", types("hello all"));
+    press(SDLK_BACKSLASH);
+  }
+  EXPECT_TRUE(speech_.wait_for("No language selected for translation"));
+  g.should_translate = false;
+  EXPECT_EQ(requests_so_far(), strings{"mapmessage hallo zusammen"});
+}
+
+// Many threads at once, each with its own text: every message arrives
+// once and whole (the ThreadSanitizer build runs this too).
+TEST_F(keys_test, ManyMessageThreadsAtOnce) {
+  connect();
+  constexpr int count = 40;
+  for (int i = 0; i < count; ++i) start_message_thread("mapmessage ", 0, "text " + std::to_string(i));
+  ASSERT_TRUE(server_.wait_count(count));
+  std::vector<std::string> seen;
+  for (const auto& p : server_.packets()) seen.push_back(p.data);
+  std::sort(seen.begin(), seen.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < count; ++i) expected.push_back("mapmessage text " + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(seen, expected);
+}

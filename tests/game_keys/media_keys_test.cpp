@@ -1,0 +1,248 @@
+// The media player keys on libVLC with its dummy audio output, and the F9
+// video search from the prompt to the playing entry. The video pages are
+// resolved by a stand-in for yt-dlp that points at the harness's web
+// server; nothing here reaches the network.
+#include <gtest/gtest.h>
+#include <vlc/vlc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/sound/media.h"
+#include "game/menus/video_search.h"
+#include "globals/globals.h"
+#include "tests/game_keys/keys_fixture.h"
+#include "tests/support/http_server.h"
+#include "tests/support/sound_fixture.h"
+#include "tests/support/temp_dirs.h"
+
+using namespace std::chrono_literals;
+using testsupport::push_key;
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+std::string mrl_of(libvlc_media_player_t* player) {
+  if (player == nullptr) return "";
+  libvlc_media_t* media = libvlc_media_player_get_media(player);
+  if (media == nullptr) return "";
+  char* mrl = libvlc_media_get_mrl(media);
+  std::string out = mrl ? mrl : "";
+  libvlc_free(mrl);
+  libvlc_media_release(media);
+  return out;
+}
+
+template <class Check>
+bool eventually(Check check) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (check()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return check();
+}
+
+class media_keys : public keys_test {
+ protected:
+  media_keys() {
+    // libVLC's pulse output with no sound server to reach: it plays
+    // silently on any machine and, having no mixer of its own, keeps the
+    // volume in libVLC, where the keys read and set it. (The dummy output
+    // answers every volume with 0.)
+    setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-test", 1);
+    media_options({"--aout=pulse"});
+    testsupport::write_ogg(tools_ / "tone.ogg", 40.0);
+    song_ = "file://" + (tools_ / "tone.ogg").string();
+    // The stand-in resolver: the stream of page ...?v=ID is the web
+    // server's /ID.ogg.
+    testsupport::write_script(tools_ / "yt-dlp", "echo \"" + web_.base_url() + "/${4##*v=}.ogg\"");
+    setenv("PATH", tools_.path().c_str(), 1);
+    const std::string ogg = testsupport::read_file(tools_ / "tone.ogg");
+    for (const char* id : {"a", "b", "c", "d", "e"}) web_.serve(std::string("/") + id + ".ogg", ogg, 200, "audio/ogg");
+    setenv("KALVORA_VIDEO_API", web_.base_url().c_str(), 1);
+    setenv("KALVORA_VIDEO_KEY", "K-1", 1);
+  }
+  ~media_keys() override { g.media_player.reset(); }
+
+  void start(const std::string& location) {
+    g.media_player = media_open(location);
+    ASSERT_TRUE(g.media_player);
+    libvlc_media_player_play(g.media_player.get());
+    ASSERT_TRUE(eventually([&] { return libvlc_media_player_get_state(g.media_player.get()) == libvlc_Playing; }));
+  }
+  std::string stream(const char* id) const { return web_.base_url() + "/" + id + ".ogg"; }
+
+  testsupport::temp_dir tools_;
+  testsupport::http_server web_;
+  std::string song_;
+};
+
+}  // namespace
+
+TEST_F(media_keys, PauseSeekAndVolume) {
+  start(song_);
+  libvlc_media_player_t* player = g.media_player.get();
+
+  press(SDLK_F6);
+  EXPECT_TRUE(g.paused);
+  EXPECT_TRUE(eventually([&] { return libvlc_media_player_get_state(player) == libvlc_Paused; }));
+  press(SDLK_F6);
+  EXPECT_FALSE(g.paused);
+  EXPECT_TRUE(eventually([&] { return libvlc_media_player_get_state(player) == libvlc_Playing; }));
+
+  const libvlc_time_t before = libvlc_media_player_get_time(player);
+  press(SDLK_F8);
+  EXPECT_TRUE(eventually([&] { return libvlc_media_player_get_time(player) >= before + 9000; }));
+  const libvlc_time_t ahead = libvlc_media_player_get_time(player);
+  press(SDLK_F7);
+  EXPECT_TRUE(eventually([&] { return libvlc_media_player_get_time(player) <= ahead - 8000; }));
+
+  const struct {
+    int from;
+    SDL_Keycode key;
+    int to;
+    strings spoken;
+  } volumes[] = {
+      {50, SDLK_END, 40, {}},
+      {5, SDLK_END, 5, {"muted"}},
+      {10, SDLK_END, 0, {}},
+      {140, SDLK_HOME, 150, {}},
+      {150, SDLK_HOME, 150, {"max volume"}},
+      {145, SDLK_HOME, 155, {}},
+      {155, SDLK_HOME, 155, {"max volume"}},
+  };
+  for (const auto& v : volumes) {
+    ASSERT_EQ(libvlc_audio_set_volume(player, v.from), 0);
+    ASSERT_TRUE(eventually([&] { return libvlc_audio_get_volume(player) == v.from; }));
+    speech_.clear();
+    press(v.key, {SDLK_LSHIFT});
+    EXPECT_TRUE(eventually([&] { return libvlc_audio_get_volume(player) == v.to; })) << v.from;
+    EXPECT_EQ(speech_.lines(), v.spoken) << v.from;
+  }
+}
+
+// Shift+F8 and Shift+F7 walk the last results, round at either end, with
+// negative positions counting from the end; the pause flag stays.
+TEST_F(media_keys, NextAndPreviousEntries) {
+  for (const char* id : {"a", "b", "c", "d", "e"}) g.video_urls.push_back(watch_page_url(id));
+  const struct {
+    int from;
+    SDL_Keycode key;
+    int to;
+    const char* plays;
+  } steps[] = {
+      {2, SDLK_F8, 3, "d"},   {3, SDLK_F7, 2, "c"},  {0, SDLK_F7, -1, "e"}, {-1, SDLK_F7, -2, "d"},
+      {-4, SDLK_F7, -5, "a"}, {-5, SDLK_F7, 0, "a"}, {4, SDLK_F8, 0, "a"},  {-1, SDLK_F8, 0, "a"},
+  };
+  for (const auto& s : steps) {
+    g.video_index = s.from;
+    g.paused = true;
+    g.media_player = media_open(song_);
+    press(s.key, {SDLK_RSHIFT});
+    EXPECT_EQ(g.video_index, s.to) << s.from << " " << SDL_GetKeyName(s.key);
+    EXPECT_EQ(mrl_of(g.media_player.get()), stream(s.plays)) << s.from << " " << SDL_GetKeyName(s.key);
+    EXPECT_TRUE(g.paused);
+  }
+  // A position left over from a longer list never reads past this one.
+  g.video_urls.resize(2);
+  g.video_index = 4;
+  press(SDLK_F8, {SDLK_RSHIFT});
+  EXPECT_EQ(mrl_of(g.media_player.get()), stream("a"));
+  g.video_index = 4;
+  press(SDLK_F7, {SDLK_RSHIFT});
+  EXPECT_EQ(mrl_of(g.media_player.get()), stream("b"));
+}
+
+TEST_F(media_keys, WithoutAPlayerTheMediaKeysAreSilent) {
+  g.video_urls = {watch_page_url("a")};
+  g.video_index = 0;
+  press(SDLK_F8, {SDLK_LSHIFT});
+  press(SDLK_HOME, {SDLK_LSHIFT});
+  EXPECT_FALSE(g.media_player);
+  EXPECT_EQ(g.video_index, 0);
+  EXPECT_EQ(speech_.lines(), strings{});
+}
+
+// F9: the prompt, the search, the results menu and the chosen entry.
+TEST_F(media_keys, SearchingAndPlaying) {
+  web_.serve("/youtube/v3/search",
+             R"({"items":[{"id":{"videoId":"a"},"snippet":{"title":"First"}},)"
+             R"({"id":{"videoId":"b"},"snippet":{"title":"Second"}},)"
+             R"({"id":{"videoId":"c"},"snippet":{"title":"Third"}}]})",
+             200, "application/json");
+  {
+    answer_when_spoken prompt(speech_, "Enter something to search for", types("cats"));
+    answer_when_spoken menu(speech_, "3 results.", [] {
+      push_key(SDLK_DOWN);
+      push_key(SDLK_RETURN);
+    });
+    press(SDLK_F9);
+  }
+  EXPECT_EQ(g.video_urls, (strings{watch_page_url("a"), watch_page_url("b"), watch_page_url("c")}));
+  EXPECT_EQ(g.video_index, 1);
+  EXPECT_EQ(mrl_of(g.media_player.get()), stream("b"));
+  int waits = 0;
+  for (const auto& line : speech_.lines()) waits += line == "Please wait ...";
+  EXPECT_EQ(waits, 2);  // before the search and before the resolve
+  const auto target = web_.requests().front().target;
+  EXPECT_EQ(target, "/youtube/v3/search?part=snippet&q=cats&type=video&maxResults=50&key=K-1");
+
+  // Searching again and cancelling: the entry plays on, the new results
+  // are the list.
+  web_.serve("/youtube/v3/search", R"({"items":[{"id":{"videoId":"e"},"snippet":{"title":"Only"}}]})", 200,
+             "application/json");
+  libvlc_media_player_t* playing = g.media_player.get();
+  {
+    answer_when_spoken prompt(speech_, "Enter something to search for", types("more"));
+    answer_when_spoken menu(speech_, "1 results.", presses(SDLK_ESCAPE));
+    press(SDLK_F9);
+  }
+  EXPECT_EQ(g.media_player.get(), playing);
+  EXPECT_EQ(g.video_urls, strings{watch_page_url("e")});
+}
+
+// What goes wrong is spoken; the game goes on.
+TEST_F(media_keys, FailuresAreSpoken) {
+  const struct {
+    const char* what;
+    std::string answer;
+    int status;
+    const char* tool;  // the resolver stand-in's script, nullptr for none
+    const char* spoken;
+    bool menu;
+  } cases[] = {
+      {"error answer", R"({"error":{"message":"quota"}})", 403, "exit 1",
+       "The video search failed: the server answered 403", false},
+      {"no results", R"({"items":[]})", 200, "exit 1", "No results found", false},
+      {"no resolver", R"({"items":[{"id":{"videoId":"a"},"snippet":{"title":"A"}}]})", 200, nullptr,
+       "Cannot play this video: yt-dlp is not installed", true},
+      {"resolver fails", R"({"items":[{"id":{"videoId":"a"},"snippet":{"title":"A"}}]})", 200, "exit 1",
+       "Cannot play this video: no audio stream was found for this video", true},
+      {"not a web stream", R"({"items":[{"id":{"videoId":"a"},"snippet":{"title":"A"}}]})", 200,
+       "echo file:///etc/passwd", "Cannot play this video: its stream is not a web address", true},
+  };
+  for (const auto& c : cases) {
+    testsupport::temp_dir tools;
+    if (c.tool) testsupport::write_script(tools / "yt-dlp", c.tool);
+    setenv("PATH", tools.path().c_str(), 1);
+    web_.serve("/youtube/v3/search", c.answer, c.status, "application/json");
+    g.video_urls = {"kept"};
+    {
+      answer_when_spoken prompt(speech_, "Enter something to search for", types("x"));
+      std::optional<answer_when_spoken> menu;
+      if (c.menu) menu.emplace(speech_, "1 results.", presses(SDLK_RETURN));
+      press(SDLK_F9);
+    }
+    const strings lines = speech_.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.spoken), lines.end()) << c.what;
+    EXPECT_FALSE(g.media_player) << c.what;
+  }
+}
