@@ -42,3 +42,5 @@ player::~player() {
   free_stream(alsrc, albuf);
   free_stream(alsrc2, albuf2);
 }
+
+void player::position_voicechat_sound() {}

@@ -1,0 +1,3 @@
+#include "engine/world/inventory.h"
+
+int step_position(int, int, int) { return -1; }

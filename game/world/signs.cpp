@@ -1,0 +1,4 @@
+#include "game/world/signs.h"
+
+void signcheck() {}
+void signloop() {}
