@@ -3,6 +3,7 @@
 #include <vlc/vlc.h>
 
 #include "engine/sound/oal.h"
+#include "engine/world/player.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
@@ -58,10 +59,19 @@ void reset(bool resetpool) {
   g.connected = false;
   g.inthegame = false;
   // Not built yet: the loaded map dropped (clear_map), with the map module.
-  // Not built yet: with the player module, each player's voice playback
-  // is stopped first (its threads may still hold the player, and OpenAL
-  // reuses deleted names at once), then free_voice_stream for its voice
-  // and its community voice.
+  // Each player's voice playback is stopped first (its threads may still
+  // hold the player, and OpenAL reuses deleted names at once), then both
+  // of its streams are freed and their fields emptied.
+  for (const std::shared_ptr<player>& other : g.players) {
+    if (!other) continue;
+    other->stop_voice();
+    free_voice_stream(other->alsrc.value_or(0), other->albuf.value_or(0));
+    other->alsrc.reset();
+    other->albuf.reset();
+    free_voice_stream(other->alsrc2.value_or(0), other->albuf2.value_or(0));
+    other->alsrc2.reset();
+    other->albuf2.reset();
+  }
   if (resetpool) {
     g.p.destroy_all();
     g.distpool.destroy_all();
