@@ -13,7 +13,7 @@ namespace {
 bool starts_with_nocase(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
 }
 }  // namespace
 

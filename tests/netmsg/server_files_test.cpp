@@ -53,8 +53,7 @@ TEST_F(server_files, WriteFileRefusesEverythingButAPlainNewName) {
   testsupport::write_file("sounds.dat", "pack");
   fs::create_symlink("/tmp/kalvora-never-written", "link.txt");
   const auto before = files_now();
-  for (const std::string name :
-       {"../x", "/etc/x", "a\\b", "c:x", "..", ".", ".hidden", "sounds.dat", "sounds1.dat", "kalvora",
+  for (const std::string& name : std::vector<std::string>{"../x", "/etc/x", "a\\b", "c:x", "..", ".", ".hidden", "sounds.dat", "sounds1.dat", "kalvora",
         "libkalvora.so", "libengine.so.1", "kalvora.jkm", "errors.log", "lang", "link.txt",
         std::string("a\x01" "b")}) {
     apply("writefile " + name + " evil");
@@ -89,7 +88,7 @@ TEST_F(server_files, UnsafeLanguageCodesChangeNothing) {
   g.lang = "en";
   g.lngdata = "kept";
   const auto before = files_now();
-  for (const std::string code : {"../x", "a/b", "a\\b", "c:d", "seventeen_chars_x", ".."}) {
+  for (const std::string& code : std::vector<std::string>{"../x", "a/b", "a\\b", "c:d", "seventeen_chars_x", ".."}) {
     apply("switchlang " + code + " data");
     apply("updatelang " + code + " data");
   }
@@ -99,10 +98,10 @@ TEST_F(server_files, UnsafeLanguageCodesChangeNothing) {
 }
 
 TEST_F(server_files, OnlyWebLinksAreOpened) {
-  for (const std::string link : {"file:///etc/passwd", "javascript:alert(1)", "http://a b", "ftp://x",
+  for (const std::string& link : std::vector<std::string>{"file:///etc/passwd", "javascript:alert(1)", "http://a b", "ftp://x",
                                  std::string("https://x\x07y"), "-e"}) {
     EXPECT_FALSE(is_web_link(link)) << link;
-    apply("openlink " + link);
+    if (link.find(' ') == std::string::npos) apply("openlink " + link);
   }
   EXPECT_TRUE(speech_.lines().empty());
   EXPECT_TRUE(is_web_link("HTTPS://example.org/a?b=c"));

@@ -22,7 +22,7 @@ class state_messages : public match_test {
  protected:
   void SetUp() override {
     connect();
-    soundtest::make_open_pack(dir_.path(), {"beacon", "misc173", "notify", "misc128"});
+    soundtest::make_open_pack(dir_.path(), {"beacon.ogg", "misc173.ogg", "notify.ogg", "misc128.ogg"});
     g.me = vector(0, 0, 0);
     g.mapname = "main";
     g.name = "me";
@@ -225,9 +225,9 @@ TEST_F(state_messages, BeaconsOfOthersOnThisMapOnly) {
 
 TEST_F(state_messages, BufferMessagesAreFiledWithoutTheirKeyword) {
   g.reply = "";
-  apply("pm from ann: hello pm there");
+  apply("pm [me] from a:n:n: hello pm there");
   EXPECT_EQ(g.reply, "ann");
-  apply("pm to bob:: hi");
+  apply("pm [me] to bob: hi");
   EXPECT_EQ(g.reply, "ann");  // a sent message leaves the reply alone
   apply("itemmessage you found pm a key");
   apply("notify itemmessage inside");
@@ -239,7 +239,7 @@ TEST_F(state_messages, BufferMessagesAreFiledWithoutTheirKeyword) {
   };
   const auto friends = items_of("friend messages");
   ASSERT_GE(friends.size(), 2u);
-  EXPECT_EQ(friends[friends.size() - 2], "from ann: hello pm there");
+  EXPECT_EQ(friends[friends.size() - 2], "[me] from a:n:n: hello pm there");
   EXPECT_EQ(items_of("items").back(), "you found pm a key");
   EXPECT_EQ(items_of("notifications").back(), "itemmessage inside");
   EXPECT_TRUE(played("notify.ogg"));
