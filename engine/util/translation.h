@@ -21,6 +21,9 @@ std::string translate(const std::string& text, const std::string& lngdata,
                       translation_cache& cache);
 
 // ---- Web translation service ----------------------------------------------
+// The service's time limit per request, in milliseconds.
+inline constexpr long translation_timeout_ms = 8000;
+
 // A LibreTranslate-style service at KALVORA_TRANSLATE (base address, no
 // trailing slash): GET /languages, POST /translate. Every call is bounded in
 // time and answer size and never throws: a failure gives no value (or an
@@ -28,13 +31,13 @@ std::string translate(const std::string& text, const std::string& lngdata,
 
 // The languages the service offers, one text per language, as
 // google_translate accepts them as source or target.
-std::vector<std::string> google_get_translation_languages();
+std::vector<std::string> google_get_translation_languages(
+    long timeout_ms = translation_timeout_ms);
 
 // `text` translated from `source` to `target` (each a language text from
 // the list above, or a language code; "auto" detects the source); no value
 // on any failure.
 std::optional<std::string> google_translate(const std::string& source, const std::string& target,
-                                            const std::string& text);
+                                            const std::string& text,
+                                            long timeout_ms = translation_timeout_ms);
 
-// The service's time limit per request, in milliseconds.
-inline constexpr long translation_timeout_ms = 8000;

@@ -388,72 +388,82 @@ bool world_map::hidden_at(double x, double y, double z) const {
 
 // ---- Edits -------------------------------------------------------------------
 
+// Zones and platforms are edited alike: by their six bounds and their text
+// (the zone's name, the tile's type).
+
+template <class T>
+void world_map::spawn_in(layer<T>& l, const double (&b)[6], T item) {
+  area_box box;
+  if (elements_ >= max_elements || !make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return;
+  l.add(box, std::move(item));
+  ++elements_;
+}
+
+template <class T>
+std::int64_t world_map::find_in(const layer<T>& l, const double (&b)[6], std::string T::*label,
+                                 const std::string& value) const {
+  area_box box;
+  if (!make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return -1;
+  return l.last_matching(box, [&](const T& item) { return item.*label == value; });
+}
+
+template <class T>
+bool world_map::remove_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                          const std::string& value) {
+  const std::int64_t id = find_in(l, b, label, value);
+  if (id < 0) return false;
+  l.kill(static_cast<std::size_t>(id));
+  --elements_;
+  return true;
+}
+
+template <class T>
+bool world_map::update_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                          const std::string& value, const double (&b2)[6],
+                          const std::string& value2) {
+  area_box box2;
+  if (!make_box(b2[0], b2[1], b2[2], b2[3], b2[4], b2[5], box2)) return false;
+  const std::int64_t id = find_in(l, b, label, value);
+  if (id < 0) return false;
+  l.rebox(static_cast<std::size_t>(id), box2);
+  l.items[static_cast<std::size_t>(id)].*label = value2;
+  return true;
+}
+
 void world_map::spawn_zone(double minx, double maxx, double miny, double maxy, double minz,
                            double maxz, const std::string& name) {
-  area_box box;
-  if (elements_ >= max_elements || !make_box(minx, maxx, miny, maxy, minz, maxz, box)) return;
-  zones_.add(box, map_zone{name, false});
-  ++elements_;
+  spawn_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, map_zone{name, false});
 }
 
 bool world_map::remove_zone(double minx, double maxx, double miny, double maxy, double minz,
                             double maxz, const std::string& name) {
-  area_box box;
-  if (!make_box(minx, maxx, miny, maxy, minz, maxz, box)) return false;
-  const auto id = zones_.last_matching(box, [&](const map_zone& z) { return z.name == name; });
-  if (id < 0) return false;
-  zones_.kill(static_cast<std::size_t>(id));
-  --elements_;
-  return true;
+  return remove_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, &map_zone::name, name);
 }
 
 bool world_map::update_zone(double minx, double maxx, double miny, double maxy, double minz,
                             double maxz, const std::string& name, double minx2, double maxx2,
                             double miny2, double maxy2, double minz2, double maxz2,
                             const std::string& name2) {
-  area_box box, box2;
-  if (!make_box(minx, maxx, miny, maxy, minz, maxz, box) ||
-      !make_box(minx2, maxx2, miny2, maxy2, minz2, maxz2, box2))
-    return false;
-  const auto id = zones_.last_matching(box, [&](const map_zone& z) { return z.name == name; });
-  if (id < 0) return false;
-  zones_.rebox(static_cast<std::size_t>(id), box2);
-  zones_.items[static_cast<std::size_t>(id)].name = name2;
-  return true;
+  return update_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, &map_zone::name, name,
+                   {minx2, maxx2, miny2, maxy2, minz2, maxz2}, name2);
 }
 
 void world_map::spawn_platform(double minx, double maxx, double miny, double maxy, double minz,
                                double maxz, const std::string& type) {
-  area_box box;
-  if (elements_ >= max_elements || !make_box(minx, maxx, miny, maxy, minz, maxz, box)) return;
-  tiles_.add(box, map_tile{type});
-  ++elements_;
+  spawn_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, map_tile{type});
 }
 
 bool world_map::remove_platform(double minx, double maxx, double miny, double maxy, double minz,
                                 double maxz, const std::string& type) {
-  area_box box;
-  if (!make_box(minx, maxx, miny, maxy, minz, maxz, box)) return false;
-  const auto id = tiles_.last_matching(box, [&](const map_tile& t) { return t.type == type; });
-  if (id < 0) return false;
-  tiles_.kill(static_cast<std::size_t>(id));
-  --elements_;
-  return true;
+  return remove_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, &map_tile::type, type);
 }
 
 bool world_map::update_platform(double minx, double maxx, double miny, double maxy, double minz,
                                 double maxz, const std::string& type, double minx2,
                                 double maxx2, double miny2, double maxy2, double minz2,
                                 double maxz2, const std::string& type2) {
-  area_box box, box2;
-  if (!make_box(minx, maxx, miny, maxy, minz, maxz, box) ||
-      !make_box(minx2, maxx2, miny2, maxy2, minz2, maxz2, box2))
-    return false;
-  const auto id = tiles_.last_matching(box, [&](const map_tile& t) { return t.type == type; });
-  if (id < 0) return false;
-  tiles_.rebox(static_cast<std::size_t>(id), box2);
-  tiles_.items[static_cast<std::size_t>(id)].type = type2;
-  return true;
+  return update_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, &map_tile::type, type,
+                   {minx2, maxx2, miny2, maxy2, minz2, maxz2}, type2);
 }
 
 // ---- Texts -------------------------------------------------------------------

@@ -126,7 +126,7 @@ class world_map {
  public:
   // Caps that keep any map text bounded: longer lines, lines beyond the
   // count and coordinates beyond the range are skipped.
-  static constexpr std::size_t max_elements = 1'000'000;
+  static constexpr std::size_t max_elements = 500'000;
   static constexpr std::size_t max_line_length = 64 * 1024;
   static constexpr double max_coordinate = 1'000'000;
 
@@ -207,6 +207,18 @@ class world_map {
     void rebox(std::size_t id, const area_box& box);
     void clear();
   };
+
+  template <class T>
+  void spawn_in(layer<T>& l, const double (&b)[6], T item);
+  template <class T>
+  std::int64_t find_in(const layer<T>& l, const double (&b)[6], std::string T::*label,
+                       const std::string& value) const;
+  template <class T>
+  bool remove_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                 const std::string& value);
+  template <class T>
+  bool update_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                 const std::string& value, const double (&b2)[6], const std::string& value2);
 
   layer<map_tile> tiles_;
   layer<map_staircase> stairs_;

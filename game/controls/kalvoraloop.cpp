@@ -8,6 +8,7 @@
 #include "game/controls/joystick_queries.h"
 #include "game/startup/leaving.h"
 #include "game/startup/match_reset.h"
+#include "game/voice/voice_keys.h"
 #include "game/world/mainloop.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
@@ -78,8 +79,8 @@ constexpr frame_handler frame_handlers[] = {
     // Not built yet: upkeep: fast-walk rule.
     // Not built yet: Alt without Shift, 1 to 5: inventory category.
     // Not built yet: Shift with Page Up/Down repeating: map music volume.
-    // Not built yet: V key forms: voice chat (ends).
-    // Not built yet: B key forms: community voice chat (ends).
+    voice_chat_keys,
+    community_voice_keys,
     // Not built yet: wheel or hat up/down: weapon cycling (ends).
     // Not built yet: 1 without Shift and Alt: punch.
     // Not built yet: Shift+Alt+1: feet in the second hand.

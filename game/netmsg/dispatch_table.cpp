@@ -19,9 +19,12 @@
 #include "game/netmsg/echoes_and_tracking.h"
 #include "game/netmsg/files_and_sounds.h"
 #include "game/netmsg/match_state.h"
+#include "game/netmsg/prompts.h"
 #include "game/netmsg/state_flags.h"
 #include "game/netmsg/vehicles.h"
 #include "game/netmsg/weapons.h"
+#include "game/netmsg/inventory_record.h"
+#include "game/voice/reception.h"
 
 const dispatch_tables& netmsg_tables() {
   static const dispatch_tables tables = [] {
@@ -44,12 +47,12 @@ const dispatch_tables& netmsg_tables() {
 
     // Voice playback of the frames filed from channels 5 and 6, in this
     // order: play_for_voicechat, play_for_voicechat2.
-    t.voice_playback = {};
+    t.voice_playback = {play_for_voicechat, play_for_voicechat2};
 
     // Whole channels: inventory record (19), chat line (1), misc text (2),
     // positional sound (3), other players' positions (20: "update_player",
     // "update_player2").
-    t.inventory = nullptr;
+    t.inventory = inventory_message;
     t.chat = chat_line;
     t.misc_text = misc_text;
     t.positional_sound = positional_sound;
@@ -169,9 +172,9 @@ const dispatch_tables& netmsg_tables() {
         // Echoes, prompts, dialogs, range sounds and tracking.
         {"echo", 0, echo},
         {"echocommand", 0, echocommand},
-        // {"input", 0, ...},
-        // {"matchteammenu", 0, ...},
-        // {"voicechatvolume", 0, ...},
+        {"input", 0, input},
+        {"matchteammenu", 0, matchteammenu},
+        {"voicechatvolume", 0, voicechatvolume},
         {"playrange", 0, playrange},
         {"trackobj", 0, trackobj},
 

@@ -16,6 +16,7 @@
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
+#include "game/menus/server_menu.h"
 #include "game/netmsg/netloop.h"
 #include "game/startup/catalogues.h"
 #include "game/startup/error_hook.h"
@@ -23,7 +24,10 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/voice/capture_restart.h"
 #include "game/world/mainloop.h"
+#include "game/world/map_access.h"
+#include "game/world/players.h"
 #include "globals/globals.h"
 #include "net/login.h"
 
@@ -109,6 +113,11 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
+  g.serverside_menu = serverside_menu;
+  g.reinit_voicechat = reinit_voicechat;
+  // The map's area lookups and the listener the voices are placed for.
+  install_map_lookups();
+  install_voice_listener();
 }
 
 }  // namespace

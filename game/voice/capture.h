@@ -1,0 +1,21 @@
+#pragma once
+
+// Capture of the player's own voice: a worker thread that, while its
+// stream's flag (g.recording for voice chat, g.recording2 for community
+// voice) stays set, waits 10 ms, reads one frame of CHUNK_SIZE samples from
+// the microphone, gives it the player's gain (g.volumeg), encodes it as one
+// Opus packet and sends the packet alone, unreliably, to the server on
+// channel 5 or 6. It never changes the flag nor tells the server "voiceon"
+// or "voiceoff": whoever switches the flag does.
+//
+// One microphone stream and one encoder serve both streams, so capture
+// threads run one at a time: a new one first waits for the one before it,
+// which leaves at its next test of the flag because a newer thread exists.
+
+// Start a capture thread for voice chat / community voice.
+void record_voice();
+void record_voice2();
+
+// Makes every capture thread leave at its next test and waits until none
+// runs. The flags are left as they are.
+void end_capture();

@@ -1,0 +1,37 @@
+#include "game/voice/reception.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/util/utf8.h"
+#include "engine/world/player.h"
+#include "game/voice/voice_stream.h"
+#include "globals/globals.h"
+
+namespace {
+
+void route_frame(std::optional<std::string>& slot, int reception, voice_stream (*stream_of)(player&)) {
+  std::optional<std::string> taken;
+  taken.swap(slot);  // the slot ends empty whatever becomes of the frame
+  if (!taken || reception == 0) return;
+  std::string& frame = *taken;
+  // The name ends at the first blank; the packet is everything after that
+  // one blank, blanks included. A frame without a blank is all name.
+  const auto blank = frame.find(' ');
+  const std::string name = frame.substr(0, blank);
+  if (!is_utf8(name)) return;  // no player can have such a name
+  std::string packet = blank == std::string::npos ? std::move(frame) : frame.substr(blank + 1);
+  for (const auto& p : g.players) {
+    if (!p || p->name != name) continue;
+    const voice_stream s = stream_of(*p);
+    std::lock_guard lock(s.lock);
+    s.queue.push_back(std::move(packet));
+    return;
+  }
+}
+
+}  // namespace
+
+void play_for_voicechat() { route_frame(g.vcdata, g.voicechat, chat_stream); }
+void play_for_voicechat2() { route_frame(g.vcdata2, g.voicechat2, community_stream); }

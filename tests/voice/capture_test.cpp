@@ -1,0 +1,223 @@
+// The player's own voice: a microphone (ALSA's file plugin read through the
+// real capture library) -> gain -> Opus -> the scripted server, and back:
+// the server's relayed frames -> a listener's queue -> OpenAL loopback.
+// Also the capture restart.
+#include <gtest/gtest.h>
+#include <opus/opus.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/world/player.h"
+#include "game/netmsg/netloop.h"
+#include "game/startup/voice_setup.h"
+#include "game/voice/capture.h"
+#include "game/voice/capture_restart.h"
+#include "globals/globals.h"
+#include "tests/match/match_fixture.h"
+#include "tests/voice/voice_fixture.h"
+
+using namespace voicetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class capture : public match_test {
+ protected:
+  capture() : microphone_(tone(48000 * 60)) {
+    g.recording = false;
+    g.recording2 = false;
+    g.volumeg = 50;
+    g.samplerate = 48000;
+    g.bitrate = 32000;
+    g.inputdevice = 0;
+    voice.pa = start_capture_library();
+    g.pa = voice.pa;
+    make_voice_encoder();
+    open_microphone();
+    set_voice_encoder_rate();
+  }
+  ~capture() override {
+    g.recording = false;
+    g.recording2 = false;
+    end_capture();
+    if (voice.pstream) Pa_CloseStream(voice.pstream);
+    voice.pstream = nullptr;
+  }
+
+  std::vector<testsupport::received_packet> voice_packets(int channel) {
+    std::vector<testsupport::received_packet> out;
+    for (const auto& p : server_.packets())
+      if (p.channel == channel) out.push_back(p);
+    return out;
+  }
+  bool wait_voice(int channel, std::size_t count) {
+    return wait_until([&] { return voice_packets(channel).size() >= count; }, 5000);
+  }
+  // Captures one stream until `count` packets have reached the server;
+  // returns them.
+  std::vector<testsupport::received_packet> talk(bool community, std::size_t count) {
+    auto& flag = community ? g.recording2 : g.recording;
+    const int channel = community ? 6 : 5;
+    flag = true;
+    community ? record_voice2() : record_voice();
+    EXPECT_TRUE(wait_voice(channel, count));
+    flag = false;
+    end_capture();
+    return voice_packets(channel);
+  }
+
+  file_microphone microphone_;
+};
+
+// Root mean square of what a fresh decoder makes of `packets`.
+double decoded_level(const std::vector<testsupport::received_packet>& packets) {
+  int err = 0;
+  OpusDecoder* dec = opus_decoder_create(48000, 1, &err);
+  double sum = 0;
+  long count = 0;
+  short pcm[960];
+  for (const auto& p : packets) {
+    const int n = opus_decode(dec, reinterpret_cast<const unsigned char*>(p.data.data()),
+                              static_cast<opus_int32>(p.data.size()), pcm, 960, 0);
+    EXPECT_EQ(n, 960);  // one packet per 20 ms frame, nothing in front of it
+    for (int i = 0; i < n; ++i) sum += double(pcm[i]) * pcm[i];
+    count += n;
+  }
+  opus_decoder_destroy(dec);
+  return count ? std::sqrt(sum / count) : 0;
+}
+
+}  // namespace
+
+TEST_F(capture, TheMicrophoneIsHeardByAnotherPlayer) {
+  ASSERT_NE(voice.pstream, nullptr);
+  connect();
+  const auto sent = talk(false, 40);
+  ASSERT_GE(sent.size(), 40u);
+  for (const auto& p : sent) EXPECT_FALSE(p.reliable);
+  EXPECT_TRUE(voice_packets(6).empty());
+  // A tone of amplitude 8000, given 1.5 by the default volume of 50.
+  EXPECT_NEAR(decoded_level(sent), 8000 * 1.5 / std::sqrt(2.0), 2500);
+
+  // The server relays the packets to a listener with the speaker's name in
+  // front; the listener's playback makes sound of them.
+  open_loopback();
+  g.players.push_back(add_player("ann"));
+  for (std::size_t i = 0; i < 25; ++i) server_.send(5, "ann " + sent[i].data, false);
+  auto& ann = *g.players.back();
+  ASSERT_TRUE(wait_until([&] {
+    netloop(false, true);
+    return source_playing(ann);
+  }));
+  EXPECT_GT(render(9600), 0.01);
+  remove_player(g.players.back());
+  g.players.clear();
+}
+
+TEST_F(capture, EachStreamSendsOnItsOwnChannel) {
+  connect();
+  // A thread whose flag is down when it starts sends nothing.
+  record_voice();
+  end_capture();
+  talk(true, 10);
+  EXPECT_TRUE(voice_packets(5).empty());
+
+  // Volume 0: silence, still one packet per frame.
+  server_.clear_packets();
+  g.volumeg = 0;
+  const auto silent = talk(false, 10);
+  ASSERT_GE(silent.size(), 10u);
+  // The encoder still holds a few milliseconds of the tone from before.
+  EXPECT_LT(decoded_level({silent.begin() + 3, silent.end()}), 50);
+}
+
+// Switching off and on again faster than a pass: one thread reads at a time
+// and the newest carries on.
+TEST_F(capture, QuickSwitchesLeaveOneReader) {
+  connect();
+  for (int i = 0; i < 20; ++i) {
+    g.recording = true;
+    record_voice();
+    g.recording = false;
+    record_voice();
+  }
+  g.recording = true;
+  record_voice();
+  ASSERT_TRUE(wait_voice(5, 20));
+  g.recording = false;
+  const auto start = std::chrono::steady_clock::now();
+  end_capture();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+TEST_F(capture, WithoutAStreamNothingIsSentAndTheThreadStillEnds) {
+  connect();
+  Pa_CloseStream(voice.pstream);
+  voice.pstream = nullptr;
+  g.recording = true;
+  record_voice();
+  std::this_thread::sleep_for(100ms);
+  g.recording = false;
+  end_capture();
+  EXPECT_TRUE(voice_packets(5).empty());
+}
+
+TEST_F(capture, RestartTellsTheServerAndResumesVoiceOnly) {
+  connect();
+  struct restart_case {
+    bool voice_on, community_on;
+    std::vector<std::string> requests;
+  };
+  const restart_case cases[] = {
+      {false, false, {}},
+      {true, false, {"voiceoff", "voiceon"}},
+      {false, true, {"voiceoff2"}},
+      {true, true, {"voiceoff", "voiceoff2", "voiceon"}},
+  };
+  for (const auto& c : cases) {
+    g.recording = c.voice_on;
+    g.recording2 = c.community_on;
+    if (c.voice_on) record_voice();
+    const OpusEncoder* old_encoder = voice.opus_encoder;
+    reinit_voicechat();
+    EXPECT_EQ(requests_so_far(), c.requests);
+    EXPECT_EQ(g.recording.load(), c.voice_on);
+    EXPECT_FALSE(g.recording2);
+    EXPECT_EQ(g.pa, voice.pa);
+    EXPECT_NE(voice.pstream, nullptr);
+    EXPECT_NE(voice.opus_encoder, old_encoder);
+    server_.clear_packets();
+    if (c.voice_on) {
+      EXPECT_TRUE(wait_voice(5, 5)) << "voice goes on with the new stream";
+    }
+    g.recording = false;
+    end_capture();
+    server_.clear_packets();
+  }
+}
+
+TEST_F(capture, RestartOnADeviceThatCannotOpen) {
+  connect();
+  g.inputdevice = 99;
+  g.recording = true;
+  record_voice();
+  reinit_voicechat();
+  EXPECT_EQ(requests_so_far(), (std::vector<std::string>{"voiceoff", "voiceon"}));
+  EXPECT_EQ(voice.pstream, nullptr);  // closed, and not kept
+  EXPECT_TRUE(g.recording);
+  std::this_thread::sleep_for(60ms);
+  EXPECT_TRUE(voice_packets(5).empty());
+
+  // Back on the microphone, at a rate the encoder refuses: 48000 is used.
+  g.inputdevice = 0;
+  g.samplerate = 44100;
+  reinit_voicechat();
+  EXPECT_EQ(g.samplerate.load(), 48000);
+  EXPECT_NE(voice.pstream, nullptr);
+  EXPECT_TRUE(wait_voice(5, 5));
+}

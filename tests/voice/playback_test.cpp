@@ -1,0 +1,195 @@
+// Other players' voice heard through OpenAL Soft's loopback device: the
+// playback threads' batching, the decoding and the listener's volumes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sound/oal.h"
+#include "engine/world/player.h"
+#include "game/voice/batch_playback.h"
+#include "game/voice/reception.h"
+#include "game/voice/voice_stream.h"
+#include "globals/globals.h"
+#include "tests/voice/voice_fixture.h"
+
+using namespace voicetest;
+
+namespace {
+
+class playback : public ::testing::Test {
+ protected:
+  playback() {
+    open_loopback();
+    g.players.clear();
+    g.playervolumes.write([](auto& v) { v.clear(); });
+    g.voicechat = g.voicechat2 = 1;
+    packets_ = encode(tone(48000));  // one second: 50 packets
+  }
+  ~playback() override {
+    for (auto& p : g.players) remove_player(p);
+    g.players.clear();
+  }
+
+  std::shared_ptr<player> join(const std::string& name) {
+    g.players.push_back(add_player(name));
+    return g.players.back();
+  }
+  // Frames as the server relays them, through the router.
+  void relay(const std::string& name, std::size_t count, bool community = false) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string frame = name + " " + packets_[next_++ % packets_.size()];
+      if (community) {
+        g.vcdata2 = frame;
+        play_for_voicechat2();
+      } else {
+        g.vcdata = frame;
+        play_for_voicechat();
+      }
+    }
+  }
+  static ALint buffer_bytes(const voice_stream& s) {
+    std::lock_guard lock(s.lock);
+    ALint size = -1;
+    al.alGetBufferi(*s.buf, AL_SIZE, &size);
+    return size;
+  }
+  static bool playing(const voice_stream& s) {
+    std::lock_guard lock(s.lock);
+    ALint state = 0;
+    al.alGetSourcei(*s.src, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+  // Until the stream's source plays a batch of `bytes` (the queue empties
+  // as a batch is taken, before it is decoded and loaded).
+  static bool wait_batch(const voice_stream& s, ALint bytes) {
+    return wait_until([&] { return buffer_bytes(s) == bytes && playing(s); });
+  }
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+
+  std::vector<std::string> packets_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+TEST_F(playback, TwentyFramesMakeABatchThatIsHeard) {
+  auto ann = join("ann");
+  relay("ann", 19);
+  settle();
+  EXPECT_EQ(queued(*ann).size(), 19u);  // 19 never start a batch
+  EXPECT_FALSE(ann->alplayed);
+  EXPECT_LT(render(4800), 1e-4);
+
+  relay("ann", 1);
+  ASSERT_TRUE(wait_until([&] { return queued(*ann).empty() && playing(chat_stream(*ann)); }));
+  EXPECT_TRUE(ann->alplayed);
+  EXPECT_EQ(buffer_bytes(chat_stream(*ann)), 20 * 1920);  // 400 ms at the player's rate
+  EXPECT_GT(render(4800), 0.01);
+  EXPECT_FALSE(ann->alplayed2);  // the community stream saw nothing
+}
+
+TEST_F(playback, InAnUtteranceTheNextBatchWaitsForTheSource) {
+  auto ann = join("ann");
+  relay("ann", 20);
+  ASSERT_TRUE(wait_until([&] { return queued(*ann).empty(); }));
+  // The source plays until the mix has gone through its 400 ms: frames
+  // gather meanwhile, however many.
+  relay("ann", 30);
+  settle();
+  EXPECT_EQ(queued(*ann).size(), 30u);
+  render(48000 * 2 / 5 + 960);
+  EXPECT_TRUE(wait_batch(chat_stream(*ann), 30 * 1920));  // all of them, not 20
+  EXPECT_TRUE(queued(*ann).empty());
+
+  // A new utterance (the housekeeping cleared the flag after a pause) goes
+  // as soon as 20 frames are there, even over a source still playing.
+  ASSERT_TRUE(playing(chat_stream(*ann)));
+  ann->alplayed = false;
+  relay("ann", 20);
+  EXPECT_TRUE(wait_batch(chat_stream(*ann), 20 * 1920));
+}
+
+TEST_F(playback, AFrameThatDoesNotDecodeIsLeftOut) {
+  auto ann = join("ann");
+  std::vector<std::string> batch(packets_.begin(), packets_.begin() + 20);
+  batch[4] = "\x03";  // a packet that announces frames it does not hold
+  ann->clearbuffertimer.force(4000);
+  play_audio(*ann, batch);
+  EXPECT_LT(ann->clearbuffertimer.elapsed(), 1000);
+  EXPECT_EQ(buffer_bytes(chat_stream(*ann)), 19 * 1920);
+  EXPECT_TRUE(playing(chat_stream(*ann)));
+
+  // Through the thread: the bad frame does not keep the player silent.
+  {
+    std::lock_guard lock(ann->voice_lock2);
+    ann->audio_buffer2.assign(batch.begin(), batch.end());
+  }
+  EXPECT_TRUE(wait_batch(community_stream(*ann), 19 * 1920));
+  EXPECT_TRUE(queued2(*ann).empty());
+
+  // Samples already decoded are joined as they stand.
+  play_audio2(*ann, {std::string(100, '\0'), std::string(60, '\1')}, false);
+  EXPECT_EQ(buffer_bytes(community_stream(*ann)), 160);
+}
+
+TEST_F(playback, TheListenersVolumeForAPlayerScalesBothStreams) {
+  auto ann = join("ann");
+  const std::vector<std::string> batch(packets_.begin() + 10, packets_.begin() + 30);
+  auto level = [&](bool community) {
+    if (community)
+      play_audio2(*ann, batch);
+    else
+      play_audio(*ann, batch);
+    const double l = render(19200);  // the whole batch
+    render(4800);
+    return l;
+  };
+  level(false);
+  level(true);  // both decoders past their first frames
+  const double unscaled = level(false);
+  ASSERT_GT(unscaled, 0.01);
+  g.playervolumes.write([](auto& v) { v["ann"] = 100; });
+  EXPECT_NEAR(level(false) / unscaled, 3.0, 0.3);
+  EXPECT_NEAR(level(true) / unscaled, 3.0, 0.3);
+  g.playervolumes.write([](auto& v) { v["ann"] = 0; });
+  EXPECT_LT(level(false), 1e-4);
+  EXPECT_LT(level(true), 1e-4);
+}
+
+TEST_F(playback, LeavingStopsThePlaybackThreadsAtOnce) {
+  auto ann = join("ann");
+  relay("ann", 25);
+  const auto start = std::chrono::steady_clock::now();
+  remove_player(ann);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_FALSE(ann->voice_thread.joinable());
+  EXPECT_FALSE(ann->voice_thread2.joinable());
+}
+
+// Players join, talk on both streams, leave one by one and are reset all
+// at once, while their threads play: nothing crashes, leaks or hangs.
+TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    for (const char* name : {"ann", "bob", "cid"}) join(name);
+    for (int burst = 0; burst < 3; ++burst) {
+      for (const char* name : {"ann", "bob", "cid"}) {
+        relay(name, 8);
+        relay(name, 8, true);
+      }
+      render(480);
+    }
+    // One leaves...
+    remove_player(g.players[1]);
+    g.players.erase(g.players.begin() + 1);
+    relay("bob", 25);  // gone: nobody's queue
+    relay("ann", 25);
+    render(480);
+    // ... then the match is reset.
+    for (auto& p : g.players) remove_player(p);
+    g.players.clear();
+  }
+  render(4800);
+}
