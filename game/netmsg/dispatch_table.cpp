@@ -18,6 +18,7 @@
 #include "game/netmsg/buffer_messages.h"
 #include "game/netmsg/echoes_and_tracking.h"
 #include "game/netmsg/files_and_sounds.h"
+#include "game/netmsg/map_edits.h"
 #include "game/netmsg/match_state.h"
 #include "game/netmsg/prompts.h"
 #include "game/netmsg/state_flags.h"
@@ -61,21 +62,21 @@ const dispatch_tables& netmsg_tables() {
     // Channel 4: zone and platform edits, ticket views. Unknown keywords are
     // ignored.
     t.map_edit = {
-        // {"addzone", 0, ...},
-        // {"removezone", 0, ...},
-        // {"updatezone", 0, ...},
-        // {"addplatform", 0, ...},
-        // {"removeplatform", 0, ...},
-        // {"updateplatform", 0, ...},
-        // {"viewticket", 0, ...},
-        // {"viewticket2", 0, ...},
+        {"addzone", 0, addzone},
+        {"removezone", 0, removezone},
+        {"updatezone", 0, updatezone},
+        {"addplatform", 0, addplatform},
+        {"removeplatform", 0, removeplatform},
+        {"updateplatform", 0, updateplatform},
+        {"viewticket", 0, viewticket},
+        {"viewticket2", 0, viewticket2},
     };
 
     // Channel 0. Unknown keywords are spoken whole.
     t.commands = {
         // Tickets and inventory categories.
-        // {"ticketcreate", 0, ...},
-        // {"invcat", 0, ...},
+        {"ticketcreate", 0, ticketcreate},
+        {"invcat", 0, invcat},
 
         // Builder requests.
         // {"buildzone", 0, ...},

@@ -11,7 +11,9 @@
 
 #include "engine/util/buffer.h"
 #include "game/netmsg/netloop.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
+#include "tests/support/sdl_input.h"
 #include "tests/match/match_fixture.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
@@ -282,6 +284,52 @@ TEST_F(state_messages, TrackingRoundsHalfToEvenAndReadsThePointWhole) {
   EXPECT_TRUE(speech_.wait_for("Stopped tracking"));
   EXPECT_EQ(std::tie(g.trackx, g.tracky, g.trackz), std::make_tuple(-1, -1, 0));
   EXPECT_FALSE(g.tracked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(state_messages, MapEditsChangeTheMapAndRecheckAfterRemovals) {
+  load_map("platform:0:20:0:20:0:0:grass\n");
+  int fallchecks = 0;
+  g.fallcheck = [&] { ++fallchecks; };
+  g.me = vector(5, 5, 0);
+  g.currentloc.clear();
+  g.tile_cache[{1, 1, 1}] = "x";
+  apply("addzone{}[]0{}[]10{}[]0{}[]10{}[]0{}[]5{}[]the old yard", 4);
+  EXPECT_EQ(get_zone_at(5, 5, 0), "the old yard");  // the blank survives the separator split
+  EXPECT_TRUE(g.tile_cache.empty());
+  EXPECT_EQ(fallchecks, 0);
+  apply("addzone 0 10 0 10 0 5 x{}[]", 4);  // separator present: split only there, no keyword
+  apply("updatezone 0 10 0 10 0 5 yard 0 10 0 10 0 5 garden", 4);
+  EXPECT_EQ(fallchecks, 1);
+  apply("removeplatform 0 20 0 20 0 0 grass", 4);
+  EXPECT_EQ(fallchecks, 2);
+  apply("addplatform 0 x 0 20 0 0 grass", 4);  // does not read: nothing changes
+  EXPECT_EQ(get_tile_at(5, 5, 0), "");
+  apply("unknownedit 1 2", 4);
+  EXPECT_TRUE(speech_.lines().empty() || speech_.lines().back() != "unknownedit 1 2");
+}
+
+TEST_F(state_messages, InventoryCategories) {
+  g.invcategories.clear();
+  apply("invcat weapons pistol rifle");
+  apply("invcat items key  rope ");
+  apply("invcat empty");
+  apply("invcat weapons knife");
+  EXPECT_EQ(g.invcategories["weapons"], (std::vector<std::string>{"knife"}));
+  EXPECT_EQ(g.invcategories["items"], (std::vector<std::string>{"key", "", "rope", ""}));
+  EXPECT_TRUE(g.invcategories["empty"].empty());
+}
+
+TEST_F(state_messages, ServerPromptsAskThenAnswerWithTheirPrefix) {
+  apply("input +=10+=1-1+=10+=1-1+=1carname");  // five parts: no prompt
+  testsupport::push_text("red car");
+  testsupport::push_key(SDLK_RETURN);
+  apply("input +=10+=1-1+=10+=1-1+=1carname+=1Name your car+=1extra");
+  EXPECT_EQ(requests_so_far(), std::vector<std::string>{"carname red car"});
+  EXPECT_TRUE(speech_.wait_for("Name your car"));
 }
 
 }  // namespace
