@@ -197,3 +197,17 @@ std::string unprotect_password(const std::string& stored) {
   }
   return clear;
 }
+
+std::string enciphered_text(const std::string& plain, const std::string& key) {
+  const file_key k = derive_file_key(key);
+  std::string out(file_magic);
+  out.resize(file_magic.size() + nonce_size + plain.size() + tag_size);
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data() + file_magic.size());
+  randombytes_buf(nonce, nonce_size);
+  unsigned long long written = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(
+      reinterpret_cast<unsigned char*>(out.data() + file_magic.size() + nonce_size), &written,
+      bytes(plain), plain.size(), bytes(file_magic), file_magic.size(), nullptr, nonce, k.data());
+  out.resize(file_magic.size() + nonce_size + written);
+  return out;
+}

@@ -35,3 +35,7 @@ std::string protect_password(const std::string& clear);
 // stored by an earlier version and comes back unchanged; a protected value
 // that cannot be opened (another user's or computer's key, damage) gives "".
 std::string unprotect_password(const std::string& stored);
+
+// The enciphered form of `plain` that file_encrypt would write, made in
+// memory, so a file can reach its name already enciphered.
+std::string enciphered_text(const std::string& plain, const std::string& key);

@@ -4,16 +4,26 @@
 // go, with the field-count guard a row needs ({keyword, min, handler, max};
 // counts include the keyword; a message failing a guard goes on down the
 // chain as if its keyword were unknown).
+#include "game/netmsg/account.h"
+#include "game/netmsg/buffer_messages.h"
 #include "game/netmsg/chat.h"
+#include "game/netmsg/echoes_and_tracking.h"
+#include "game/netmsg/files_and_sounds.h"
 #include "game/netmsg/frame_work.h"
 #include "game/netmsg/inventory_record.h"
 #include "game/netmsg/map_data.h"
+#include "game/netmsg/map_edits.h"
+#include "game/netmsg/match_state.h"
 #include "game/netmsg/movement_sounds.h"
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/player_updates.h"
 #include "game/netmsg/players.h"
 #include "game/netmsg/positional_sound.h"
+#include "game/netmsg/prompts.h"
+#include "game/netmsg/state_flags.h"
+#include "game/netmsg/vehicles.h"
 #include "game/netmsg/watching.h"
+#include "game/netmsg/weapons.h"
 #include "game/voice/reception.h"
 
 const dispatch_tables& netmsg_tables() {
@@ -51,21 +61,21 @@ const dispatch_tables& netmsg_tables() {
     // Channel 4: zone and platform edits, ticket views. Unknown keywords are
     // ignored.
     t.map_edit = {
-        // {"addzone", 0, ...},
-        // {"removezone", 0, ...},
-        // {"updatezone", 0, ...},
-        // {"addplatform", 0, ...},
-        // {"removeplatform", 0, ...},
-        // {"updateplatform", 0, ...},
-        // {"viewticket", 0, ...},
-        // {"viewticket2", 0, ...},
+        {"addzone", 0, addzone},
+        {"removezone", 0, removezone},
+        {"updatezone", 0, updatezone},
+        {"addplatform", 0, addplatform},
+        {"removeplatform", 0, removeplatform},
+        {"updateplatform", 0, updateplatform},
+        {"viewticket", 0, viewticket},
+        {"viewticket2", 0, viewticket2},
     };
 
     // Channel 0. Unknown keywords are spoken whole.
     t.commands = {
         // Tickets and inventory categories.
-        // {"ticketcreate", 0, ...},
-        // {"invcat", 0, ...},
+        {"ticketcreate", 0, ticketcreate},
+        {"invcat", 0, invcat},
 
         // Builder requests.
         // {"buildzone", 0, ...},
@@ -88,17 +98,17 @@ const dispatch_tables& netmsg_tables() {
         // {"buildwall2", 0, ...},
 
         // Vehicles, distant sounds, parachutes, name lists, settings, links.
-        // {"motorspawn", 0, ...},
-        // {"motorunspawn", 0, ...},
-        // {"distsound", 6, ...},
-        // {"distpitchsound", 7, ...},
-        // {"parachute_start", 0, ...},
-        // {"parachute_stop", 0, ...},
-        // {"weaponlist", 2, ...},
-        // {"gunlist", 2, ...},
-        // {"nomudtileslist", 2, ...},
+        {"motorspawn", 0, motorspawn},
+        {"motorunspawn", 0, motorunspawn},
+        {"distsound", 6, distsound},
+        {"distpitchsound", 7, distpitchsound},
+        {"parachute_start", 0, parachute_start},
+        {"parachute_stop", 0, parachute_stop},
+        {"weaponlist", 2, weaponlist},
+        {"gunlist", 2, gunlist},
+        {"nomudtileslist", 2, nomudtileslist},
         // {"opensettings", 0, ...},
-        // {"openlink", 2, ...},
+        {"openlink", 2, openlink},
 
         // Sound-source builders.
         // {"buildsrc", 0, ...},
@@ -113,112 +123,112 @@ const dispatch_tables& netmsg_tables() {
         // {"yesno", 0, ...},
 
         // Weapon data, drawing, reloading, chat switch, ping.
-        // {"weapondata", 3, ...},
-        // {"weapondata2", 3, ...},
-        // {"weapondatafast", 3, ...},
-        // {"weapondata2fast", 3, ...},
-        // {"draw", 2, ...},
-        // {"draw2", 2, ...},
-        // {"drawsilent", 2, ...},
-        // {"draw2silent", 2, ...},
-        // {"drawtime", 0, ...},
-        // {"reloading", 0, ...},
-        // {"notreloading", 0, ...},
-        // {"chatenable", 0, ...},
-        // {"chatdisable", 0, ...},
-        // {"ping", 2, ...},
+        {"weapondata", 3, weapondata},
+        {"weapondata2", 3, weapondata2},
+        {"weapondatafast", 3, weapondatafast},
+        {"weapondata2fast", 3, weapondata2fast},
+        {"draw", 2, draw},
+        {"draw2", 2, draw2},
+        {"drawsilent", 2, drawsilent},
+        {"draw2silent", 2, draw2silent},
+        {"drawtime", 0, drawtime},
+        {"reloading", 0, reloading},
+        {"notreloading", 0, notreloading},
+        {"chatenable", 0, chatenable},
+        {"chatdisable", 0, chatdisable},
+        {"ping", 2, ping},
 
         // State flags and values.
-        // {"isadmin", 0, ...},
-        // {"isnotadmin", 0, ...},
-        // {"isbuilder", 0, ...},
-        // {"isnotbuilder", 0, ...},
-        // {"ingroup", 0, ...},
-        // {"notingroup", 0, ...},
-        // {"incommunity", 0, ...},
-        // {"notincommunity", 0, ...},
-        // {"enablevoicechat", 0, ...},
-        // {"disablevoicechat", 0, ...},
-        // {"enablevoicechat2", 0, ...},
-        // {"disablevoicechat2", 0, ...},
-        // {"candraw", 0, ...},
-        // {"cannotdraw", 0, ...},
-        // {"canjump", 0, ...},
-        // {"canduck", 0, ...},
-        // {"facing", 0, ...},
-        // {"walktime", 0, ...},
-        // {"jumptime", 0, ...},
-        // {"maxwalktime", 0, ...},
-        // {"maxx", 0, ...},
-        // {"maxy", 0, ...},
-        // {"speedup", 0, ...},
-        // {"cannotexit", 0, ...},
-        // {"fallstart", 0, ...},
-        // {"fallstop", 0, ...},
-        // {"restartmotor", 0, ...},
-        // {"motorvolume", 0, ...},
-        // {"flashvolume", 0, ...},
+        {"isadmin", 0, isadmin},
+        {"isnotadmin", 0, isnotadmin},
+        {"isbuilder", 0, isbuilder},
+        {"isnotbuilder", 0, isnotbuilder},
+        {"ingroup", 0, ingroup},
+        {"notingroup", 0, notingroup},
+        {"incommunity", 0, incommunity},
+        {"notincommunity", 0, notincommunity},
+        {"enablevoicechat", 0, enablevoicechat},
+        {"disablevoicechat", 0, disablevoicechat},
+        {"enablevoicechat2", 0, enablevoicechat2},
+        {"disablevoicechat2", 0, disablevoicechat2},
+        {"candraw", 0, candraw},
+        {"cannotdraw", 0, cannotdraw},
+        {"canjump", 0, canjump},
+        {"canduck", 0, canduck},
+        {"facing", 0, facing},
+        {"walktime", 0, walktime},
+        {"jumptime", 0, jumptime},
+        {"maxwalktime", 0, maxwalktime},
+        {"maxx", 0, maxx},
+        {"maxy", 0, maxy},
+        {"speedup", 0, speedup},
+        {"cannotexit", 0, cannotexit},
+        {"fallstart", 0, fallstart},
+        {"fallstop", 0, fallstop},
+        {"restartmotor", 0, restartmotor},
+        {"motorvolume", 0, motorvolume},
+        {"flashvolume", 0, flashvolume},
 
         // Echoes, prompts, dialogs, range sounds and tracking.
-        // {"echo", 0, ...},
-        // {"echocommand", 0, ...},
-        // {"input", 0, ...},
-        // {"matchteammenu", 0, ...},
-        // {"voicechatvolume", 0, ...},
-        // {"playrange", 0, ...},
-        // {"trackobj", 0, ...},
+        {"echo", 0, echo},
+        {"echocommand", 0, echocommand},
+        {"input", 0, input},
+        {"matchteammenu", 0, matchteammenu},
+        {"voicechatvolume", 0, voicechatvolume},
+        {"playrange", 0, playrange},
+        {"trackobj", 0, trackobj},
 
         // Message buffers and server menus.
-        // {"pm", 0, ...},
-        // {"friend", 0, ...},
-        // {"killn", 0, ...},
-        // {"mapmessage", 0, ...},
-        // {"groupmessage", 0, ...},
-        // {"groupnotification", 0, ...},
-        // {"communitymessage", 0, ...},
-        // {"communitynotification", 0, ...},
-        // {"nearinfo", 0, ...},
-        // {"matchmessage", 0, ...},
-        // {"itemmessage", 0, ...},
-        // {"teammessage", 0, ...},
-        // {"adminmessage", 0, ...},
-        // {"launchmenu", 0, ...},
-        // {"notify", 0, ...},
+        {"pm", 0, pm},
+        {"friend", 0, friend_message},
+        {"killn", 0, killn},
+        {"mapmessage", 0, mapmessage},
+        {"groupmessage", 0, groupmessage},
+        {"groupnotification", 0, groupnotification},
+        {"communitymessage", 0, communitymessage},
+        {"communitynotification", 0, communitynotification},
+        {"nearinfo", 0, nearinfo},
+        {"matchmessage", 0, matchmessage},
+        {"itemmessage", 0, itemmessage},
+        {"teammessage", 0, teammessage},
+        {"adminmessage", 0, adminmessage},
+        {"launchmenu", 0, launchmenu},
+        {"notify", 0, notify},
 
         // Account and connection commands.
-        // {"accountlogin", 0, ...},
-        // {"mapname", 0, ...},
-        // {"friendlist", 0, ...},
-        // {"matchteam", 0, ...},
-        // {"writefile", 0, ...},
-        // {"pong", 0, ...},
-        // {"reboot_server", 0, ...},
-        // {"exiting", 0, ...},
+        {"accountlogin", 0, accountlogin},
+        {"mapname", 0, mapname},
+        {"friendlist", 0, friendlist},
+        {"matchteam", 0, matchteam},
+        {"writefile", 0, writefile},
+        {"pong", 0, pong},
+        {"reboot_server", 0, reboot_server},
+        {"exiting", 0, exiting},
 
         // Match state, rain and beacons.
-        // {"noweaponauto", 0, ...},
-        // {"pausesources", 0, ...},
-        // {"near", 0, ...},
-        // {"notnear", 0, ...},
-        // {"died", 0, ...},
-        // {"notdied", 0, ...},
-        // {"maxaim", 0, ...},
-        // {"sitstart", 0, ...},
-        // {"sitstop", 0, ...},
-        // {"setaim", 0, ...},
-        // {"rainstart", 0, ...},
-        // {"rainfinishstart", 0, ...},
-        // {"rainfinishstop", 0, ...},
-        // {"rainvolume", 0, ...},
-        // {"rainstop", 0, ...},
-        // {"inbike", 0, ...},
-        // {"notinbike", 0, ...},
-        // {"destroymolotofburning", 0, ...},
-        // {"walkmod", 0, ...},
-        // {"resetwalktime", 0, ...},
-        // {"stopmoving", 0, ...},
-        // {"startmoving", 0, ...},
-        // {"beacon", 6, ...},
+        {"noweaponauto", 0, noweaponauto},
+        {"pausesources", 0, pausesources},
+        {"near", 0, near},
+        {"notnear", 0, notnear},
+        {"died", 0, died},
+        {"notdied", 0, notdied},
+        {"maxaim", 0, maxaim},
+        {"sitstart", 0, sitstart},
+        {"sitstop", 0, sitstop},
+        {"setaim", 0, setaim},
+        {"rainstart", 0, rainstart},
+        {"rainfinishstart", 0, rainfinishstart},
+        {"rainfinishstop", 0, rainfinishstop},
+        {"rainvolume", 0, rainvolume},
+        {"rainstop", 0, rainstop},
+        {"inbike", 0, inbike},
+        {"notinbike", 0, notinbike},
+        {"destroymolotofburning", 0, destroymolotofburning},
+        {"walkmod", 0, walkmod},
+        {"resetwalktime", 0, resetwalktime},
+        {"stopmoving", 0, stopmoving},
+        {"startmoving", 0, startmoving},
+        {"beacon", 6, beacon},
 
         // Map data, watching and forced moves.
         {"matchwatch", 0, matchwatch},
@@ -235,12 +245,12 @@ const dispatch_tables& netmsg_tables() {
         {"hardland", 0, hardland_heard},
 
         // Language files, moving sounds, clipboard.
-        // {"switchlang", 0, ...},
-        // {"updatelang", 0, ...},
-        // {"createmsound", 8, ...},
-        // {"updatemsound", 6, ...},
-        // {"destroymsound", 2, ...},
-        // {"clip", 0, ...},
+        {"switchlang", 0, switchlang},
+        {"updatelang", 0, updatelang},
+        {"createmsound", 8, createmsound},
+        {"updatemsound", 6, updatemsound},
+        {"destroymsound", 2, destroymsound},
+        {"clip", 0, clip},
 
         // Other players' landings and falls; the player's own death.
         {"land", 0, land_heard},

@@ -67,3 +67,7 @@ std::vector<std::string> split_map_edit_fields(const std::string& text) {
   if (text.find(FIELD_SEPARATOR) != std::string::npos) return split_bounded(text, FIELD_SEPARATOR);
   return split_fields(text);
 }
+
+std::string without_prefix(const std::string& text, const std::string& prefix) {
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Whether `url` may be handed to the browser: an http or https address
+// (scheme in any letter case) with no control character or blank in it.
+bool is_web_link(const std::string& url);
+
+// Opens a web link in the desktop's browser (xdg-open), started with an
+// argument vector, never through a shell; returns at once. False when the
+// link is refused or the opener could not be started.
+bool open_link(const std::string& url);

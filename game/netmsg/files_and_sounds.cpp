@@ -1,0 +1,67 @@
+#include "game/netmsg/files_and_sounds.h"
+
+#include <iostream>
+
+#include "engine/speech/miscellaneous.h"
+#include "engine/util/atomic_file.h"
+#include "engine/util/security.h"
+#include "game/world/moving_sounds.h"
+#include "globals/globals.h"
+
+namespace {
+
+// Writes the language file enciphered from the start (it never lies on disk
+// in plain text) and returns its data; no value when refused or not written.
+std::optional<std::string> write_language_file(const netmessage& msg) {
+  const std::string& code = msg.field(1);
+  if (!language_code_allowed(code)) {
+    std::cerr << "netloop: refused a language code from the server\n";
+    return std::nullopt;
+  }
+  const std::string data = without_prefix(msg.message, msg.field(0) + " " + code + " ");
+  std::string error;
+  if (!write_file_atomic("lang/" + code + ".lng", enciphered_text(data, g.langkey), 0644, &error)) {
+    std::cerr << "netloop: language file not written: " << error << "\n";
+    return std::nullopt;
+  }
+  return data;
+}
+
+}  // namespace
+
+bool language_code_allowed(const std::string& code) {
+  if (code.size() > 16) return false;
+  for (unsigned char c : code) {
+    if (!(std::isalnum(c) || c == '_' || c == '-')) return false;
+  }
+  return true;
+}
+
+void switchlang(const netmessage& msg) {
+  auto data = write_language_file(msg);
+  if (!data) return;
+  g.lngdata = *data;
+  g.transcache.clear();
+  g.lang = msg.field(1);
+}
+
+void updatelang(const netmessage& msg) {
+  auto data = write_language_file(msg);
+  if (!data) return;
+  if (g.lang == msg.field(1)) g.lngdata = *data;
+  g.transcache.clear();
+}
+
+void createmsound(const netmessage& msg) {
+  const double x = msg.number(3), y = msg.number(4), z = msg.number(5), volume = msg.number(7);
+  ::createmsound(msg.field(1), msg.field(2), x, y, z, msg.field(6), volume);
+}
+
+void updatemsound(const netmessage& msg) {
+  const double x = msg.number(2), y = msg.number(3), z = msg.number(4), volume = msg.number(5);
+  ::updatemsound(msg.field(1), x, y, z, volume);
+}
+
+void destroymsound(const netmessage& msg) { ::destroymsound(msg.field(1)); }
+
+void clip(const netmessage& msg) { clipboard_copy_text(without_prefix(msg.message, "clip ")); }
