@@ -11,6 +11,7 @@
 #include "engine/sound/sound_pool.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
+#include "engine/util/translation.h"
 #include "globals/globals.h"
 #include "menu/menu.h"
 #include "menu/menu_internal.h"
@@ -143,9 +144,10 @@ std::shared_ptr<void> play_intro_sound(const std::string& name) {
 }
 
 std::string translate_text(const std::string& text) {
-  // No language data of the game translates menu texts yet: a text without
-  // a translation is shown as it was given.
-  return text;
+  // The language data in use; a text without a translation stays as given
+  // (also before the shared state exists).
+  if (!globals_built()) return text;
+  return ::translate(text, g.lngdata, g.transcache);
 }
 
 double wall_clock_seconds() {

@@ -27,7 +27,11 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
-url_response url_get(const std::string& url, long timeout_ms, std::size_t max_bytes) {
+namespace {
+
+// One request: a GET, or a POST of `post_body` when it is given.
+url_response perform(const std::string& url, const std::string* post_body,
+                     const std::string& content_type, long timeout_ms, std::size_t max_bytes) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -56,10 +60,19 @@ url_response url_get(const std::string& url, long timeout_ms, std::size_t max_by
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+  curl_slist* headers = nullptr;
+  if (post_body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post_body->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(post_body->size()));
+    headers = curl_slist_append(headers, ("Content-Type: " + content_type).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
 
   const CURLcode code = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
 
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     r.error = "the answer is too large";
@@ -73,6 +86,17 @@ url_response url_get(const std::string& url, long timeout_ms, std::size_t max_by
   if (r.ok())
     r.body = std::move(t.body);
   return r;
+}
+
+}  // namespace
+
+url_response url_get(const std::string& url, long timeout_ms, std::size_t max_bytes) {
+  return perform(url, nullptr, {}, timeout_ms, max_bytes);
+}
+
+url_response url_post(const std::string& url, const std::string& body,
+                      const std::string& content_type, long timeout_ms, std::size_t max_bytes) {
+  return perform(url, &body, content_type, timeout_ms, max_bytes);
 }
 
 std::string web_url(const std::string& path) {

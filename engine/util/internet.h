@@ -19,6 +19,11 @@ struct url_response {
 url_response url_get(const std::string& url, long timeout_ms = 10000,
                      std::size_t max_bytes = 8 * 1024 * 1024);
 
+// The same for a POST of `body` with the given content type.
+url_response url_post(const std::string& url, const std::string& body,
+                      const std::string& content_type, long timeout_ms = 10000,
+                      std::size_t max_bytes = 8 * 1024 * 1024);
+
 // The game's web site (KALVORA_WEB, no trailing slash) followed by `path`,
 // e.g. web_url("/kalvora/ip.txt"). "" when no web site is configured.
 std::string web_url(const std::string& path);

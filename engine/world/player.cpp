@@ -3,6 +3,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cmath>
+
 namespace {
 void end_thread(std::thread& t) {
   if (!t.joinable()) return;
@@ -41,4 +43,37 @@ player::~player() {
   if (alcGetCurrentContext() == nullptr) return;
   free_stream(alsrc, albuf);
   free_stream(alsrc2, albuf2);
+}
+
+namespace {
+std::function<listener_pose()>& listener_query() {
+  static std::function<listener_pose()> query;
+  return query;
+}
+
+// The source at (sx, sy, sz) as OpenAL hears it relative to the listener:
+// x to the listener's right, y up, -z ahead.
+void place_relative(unsigned source, const listener_pose& l, double sx, double sy, double sz) {
+  const double dx = sx - l.x, dy = sy - l.y, dz = sz - l.z;
+  const double side = dx * std::cos(l.theta) - dy * std::sin(l.theta);
+  const double ahead = dx * std::sin(l.theta) + dy * std::cos(l.theta);
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(source, AL_POSITION, static_cast<float>(side), static_cast<float>(dz),
+             static_cast<float>(-ahead));
+}
+}  // namespace
+
+void set_voice_listener(std::function<listener_pose()> query) {
+  listener_query() = std::move(query);
+}
+
+void player::position_voicechat_sound() {
+  if (alcGetCurrentContext() == nullptr) return;
+  const listener_pose l = listener_query() ? listener_query()() : listener_pose{};
+  {
+    std::lock_guard lock(voice_lock);
+    if (alsrc) place_relative(*alsrc, l, x, y, z);
+  }
+  std::lock_guard lock(voice_lock2);
+  if (alsrc2) place_relative(*alsrc2, l, x, y, z);
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,17 @@
 #include "engine/timer/timer.h"
 
 struct OpusDecoder;
+
+// Where the listener stands and how it is turned (theta as calculate_theta
+// gives it), for placing the other players' voices.
+struct listener_pose {
+  double x = 0, y = 0, z = 0;
+  double theta = 0;
+};
+// Sets how voices find the listener (the game binds it to its own position
+// and facing). Without it voices are placed for a listener at the origin
+// facing north.
+void set_voice_listener(std::function<listener_pose()> query);
 
 class player {
  public:
@@ -81,6 +93,7 @@ class player {
   void stop_voice();
 
   // Places both voice sources where the player stands, for the listener's
-  // current position and facing.
+  // current position and facing (see set_voice_listener). Sources not made
+  // yet are left alone.
   void position_voicechat_sound();
 };

@@ -3,7 +3,11 @@
 #include <vlc/vlc.h>
 
 #include "engine/sound/oal.h"
+#include "engine/world/player.h"
 #include "game/request_text.h"
+#include "game/world/map_access.h"
+#include "game/world/moving_sounds.h"
+#include "game/world/sources.h"
 #include "globals/globals.h"
 
 void free_voice_stream(unsigned int source, unsigned int buffer) {
@@ -43,8 +47,7 @@ void reset(bool resetpool) {
   g.tracky = -1;
   g.trackz = -1;
   g.tracked = false;
-  // Not built yet: every moving sound destroyed (destroy_all_msounds),
-  // with the moving-sound module.
+  destroy_all_msounds();
   if (g.inve) {
     g.inve = false;
     g.usesub = g.oldusesub;
@@ -57,11 +60,25 @@ void reset(bool resetpool) {
   }
   g.connected = false;
   g.inthegame = false;
-  // Not built yet: the loaded map dropped (clear_map), with the map module.
-  // Not built yet: with the player module, each player's voice playback
-  // is stopped first (its threads may still hold the player, and OpenAL
-  // reuses deleted names at once), then free_voice_stream for its voice
-  // and its community voice.
+  clear_map();
+  // Each player's voice playback is stopped first (its threads may still
+  // hold the player, and OpenAL reuses deleted names at once), then its
+  // voice and community voice are freed; the emptied fields keep the
+  // record's own clean-up from deleting them again.
+  for (const auto& other : g.players) {
+    if (!other) continue;
+    other->stop_voice();
+    {
+      std::lock_guard lock(other->voice_lock);
+      free_voice_stream(other->alsrc.value_or(0), other->albuf.value_or(0));
+      other->alsrc.reset();
+      other->albuf.reset();
+    }
+    std::lock_guard lock(other->voice_lock2);
+    free_voice_stream(other->alsrc2.value_or(0), other->albuf2.value_or(0));
+    other->alsrc2.reset();
+    other->albuf2.reset();
+  }
   if (resetpool) {
     g.p.destroy_all();
     g.distpool.destroy_all();
@@ -70,8 +87,7 @@ void reset(bool resetpool) {
   g.weaponauto = false;
   g.w = -1;  // the last weapon: "dummy" until the next match entry
   if (resetpool) g.n.disconnect_peer(g.n.peer);
-  // Not built yet: the map's ambience sources destroyed
-  // (destroy_all_sources), with the ambience-source module.
+  destroy_all_sources();
   g.recording = false;  // the capture thread leaves its loop on this
   send_request("voiceoff");  // may find the connection gone; that is fine
 }

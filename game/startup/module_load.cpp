@@ -25,6 +25,8 @@
 #include "game/startup/voice_setup.h"
 #include "game/voice/capture_restart.h"
 #include "game/world/mainloop.h"
+#include "game/world/map_access.h"
+#include "game/world/players.h"
 #include "globals/globals.h"
 #include "net/login.h"
 
@@ -111,6 +113,9 @@ void publish_operations() {
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
   g.reinit_voicechat = reinit_voicechat;
+  // The map's area lookups and the listener the voices are placed for.
+  install_map_lookups();
+  install_voice_listener();
 }
 
 }  // namespace

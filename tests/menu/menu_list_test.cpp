@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "globals/globals.h"
 #include "menu/frontend_menu.h"
 #include "menu/menu.h"
 #include "tests/menu/menu_fixture.h"
@@ -110,6 +111,26 @@ TEST(FrontendMenu, SetupPreparesTheMenuResetLast) {
   }
   EXPECT_EQ(frontend::last_reset_menu(), nullptr);
   frontend::setupmenu();
+}
+
+}  // namespace
+
+namespace {
+
+using sorvel::menu;
+
+TEST(MenuList, ItemTextsInThePlayersLanguage) {
+  build_globals();
+  g.lngdata = "Start game=Spiel starten\nOptions=Optionen\n";
+  g.transcache.clear();
+  menu m;
+  m.add_item_tts("Start game", "start");
+  m.add_item_tts("Exit", "exit");  // no translation: as given
+  EXPECT_EQ(m.get_item_text(1), "Spiel starten");
+  EXPECT_EQ(m.get_item_name(1), "start");
+  EXPECT_EQ(m.get_item_text(2), "Exit");
+  g.lngdata.clear();
+  g.transcache.clear();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ http_server::http_server() : server_(std::make_unique<httplib::Server>()) {
         if (!query.empty()) query += '&';
         query += k + "=" + v;
       }
-      requests_.push_back({req.method, req.path, query});
+      requests_.push_back({req.method, req.path, query, req.body});
       auto it = routes_.find(req.path);
       if (it != routes_.end()) {
         r = it->second;

@@ -19,6 +19,7 @@ struct http_request {
   std::string method;
   std::string path;
   std::string query;  // raw query string, without '?'
+  std::string body;   // the request body (of a POST)
 };
 
 // A loopback HTTP server (cpp-httplib) on 127.0.0.1 at a free port. Paths

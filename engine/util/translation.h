@@ -1,0 +1,43 @@
+#pragma once
+
+// Texts in the player's language, and the web translation service.
+//
+// Language data is the text of a language file: lines "text=translation".
+// In both parts "\n" stands for a line break and "\=" for an equals sign
+// (the first unescaped "=" ends the text); blank lines and lines without an
+// "=" are skipped.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+using translation_cache = std::unordered_map<std::string, std::string>;
+
+// The translation of `text` in `lngdata`; the text itself when the data has
+// none. Answers, found or not, are kept in `cache` (the caller empties it
+// when the language data changes).
+std::string translate(const std::string& text, const std::string& lngdata,
+                      translation_cache& cache);
+
+// ---- Web translation service ----------------------------------------------
+// The service's time limit per request, in milliseconds.
+inline constexpr long translation_timeout_ms = 8000;
+
+// A LibreTranslate-style service at KALVORA_TRANSLATE (base address, no
+// trailing slash): GET /languages, POST /translate. Every call is bounded in
+// time and answer size and never throws: a failure gives no value (or an
+// empty list) and one line on stderr.
+
+// The languages the service offers, one text per language, as
+// google_translate accepts them as source or target.
+std::vector<std::string> google_get_translation_languages(
+    long timeout_ms = translation_timeout_ms);
+
+// `text` translated from `source` to `target` (each a language text from
+// the list above, or a language code; "auto" detects the source); no value
+// on any failure.
+std::optional<std::string> google_translate(const std::string& source, const std::string& target,
+                                            const std::string& text,
+                                            long timeout_ms = translation_timeout_ms);
+

@@ -1,0 +1,44 @@
+#pragma once
+
+// The ambience sources of a map, kept playing while the listener is near
+// them (looping sounds in a sound pool, started and stopped as the listener
+// moves so a big map does not hold hundreds of live sources).
+
+#include <string>
+#include <vector>
+
+#include "engine/sound/sound_pool.h"
+#include "engine/world/map.h"
+
+class ambience_sources {
+ public:
+  // Sources further than this from the listener are stopped.
+  static constexpr double hearing_distance = 60;
+
+  // Takes the map's sources (stops any playing ones first).
+  void set_sources(const std::vector<map_source>& sources);
+
+  // Starts the sources the listener at (x, y, z, theta) now hears and
+  // stops the others. Ambiences ("amb") play only while the listener is
+  // inside their box and not in an ignore-ambience area
+  // (`ignore_ambience`); point sources ("src") whenever near. Sound names
+  // the pack lacks are skipped (logged once by the pool).
+  void update(SoundPool& pool, double x, double y, double z, double theta, bool ignore_ambience);
+
+  void pause_all(SoundPool& pool);
+  void resume_all(SoundPool& pool);
+  // Destroys every playing source and forgets the list.
+  void destroy_all(SoundPool& pool);
+
+  bool paused() const { return paused_; }
+  std::size_t playing() const;
+
+ private:
+  struct entry {
+    map_source source;
+    pool_item item;
+    bool refused = false;  // the pack lacks its sound: never retried
+  };
+  std::vector<entry> entries_;
+  bool paused_ = false;
+};

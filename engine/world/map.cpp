@@ -1,0 +1,532 @@
+#include "engine/world/map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+// ---- The map text ------------------------------------------------------------
+// One element per line, "kind:value:value...", fields separated by ":" and
+// laid out exactly as the builder's "addinmap" requests send them, so a line
+// a builder sends is a line the map reads. A box is six numbers: min x, max
+// x, min y, max y, min z, max z (given in either order, they are sorted).
+//
+//   platform:minx:maxx:miny:maxy:minz:maxz:type      a floor (or a wall when
+//   wall:minx:maxx:miny:maxy:minz:maxz:type          the type starts "wall")
+//   staircase:minx:maxx:miny:maxy:minz:maxz:type:axis[:1]   axis "x" or "y";
+//                                                    ":1" makes it reverse
+//   zone:minx:maxx:miny:maxy:minz:maxz:name[:trackable]
+//   sign:x:y:z:text                                  the text may hold ":"
+//   chest:x:y:z:
+//   echo:box:delay:lrdelay:damping:feedback:spread
+//   door:x:mx:y:my:z:mz:dx:dy:dz:time:opensound:closesound
+//   reverb:box:density:diffusion:gain:gainhf:decay_time:hfratio:
+//          reflections_gain:reflections_delay:late_reverb_gain:
+//          late_reverb_delay:air_absorption_gainhf:room_rolloff_factor
+//   eaxreverb:box:density:diffusion:gain:gainhf:gainlf:decay_time:
+//          decay_hfratio:decay_lfratio:reflections_gain:reflections_delay:
+//          reflections_pan:late_reverb_gain:late_reverb_delay:
+//          late_reverb_pan:echo_time:echo_depth:modulation_time:
+//          modulation_depth:air_absorption_gainhf:hfreference:lfreference:
+//          room_rolloff_factor
+//   hidden_area:box
+//   src:box:sound:volume                             a sound spread over
+//   amb:box:sound:volume                             the box / heard inside
+//   ignore_amb:box                                   no ambience heard here
+//   electric_pole:x:y:z
+//
+// Blank lines, lines starting with "#", unknown kinds and lines whose
+// fields do not read (too few, a number that is not one, a coordinate
+// beyond +-1,000,000, a line over 64 KiB) are skipped. Fields after the
+// last one a kind reads are ignored. Numbers are decimal ("12", "-3.5",
+// "1e2"); blanks around a field are allowed.
+
+namespace {
+
+using fields_t = std::vector<std::string_view>;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+void split_fields(std::string_view line, fields_t& out) {
+  out.clear();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t colon = line.find(':', start);
+    if (colon == std::string_view::npos) {
+      out.push_back(line.substr(start));
+      return;
+    }
+    out.push_back(line.substr(start, colon - start));
+    start = colon + 1;
+  }
+}
+
+bool read_number(std::string_view field, double& out) {
+  field = trim(field);
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  if (field.empty()) return false;
+  double v = 0;
+  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
+  if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v)) return false;
+  out = v == 0 ? 0 : v;  // no -0
+  return true;
+}
+
+bool read_coordinate(std::string_view field, double& out) {
+  return read_number(field, out) && std::fabs(out) <= world_map::max_coordinate;
+}
+
+// Six numbers from fields[first]: min x, max x, min y, max y, min z, max z.
+bool read_box(const fields_t& f, std::size_t first, area_box& box) {
+  if (f.size() < first + 6) return false;
+  double v[6];
+  for (int i = 0; i < 6; ++i)
+    if (!read_coordinate(f[first + i], v[i])) return false;
+  box = {std::min(v[0], v[1]), std::max(v[0], v[1]), std::min(v[2], v[3]),
+         std::max(v[2], v[3]), std::min(v[4], v[5]), std::max(v[4], v[5])};
+  return true;
+}
+
+bool make_box(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+              area_box& box) {
+  const double v[6] = {minx, maxx, miny, maxy, minz, maxz};
+  for (double c : v)
+    if (!(std::fabs(c) <= world_map::max_coordinate)) return false;
+  box = {std::min(minx, maxx), std::max(minx, maxx), std::min(miny, maxy),
+         std::max(miny, maxy), std::min(minz, maxz), std::max(minz, maxz)};
+  return true;
+}
+
+// `count` numbers from fields[first] into floats.
+bool read_floats(const fields_t& f, std::size_t first, float* const* out, std::size_t count) {
+  if (f.size() < first + count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    double v = 0;
+    if (!read_number(f[first + i], v)) return false;
+    *out[i] = static_cast<float>(v);
+  }
+  return true;
+}
+
+std::string join_from(const fields_t& f, std::size_t first, std::size_t end) {
+  std::string out;
+  for (std::size_t i = first; i < end; ++i) {
+    if (i > first) out += ':';
+    out.append(f[i]);
+  }
+  return out;
+}
+
+void append_number(std::string& out, double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v);
+  out.append(buf, r.ptr);
+}
+
+void append_box(std::string& out, const area_box& b) {
+  const double v[6] = {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz};
+  for (int i = 0; i < 6; ++i) {
+    if (i) out += ':';
+    append_number(out, v[i]);
+  }
+}
+
+void append_floats(std::string& out, std::initializer_list<float> values) {
+  for (float v : values) {
+    out += ':';
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0f : v);
+    out.append(buf, r.ptr);
+  }
+}
+
+}  // namespace
+
+// ---- Layers ----------------------------------------------------------------
+
+template <class T>
+void world_map::layer<T>::add(const area_box& box, T item) {
+  const auto id = static_cast<std::uint32_t>(items.size());
+  items.push_back(std::move(item));
+  boxes.push_back(box);
+  alive.push_back(true);
+  index.add(id, box);
+  ++live;
+}
+
+template <class T>
+const T* world_map::layer<T>::find(double x, double y, double z) const {
+  if (live == 0) return nullptr;
+  const std::int64_t id = index.find(x, y, z, boxes);
+  return id < 0 ? nullptr : &items[static_cast<std::size_t>(id)];
+}
+
+template <class T>
+template <class Match>
+std::int64_t world_map::layer<T>::last_matching(const area_box& box, Match&& match) const {
+  for (std::size_t i = items.size(); i-- > 0;)
+    if (alive[i] && boxes[i] == box && match(items[i])) return static_cast<std::int64_t>(i);
+  return -1;
+}
+
+template <class T>
+void world_map::layer<T>::kill(std::size_t id) {
+  index.remove(static_cast<std::uint32_t>(id), boxes[id]);
+  alive[id] = false;
+  items[id] = T{};
+  --live;
+}
+
+template <class T>
+void world_map::layer<T>::rebox(std::size_t id, const area_box& box) {
+  index.remove(static_cast<std::uint32_t>(id), boxes[id]);
+  boxes[id] = box;
+  index.add(static_cast<std::uint32_t>(id), box);
+}
+
+template <class T>
+void world_map::layer<T>::clear() {
+  items.clear();
+  boxes.clear();
+  alive.clear();
+  index.clear();
+  live = 0;
+}
+
+// ---- Loading ---------------------------------------------------------------
+
+std::size_t world_map::load(std::string_view text) {
+  clear();
+  std::size_t taken = 0;
+  while (!text.empty() && elements_ < max_elements) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (add_line(line)) ++taken;
+  }
+  return taken;
+}
+
+bool world_map::add_line(std::string_view line) {
+  if (line.size() > max_line_length || elements_ >= max_elements) return false;
+  line = trim(line);
+  if (line.empty() || line.front() == '#') return false;
+  thread_local fields_t f;
+  split_fields(line, f);
+  const std::string_view kind = trim(f[0]);
+  area_box box;
+
+  if (kind == "platform" || kind == "wall") {
+    if (!read_box(f, 1, box) || f.size() < 8) return false;
+    tiles_.add(box, map_tile{std::string(trim(f[7]))});
+  } else if (kind == "staircase") {
+    if (!read_box(f, 1, box) || f.size() < 9) return false;
+    const bool reverse = f.size() > 9 && trim(f[9]) == "1";
+    stairs_.add(box, map_staircase{std::string(trim(f[7])), std::string(trim(f[8])), reverse});
+  } else if (kind == "zone") {
+    if (!read_box(f, 1, box) || f.size() < 8) return false;
+    std::size_t end = f.size();
+    const bool trackable = end > 8 && f[end - 1] == "trackable";
+    if (trackable) --end;
+    zones_.add(box, map_zone{join_from(f, 7, end), trackable});
+  } else if (kind == "sign") {
+    map_sign s;
+    if (f.size() < 5 || !read_coordinate(f[1], s.x) || !read_coordinate(f[2], s.y) ||
+        !read_coordinate(f[3], s.z))
+      return false;
+    s.text = join_from(f, 4, f.size());
+    signs_.push_back(std::move(s));
+  } else if (kind == "chest" || kind == "electric_pole") {
+    map_point p;
+    if (f.size() < 4 || !read_coordinate(f[1], p.x) || !read_coordinate(f[2], p.y) ||
+        !read_coordinate(f[3], p.z))
+      return false;
+    (kind == "chest" ? chests_ : poles_).push_back(p);
+  } else if (kind == "echo") {
+    auto e = std::make_shared<echo_zone>();
+    float* const out[] = {&e->_delay, &e->_lrdelay, &e->_damping, &e->_feedback, &e->_spread};
+    if (!read_box(f, 1, box) || !read_floats(f, 7, out, 5)) return false;
+    e->box = box;
+    echos_.add(box, std::move(e));
+  } else if (kind == "reverb") {
+    auto r = std::make_shared<reverb_zone>();
+    float* const out[] = {&r->_density,
+                          &r->_diffusion,
+                          &r->_gain,
+                          &r->_gainhf,
+                          &r->_decay_time,
+                          &r->_hfratio,
+                          &r->_reflections_gain,
+                          &r->_reflections_delay,
+                          &r->_late_reverb_gain,
+                          &r->_late_reverb_delay,
+                          &r->_air_absorption_gainhf,
+                          &r->_room_rolloff_factor};
+    if (!read_box(f, 1, box) || !read_floats(f, 7, out, 12)) return false;
+    r->box = box;
+    reverbs_.add(box, std::move(r));
+  } else if (kind == "eaxreverb") {
+    auto r = std::make_shared<eaxreverb_zone>();
+    // The builder's order, which puts the modulation time before its depth.
+    float* const out[] = {&r->_density,
+                          &r->_diffusion,
+                          &r->_gain,
+                          &r->_gainhf,
+                          &r->_gainlf,
+                          &r->_decay_time,
+                          &r->_decay_hfratio,
+                          &r->_decay_lfratio,
+                          &r->_reflections_gain,
+                          &r->_reflections_delay,
+                          &r->_reflections_pan,
+                          &r->_late_reverb_gain,
+                          &r->_late_reverb_delay,
+                          &r->_late_reverb_pan,
+                          &r->_echo_time,
+                          &r->_echo_depth,
+                          &r->_modulation_time,
+                          &r->_modulation_depth,
+                          &r->_air_absorption_gainhf,
+                          &r->_hfreference,
+                          &r->_lfreference,
+                          &r->_room_rolloff_factor};
+    if (!read_box(f, 1, box) || !read_floats(f, 7, out, 22)) return false;
+    r->box = box;
+    eaxreverbs_.add(box, std::move(r));
+  } else if (kind == "hidden_area" || kind == "ignore_amb") {
+    if (!read_box(f, 1, box)) return false;
+    (kind == "hidden_area" ? hidden_ : ignore_amb_).add(box, box);
+  } else if (kind == "door") {
+    map_door d;
+    if (!read_box(f, 1, d.box) || f.size() < 13 || !read_coordinate(f[7], d.dx) ||
+        !read_coordinate(f[8], d.dy) || !read_coordinate(f[9], d.dz) ||
+        !read_number(f[10], d.time))
+      return false;
+    d.opensound = std::string(trim(f[11]));
+    d.closesound = std::string(trim(f[12]));
+    doors_.push_back(std::move(d));
+  } else if (kind == "src" || kind == "amb") {
+    map_source s;
+    if (!read_box(f, 1, s.box) || f.size() < 9 || !read_number(f[8], s.volume)) return false;
+    s.sound = std::string(trim(f[7]));
+    s.volume = std::clamp(s.volume, -100.0, 0.0);
+    s.ambience = kind == "amb";
+    sources_.push_back(std::move(s));
+  } else {
+    return false;
+  }
+  ++elements_;
+  return true;
+}
+
+void world_map::clear() {
+  tiles_.clear();
+  stairs_.clear();
+  zones_.clear();
+  reverbs_.clear();
+  echos_.clear();
+  eaxreverbs_.clear();
+  ignore_amb_.clear();
+  hidden_.clear();
+  signs_.clear();
+  chests_.clear();
+  doors_.clear();
+  sources_.clear();
+  poles_.clear();
+  elements_ = 0;
+}
+
+// ---- Lookups -----------------------------------------------------------------
+
+std::string_view world_map::tile_at(double x, double y, double z) const {
+  const map_tile* t = tiles_.find(x, y, z);
+  return t ? std::string_view(t->type) : std::string_view{};
+}
+
+const map_staircase* world_map::staircase_at(double x, double y, double z) const {
+  return stairs_.find(x, y, z);
+}
+
+std::string_view world_map::zone_at(double x, double y, double z) const {
+  const map_zone* zone = zones_.find(x, y, z);
+  return zone ? std::string_view(zone->name) : std::string_view{};
+}
+
+const map_zone* world_map::zone_record_at(double x, double y, double z) const {
+  return zones_.find(x, y, z);
+}
+
+std::shared_ptr<const reverb_zone> world_map::reverb_at(double x, double y, double z) const {
+  const auto* r = reverbs_.find(x, y, z);
+  return r ? *r : nullptr;
+}
+
+std::shared_ptr<const echo_zone> world_map::echo_at(double x, double y, double z) const {
+  const auto* e = echos_.find(x, y, z);
+  return e ? *e : nullptr;
+}
+
+std::shared_ptr<const eaxreverb_zone> world_map::eaxreverb_at(double x, double y,
+                                                              double z) const {
+  const auto* r = eaxreverbs_.find(x, y, z);
+  return r ? *r : nullptr;
+}
+
+bool world_map::ignore_ambience_at(double x, double y, double z) const {
+  return ignore_amb_.find(x, y, z) != nullptr;
+}
+
+bool world_map::hidden_at(double x, double y, double z) const {
+  return hidden_.find(x, y, z) != nullptr;
+}
+
+// ---- Edits -------------------------------------------------------------------
+
+// Zones and platforms are edited alike: by their six bounds and their text
+// (the zone's name, the tile's type).
+
+template <class T>
+void world_map::spawn_in(layer<T>& l, const double (&b)[6], T item) {
+  area_box box;
+  if (elements_ >= max_elements || !make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return;
+  l.add(box, std::move(item));
+  ++elements_;
+}
+
+template <class T>
+std::int64_t world_map::find_in(const layer<T>& l, const double (&b)[6], std::string T::*label,
+                                 const std::string& value) const {
+  area_box box;
+  if (!make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return -1;
+  return l.last_matching(box, [&](const T& item) { return item.*label == value; });
+}
+
+template <class T>
+bool world_map::remove_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                          const std::string& value) {
+  const std::int64_t id = find_in(l, b, label, value);
+  if (id < 0) return false;
+  l.kill(static_cast<std::size_t>(id));
+  --elements_;
+  return true;
+}
+
+template <class T>
+bool world_map::update_in(layer<T>& l, const double (&b)[6], std::string T::*label,
+                          const std::string& value, const double (&b2)[6],
+                          const std::string& value2) {
+  area_box box2;
+  if (!make_box(b2[0], b2[1], b2[2], b2[3], b2[4], b2[5], box2)) return false;
+  const std::int64_t id = find_in(l, b, label, value);
+  if (id < 0) return false;
+  l.rebox(static_cast<std::size_t>(id), box2);
+  l.items[static_cast<std::size_t>(id)].*label = value2;
+  return true;
+}
+
+void world_map::spawn_zone(double minx, double maxx, double miny, double maxy, double minz,
+                           double maxz, const std::string& name) {
+  spawn_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, map_zone{name, false});
+}
+
+bool world_map::remove_zone(double minx, double maxx, double miny, double maxy, double minz,
+                            double maxz, const std::string& name) {
+  return remove_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, &map_zone::name, name);
+}
+
+bool world_map::update_zone(double minx, double maxx, double miny, double maxy, double minz,
+                            double maxz, const std::string& name, double minx2, double maxx2,
+                            double miny2, double maxy2, double minz2, double maxz2,
+                            const std::string& name2) {
+  return update_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, &map_zone::name, name,
+                   {minx2, maxx2, miny2, maxy2, minz2, maxz2}, name2);
+}
+
+void world_map::spawn_platform(double minx, double maxx, double miny, double maxy, double minz,
+                               double maxz, const std::string& type) {
+  spawn_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, map_tile{type});
+}
+
+bool world_map::remove_platform(double minx, double maxx, double miny, double maxy, double minz,
+                                double maxz, const std::string& type) {
+  return remove_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, &map_tile::type, type);
+}
+
+bool world_map::update_platform(double minx, double maxx, double miny, double maxy, double minz,
+                                double maxz, const std::string& type, double minx2,
+                                double maxx2, double miny2, double maxy2, double minz2,
+                                double maxz2, const std::string& type2) {
+  return update_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, &map_tile::type, type,
+                   {minx2, maxx2, miny2, maxy2, minz2, maxz2}, type2);
+}
+
+// ---- Texts -------------------------------------------------------------------
+
+std::vector<std::string> world_map::texts(std::string_view kind) const {
+  std::vector<std::string> out;
+  auto each = [&](const auto& layer, auto&& write) {
+    for (std::size_t i = 0; i < layer.items.size(); ++i) {
+      if (!layer.alive[i]) continue;
+      std::string s;
+      append_box(s, layer.boxes[i]);
+      write(s, layer.items[i]);
+      out.push_back(std::move(s));
+    }
+  };
+  if (kind == "platform") {
+    each(tiles_, [](std::string& s, const map_tile& t) { s += ':' + t.type; });
+  } else if (kind == "staircase") {
+    each(stairs_, [](std::string& s, const map_staircase& t) {
+      s += ':' + t.type + ':' + t.axis;
+      if (t.reverse) s += ":1";
+    });
+  } else if (kind == "zone") {
+    each(zones_, [](std::string& s, const map_zone& z) {
+      s += ':' + z.name;
+      if (z.trackable) s += ":trackable";
+    });
+  } else if (kind == "reverb") {
+    each(reverbs_, [](std::string& s, const std::shared_ptr<const reverb_zone>& r) {
+      append_floats(s, {r->_density, r->_diffusion, r->_gain, r->_gainhf, r->_decay_time,
+                        r->_hfratio, r->_reflections_gain, r->_reflections_delay,
+                        r->_late_reverb_gain, r->_late_reverb_delay, r->_air_absorption_gainhf,
+                        r->_room_rolloff_factor});
+    });
+  } else if (kind == "echo") {
+    each(echos_, [](std::string& s, const std::shared_ptr<const echo_zone>& e) {
+      append_floats(s, {e->_delay, e->_lrdelay, e->_damping, e->_feedback, e->_spread});
+    });
+  } else if (kind == "eaxreverb") {
+    each(eaxreverbs_, [](std::string& s, const std::shared_ptr<const eaxreverb_zone>& r) {
+      append_floats(s, {r->_density, r->_diffusion, r->_gain, r->_gainhf, r->_gainlf,
+                        r->_decay_time, r->_decay_hfratio, r->_decay_lfratio,
+                        r->_reflections_gain, r->_reflections_delay, r->_reflections_pan,
+                        r->_late_reverb_gain, r->_late_reverb_delay, r->_late_reverb_pan,
+                        r->_echo_time, r->_echo_depth, r->_modulation_time,
+                        r->_modulation_depth, r->_air_absorption_gainhf, r->_hfreference,
+                        r->_lfreference, r->_room_rolloff_factor});
+    });
+  } else if (kind == "ignore_amb") {
+    each(ignore_amb_, [](std::string&, const area_box&) {});
+  } else if (kind == "sign") {
+    for (const auto& sign : signs_) {
+      std::string s;
+      append_number(s, sign.x);
+      s += ':';
+      append_number(s, sign.y);
+      s += ':';
+      append_number(s, sign.z);
+      s += ':' + sign.text;
+      out.push_back(std::move(s));
+    }
+  }
+  return out;
+}
+
+std::size_t world_map::element_count() const { return elements_; }

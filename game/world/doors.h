@@ -1,0 +1,20 @@
+#pragma once
+
+// The doors of the current map (g.doors) and their moves.
+
+#include <string>
+
+// A door announced by the server ("door_at"): the position where it is
+// used, the length of the move in ms, where the move ends, then the open,
+// close and use sounds and the exit mark ("1" or "true": the door leads out
+// of a house).
+void spawn_door(double x, double y, double z, double time, double tx, double ty, double tz,
+                const std::string& opensound, const std::string& closesound,
+                const std::string& usesound, const std::string& exitdoor);
+// Drops every door.
+void clear_doors();
+// Per frame: carries out the moves of doors marked moving. A move plays the
+// open sound, takes its time, puts the player at the door's end point,
+// reports the position, plays the close sound and gives movement back
+// (can_move true, dmoving false). A move always ends.
+void doorcheckloop();

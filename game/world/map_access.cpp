@@ -1,0 +1,238 @@
+#include "game/world/map_access.h"
+
+#include <cmath>
+
+#include "game/request_text.h"
+#include "game/world/doors.h"
+#include "game/world/sources.h"
+#include "game/world/world_sounds.h"
+#include "globals/globals.h"
+
+namespace {
+
+// The texts of g that mirror the map's elements.
+void mirror_texts() {
+  const world_map& m = current_map();
+  g.map = m.texts("platform");
+  g.mapstairs = m.texts("staircase");
+  g.mapzones = m.texts("zone");
+  g.reverbs = m.texts("reverb");
+  g.echos = m.texts("echo");
+  g.eaxreverbs = m.texts("eaxreverb");
+  g.signs = m.texts("sign");
+  g.mapignore_ambiences = m.texts("ignore_amb");
+}
+
+// After an edit: the texts of g that mirror that kind, when it changed.
+void mirror_after(bool changed, std::vector<std::string>& texts, std::string_view kind) {
+  if (changed) texts = current_map().texts(kind);
+}
+
+bool is_wall(std::string_view tile) { return tile.starts_with("wall"); }
+
+// The facing of a walk direction, or -1 for one that is not a walk.
+int walk_facing(int direction) {
+  if (direction == Forward) return g.facing;
+  if (direction == Backward) return g.facing + 180;
+  if (direction == Left) return g.facing - 90;
+  if (direction == Right) return g.facing + 90;
+  return -1000;
+}
+
+// +1 when a step from `from` to `to` climbs the staircase, -1 when it
+// descends, 0 when it runs across it.
+int climb(const map_staircase& s, const vector& from, const vector& to) {
+  double along = 0;
+  if (s.axis == "x") along = to.x - from.x;
+  else if (s.axis == "y") along = to.y - from.y;
+  const int d = along > 0 ? 1 : along < 0 ? -1 : 0;
+  return s.reverse ? -d : d;
+}
+
+}  // namespace
+
+world_map& current_map() {
+  static world_map map;
+  return map;
+}
+
+void install_map_lookups() {
+  if (g.get_reverb_at) return;
+  g.get_reverb_at = [](double x, double y, double z) { return get_reverb_at(x, y, z); };
+  g.get_echo_at = [](double x, double y, double z) { return get_echo_at(x, y, z); };
+  g.get_eaxreverb_at = [](double x, double y, double z) { return get_eaxreverb_at(x, y, z); };
+  g.get_ignore_ambience_at = [](double x, double y, double z) {
+    return get_ignore_ambience_at(x, y, z);
+  };
+}
+
+void load_map(const std::string& text) {
+  install_map_lookups();
+  destroy_all_sources();
+  clear_doors();
+  world_map& m = current_map();
+  m.load(text);
+  mirror_texts();
+  g.tile_cache.clear();
+  load_sources(m.sources());
+  for (const map_door& d : m.doors())
+    spawn_door(d.box.minx, d.box.miny, d.box.minz, d.time, d.dx, d.dy, d.dz, d.opensound,
+               d.closesound, d.opensound, "0");
+}
+
+void clear_map() {
+  install_map_lookups();
+  destroy_all_sources();
+  clear_doors();
+  current_map().clear();
+  mirror_texts();
+  g.tile_cache.clear();
+}
+
+std::string get_tile_at(double x, double y, double z) {
+  return std::string(current_map().tile_at(x, y, z));
+}
+
+std::string get_staircase_at(double x, double y, double z) {
+  const map_staircase* s = current_map().staircase_at(x, y, z);
+  if (!s) return {};
+  // A staircase always answers with some text, also when its type is empty.
+  return s->type.empty() ? std::string("staircase") : s->type;
+}
+
+std::string get_zone_at(double x, double y, double z) {
+  return std::string(current_map().zone_at(x, y, z));
+}
+
+std::shared_ptr<const reverb_zone> get_reverb_at(double x, double y, double z) {
+  return current_map().reverb_at(x, y, z);
+}
+
+std::shared_ptr<const echo_zone> get_echo_at(double x, double y, double z) {
+  return current_map().echo_at(x, y, z);
+}
+
+std::shared_ptr<const eaxreverb_zone> get_eaxreverb_at(double x, double y, double z) {
+  return current_map().eaxreverb_at(x, y, z);
+}
+
+bool get_ignore_ambience_at(double x, double y, double z) {
+  return current_map().ignore_ambience_at(x, y, z);
+}
+
+// ---- Edits -----------------------------------------------------------------------
+
+void spawn_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+                const std::string& name) {
+  current_map().spawn_zone(minx, maxx, miny, maxy, minz, maxz, name);
+  mirror_after(true, g.mapzones, "zone");
+}
+
+void remove_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+                 const std::string& name) {
+  mirror_after(current_map().remove_zone(minx, maxx, miny, maxy, minz, maxz, name), g.mapzones,
+               "zone");
+}
+
+void update_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+                 const std::string& name, double minx2, double maxx2, double miny2, double maxy2,
+                 double minz2, double maxz2, const std::string& name2) {
+  mirror_after(current_map().update_zone(minx, maxx, miny, maxy, minz, maxz, name, minx2, maxx2,
+                                          miny2, maxy2, minz2, maxz2, name2),
+               g.mapzones, "zone");
+}
+
+void spawn_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+                    const std::string& type) {
+  current_map().spawn_platform(minx, maxx, miny, maxy, minz, maxz, type);
+  mirror_after(true, g.map, "platform");
+}
+
+void remove_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+                     const std::string& type) {
+  mirror_after(current_map().remove_platform(minx, maxx, miny, maxy, minz, maxz, type), g.map,
+               "platform");
+}
+
+void update_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+                     const std::string& type, double minx2, double maxx2, double miny2,
+                     double maxy2, double minz2, double maxz2, const std::string& type2) {
+  mirror_after(current_map().update_platform(minx, maxx, miny, maxy, minz, maxz, type, minx2,
+                                              maxx2, miny2, maxy2, minz2, maxz2, type2),
+               g.map, "platform");
+}
+
+// ---- Walking -----------------------------------------------------------------------
+
+bool move_player(int direction) {
+  const int facing = walk_facing(direction);
+  if (facing == -1000) return false;
+  const world_map& m = current_map();
+  const vector from = g.me;
+  vector to = move(from.x, from.y, from.z, facing, 0);
+  const std::string_view ahead = m.tile_at(to.x, to.y, to.z);
+  if (is_wall(ahead)) {
+    play_world_3d(std::string(ahead) + ".ogg", to.x, to.y, to.z);
+    return false;
+  }
+  // Onto a staircase: up or down one level along it. From a staircase's
+  // top onto its upper end, or down from above onto it, likewise.
+  if (const map_staircase* s = m.staircase_at(to.x, to.y, to.z)) {
+    const int d = climb(*s, from, to);
+    if (d > 0 && !is_wall(m.tile_at(to.x, to.y, to.z + 1))) to.z += 1;
+    else if (d < 0 && m.staircase_at(to.x, to.y, to.z - 1)) to.z -= 1;
+  } else if (const map_staircase* below = m.staircase_at(to.x, to.y, to.z - 1)) {
+    if (climb(*below, from, to) < 0) to.z -= 1;
+  }
+  g.me = to;
+  playstep();
+  g.n.send_unreliable(0, request_text("move_to_a", to.x, to.y, to.z), 0);
+  return true;
+}
+
+void playstep() {
+  const world_map& m = current_map();
+  std::string_view surface = m.tile_at(g.me.x, g.me.y, g.me.z);
+  if (const map_staircase* s = m.staircase_at(g.me.x, g.me.y, g.me.z); s && !s->type.empty())
+    surface = s->type;
+  play_step_sound(std::string(surface), g.me.x, g.me.y, g.me.z);
+}
+
+// ---- Camera ------------------------------------------------------------------------
+
+std::string gct() {
+  const world_map& m = current_map();
+  if (m.hidden_at(g.camera.x, g.camera.y, g.camera.z)) return "hidden area";
+  return std::string(m.tile_at(g.camera.x, g.camera.y, g.camera.z));
+}
+
+void cameramove(int direction) {
+  if (direction == Left) g.camera.x -= 1;
+  else if (direction == Right) g.camera.x += 1;
+  else if (direction == Backward) g.camera.y -= 1;
+  else if (direction == Forward) g.camera.y += 1;
+  else return;
+  playcamera();
+}
+
+void playcamera() {
+  const world_map& m = current_map();
+  const vector& c = g.camera;
+  if (m.hidden_at(c.x, c.y, c.z)) return;
+  std::string_view surface = m.tile_at(c.x, c.y, c.z);
+  if (is_wall(surface)) {
+    play_world_3d(std::string(surface) + ".ogg", c.x, c.y, c.z);
+    return;
+  }
+  if (const map_staircase* s = m.staircase_at(c.x, c.y, c.z); s && !s->type.empty())
+    surface = s->type;
+  play_step_sound(std::string(surface), c.x, c.y, c.z);
+}
+
+std::string step_sound(const std::string& surface) {
+  for (int n = 1; n <= 5; ++n) {
+    std::string name = surface + "step" + std::to_string(n) + ".ogg";
+    if (!surface.empty() && world_sound_known(name)) return name;
+  }
+  return {};
+}

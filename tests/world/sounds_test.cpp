@@ -1,0 +1,167 @@
+// Moving sounds, ambience sources and the other players, heard through the
+// real sound pool.
+
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/world/moving_sound.h"
+#include "engine/world/rotation.h"
+#include "game/world/map_access.h"
+#include "game/world/moving_sounds.h"
+#include "game/world/players.h"
+#include "game/world/sources.h"
+#include "game/world/world_sounds.h"
+#include "globals/globals.h"
+#include "tests/world/world_fixture.h"
+
+class world_sounds : public world_test {};
+
+TEST_F(world_sounds, MovingSounds) {
+  createmsound("car1", "engine", 6, 6, 0, "main", -10);
+  createmsound("car2", "engine.ogg", 1, 1, 0, "desert", 0);  // another map: silent
+  ASSERT_EQ(g.msounds.size(), 2u);
+  const auto car1 = g.msounds[0];
+  EXPECT_EQ(car1->sound, "engine.ogg");
+  ASSERT_TRUE(car1->loopint);
+  EXPECT_TRUE(g.p.sound_is_playing(car1->loopint));
+  EXPECT_FALSE(g.msounds[1]->loopint);
+  EXPECT_EQ(pool_sounds(), std::vector<std::string>{"engine.ogg"});
+
+  updatemsound("car1", 8, 9, 1, -200);  // volume clamped
+  EXPECT_EQ(car1->loopint->x, 8);
+  EXPECT_EQ(car1->loopint->y, 9);
+  EXPECT_EQ(car1->volume, -100);
+  updatemsound("nobody", 1, 1, 1, 0);  // unknown: nothing
+
+  // The same id again replaces the sound.
+  createmsound("car1", "engine", 2, 2, 0, "main", 0);
+  EXPECT_EQ(g.msounds.size(), 2u);
+  EXPECT_FALSE(g.p.sound_is_playing(car1->loopint));
+  EXPECT_EQ(pool_sounds().size(), 1u);
+
+  // Moving to the other sound's map starts it.
+  g.mapname = "desert";
+  msoundloop();
+  EXPECT_TRUE(g.msounds[0]->loopint);  // the desert sound, first now
+  EXPECT_EQ(pool_sounds().size(), 2u);
+
+  destroymsound("car1");
+  EXPECT_EQ(g.msounds.size(), 1u);
+  EXPECT_EQ(pool_sounds().size(), 1u);
+  destroy_all_msounds();
+  EXPECT_TRUE(g.msounds.empty());
+  EXPECT_TRUE(pool_sounds().empty());
+}
+
+TEST_F(world_sounds, MissingSoundIsSkippedNotRetried) {
+  createmsound("ghost", "nosuchsound", 1, 1, 0, "main", 0);
+  EXPECT_FALSE(g.msounds[0]->loopint);
+  EXPECT_FALSE(world_sound_known("nosuchsound.ogg"));
+  msoundloop();  // not tried again
+  EXPECT_FALSE(g.msounds[0]->loopint);
+  EXPECT_TRUE(pool_sounds().empty());
+  EXPECT_TRUE(world_sound_known("engine.ogg"));
+}
+
+TEST_F(world_sounds, AmbienceSources) {
+  load_map(
+      "platform:0:99:0:99:0:0:grass\n"
+      "src:10:12:10:12:0:0:rain.ogg:-10\n"
+      "amb:0:20:0:20:0:5:birds.ogg:-20\n"
+      "amb:50:60:50:60:0:5:birds.ogg:0\n"
+      "src:0:1:0:1:0:0:nosuchambience.ogg:0\n"
+      "ignore_amb:0:3:0:3:0:1\n");
+  struct at {
+    vector where;
+    std::vector<std::string> heard;
+  };
+  const at cases[] = {
+      {{5, 5, 0}, {"rain.ogg", "birds.ogg"}},
+      {{2, 2, 0}, {"rain.ogg"}},  // no ambience here
+      {{40, 40, 0}, {"rain.ogg"}},  // near the rain, outside both ambiences
+      {{55, 55, 0}, {"birds.ogg"}},
+      {{99, 99, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    g.me = c.where;
+    sourcecheckloop();
+    auto heard = pool_sounds();
+    std::sort(heard.begin(), heard.end());
+    auto want = c.heard;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(heard, want) << c.where.x << "," << c.where.y;
+  }
+
+  g.me = vector(5, 5, 0);
+  sourcecheckloop();
+  ASSERT_EQ(pool_sounds().size(), 2u);
+  pause_all_sources();
+  for (const auto& item : g.p.items) EXPECT_FALSE(g.p.sound_is_playing(item));
+  g.me = vector(6, 5, 0);
+  sourcecheckloop();  // paused: nothing starts or stops
+  EXPECT_EQ(pool_sounds().size(), 2u);
+  resume_all_sources();
+  for (const auto& item : g.p.items) EXPECT_TRUE(g.p.sound_is_playing(item));
+  destroy_all_sources();
+  EXPECT_TRUE(pool_sounds().empty());
+}
+
+TEST_F(world_sounds, OtherPlayersFootstepsAndVoices) {
+  load_map("platform:0:20:0:20:0:0:grass\n");
+  spawn_player(1, 1, 0, "main", "anna", 48000);
+  spawn_player(1, 1, 0, "desert", "ben", 48000);
+  EXPECT_EQ(get_player_index("ben"), 1);
+
+  struct move_case {
+    const char* name;
+    const char* map;
+    double x;
+    bool second_form;
+    bool heard;
+  };
+  const move_case moves[] = {
+      {"anna", "main", 2, false, true},    // walked on our map
+      {"anna", "main", 2, false, false},   // turned only
+      {"anna", "main", 3, true, false},    // put there: no step
+      {"ben", "desert", 2, false, false},  // another map
+      {"carl", "main", 2, false, false},   // not listed
+  };
+  for (const auto& m : moves) {
+    g.p.destroy_all();
+    if (m.second_form)
+      update_player_coordinates2(m.map, m.x, 1, 0, m.name, 90);
+    else
+      update_player_coordinates(m.map, m.x, 1, 0, m.name, 90);
+    EXPECT_EQ(!pool_sounds().empty(), m.heard) << m.name << " " << m.x;
+  }
+  EXPECT_EQ(g.players[0]->x, 3);
+  EXPECT_EQ(g.players[0]->facing, 90);
+
+  // The voice source sits where the player stands, as heard by the
+  // listener: anna 2 tiles east of a listener facing north is to the right.
+  auto anna = g.players[0];
+  ALuint source = 0;
+  alGenSources(1, &source);
+  anna->alsrc = source;
+  g.me = vector(1, 1, 0);
+  g.facing = 0;
+  anna->position_voicechat_sound();
+  ALfloat pos[3] = {};
+  alGetSource3f(source, AL_POSITION, &pos[0], &pos[1], &pos[2]);
+  EXPECT_NEAR(pos[0], 2, 1e-4);
+  EXPECT_NEAR(pos[2], 0, 1e-4);
+  // Facing east she is straight ahead (-z in OpenAL).
+  g.facing = 90;
+  anna->position_voicechat_sound();
+  alGetSource3f(source, AL_POSITION, &pos[0], &pos[1], &pos[2]);
+  EXPECT_NEAR(pos[0], 0, 1e-4);
+  EXPECT_NEAR(pos[2], -2, 1e-4);
+
+  remove_player("anna");
+  EXPECT_EQ(get_player_index("anna"), -1);
+  EXPECT_TRUE(anna->voice_stop);
+}

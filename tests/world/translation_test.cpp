@@ -1,0 +1,98 @@
+// Texts in the player's language, and the web translation service.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/util/translation.h"
+#include "tests/support/http_server.h"
+
+using testsupport::http_server;
+
+TEST(Translate, LanguageDataAndCache) {
+  const std::string lngdata =
+      "Start game=Spiel starten\n"
+      "Volume\\=loud=Lautstärke\\=laut\r\n"
+      "Two lines=Zwei\\nZeilen\n"
+      "no separator here\n"
+      "\n"
+      "Path=C:\\temp\n"
+      "Start game=second entry is never used\n";
+  translation_cache cache;
+  const std::pair<const char*, const char*> cases[] = {
+      {"Start game", "Spiel starten"},
+      {"Volume=loud", "Lautstärke=laut"},
+      {"Two lines", "Zwei\nZeilen"},
+      {"Path", "C:\\temp"},  // other backslashes stay
+      {"Unknown text", "Unknown text"},
+      {"", ""},
+  };
+  for (auto [text, want] : cases) EXPECT_EQ(translate(text, lngdata, cache), want) << text;
+  // Answers are served from the cache until the caller empties it.
+  EXPECT_EQ(cache.at("Unknown text"), "Unknown text");
+  EXPECT_EQ(translate("Start game", "", cache), "Spiel starten");
+  cache.clear();
+  EXPECT_EQ(translate("Start game", "", cache), "Start game");
+}
+
+TEST(GoogleTranslate, LanguagesAndTranslation) {
+  http_server server;
+  server.serve("/languages",
+               R"([{"code":"en","name":"English"},{"code":"de","name":"German"},)"
+               R"({"code":"x"},{"name":"no code"},42])",
+               200, "application/json");
+  server.serve("/translate", R"({"translatedText":"Hallo Welt"})", 200, "application/json");
+  setenv("KALVORA_TRANSLATE", (server.base_url() + "/").c_str(), 1);
+
+  EXPECT_EQ(google_get_translation_languages(),
+            (std::vector<std::string>{"English", "German", "x"}));
+  EXPECT_EQ(google_translate("English", "German", "Hello world"), "Hallo Welt");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].method, "POST");
+  const auto body = nlohmann::json::parse(requests[1].body);
+  // The chosen language names travel as the service's codes.
+  EXPECT_EQ(body["source"], "en");
+  EXPECT_EQ(body["target"], "de");
+  EXPECT_EQ(body["q"], "Hello world");
+  // A code is taken as it is.
+  EXPECT_EQ(google_translate("auto", "fr", "Hello"), "Hallo Welt");
+}
+
+TEST(GoogleTranslate, FailuresGiveNoValue) {
+  http_server server;
+  setenv("KALVORA_TRANSLATE", server.base_url().c_str(), 1);
+  struct answer {
+    std::string body;
+    int status;
+  };
+  const answer answers[] = {
+      {R"({"error":"target language not supported"})", 400},
+      {R"({"error":"slow down"})", 200},
+      {"<html>bad gateway</html>", 502},
+      {"not json", 200},
+      {R"({"translatedText":42})", 200},
+      {std::string(2 * 1024 * 1024, ' '), 200},  // over the answer cap
+  };
+  for (const auto& a : answers) {
+    server.serve("/translate", a.body, a.status, "application/json");
+    server.serve("/languages", a.body, a.status, "application/json");
+    EXPECT_EQ(google_translate("en", "de", "Hello"), std::nullopt) << a.body.substr(0, 40);
+    EXPECT_TRUE(google_get_translation_languages().empty()) << a.body.substr(0, 40);
+  }
+  EXPECT_EQ(google_translate("", "de", "Hello"), std::nullopt);
+
+  // No answer within the time limit.
+  server.serve("/translate", R"({"translatedText":"late"})");
+  server.delay("/translate", std::chrono::milliseconds(1500));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(google_translate("en", "de", "Hello", 300), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+
+  // No service configured.
+  setenv("KALVORA_TRANSLATE", "", 1);
+  EXPECT_EQ(google_translate("en", "de", "Hello"), std::nullopt);
+}
