@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/sound_pool.h"
 #include "engine/timer/timer.h"
 #include "menu/frontend_menu.h"
 
@@ -22,6 +23,12 @@ struct game_module {
   // replaces them), and the weapons the second hand may not draw.
   std::vector<std::string> guns;
   std::vector<std::string> cannotdraw;
+
+  // The looping sounds of the open parachute and of a free fall without
+  // one, on g.p; null while none plays. The per-call frame work of the
+  // network pump keeps them in step with the player's height.
+  pool_item parachute_sound;
+  pool_item falling_sound;
 
   // Mouse state kept by mouse_update(). The left and right buttons live on
   // g (other modules read them); the middle button, the wheel and the

@@ -82,9 +82,10 @@ bool apply_pregame(const std::string& message) {
       return true;
     }
     if (keyword == "mapdata") {
-      // Taken here so that a map text is never read as a refusal. Loading
-      // the map needs the map module's load_map, which the client does not
-      // have yet; the text is not applied until it does.
+      // Taken here so that a map text is never read as a refusal. The game
+      // module's own handler loads it: the event is still the current one,
+      // so the network pump applies it once more without polling.
+      if (g.netloop) g.netloop(false, false);
       return true;
     }
   } catch (const std::logic_error& error) {

@@ -4,7 +4,15 @@
 // go, with the field-count guard a row needs ({keyword, min, handler, max};
 // counts include the keyword; a message failing a guard goes on down the
 // chain as if its keyword were unknown).
+#include "game/netmsg/chat.h"
+#include "game/netmsg/frame_work.h"
+#include "game/netmsg/map_data.h"
+#include "game/netmsg/movement_sounds.h"
 #include "game/netmsg/netloop.h"
+#include "game/netmsg/player_updates.h"
+#include "game/netmsg/players.h"
+#include "game/netmsg/positional_sound.h"
+#include "game/netmsg/watching.h"
 #include "game/voice/reception.h"
 
 const dispatch_tables& netmsg_tables() {
@@ -16,7 +24,15 @@ const dispatch_tables& netmsg_tables() {
     // 1500 ms after the parachute opened; the lobby ends zombie mode;
     // follow the watched player ("wcoords"); pause and resume both falling
     // sounds at the ground.
-    t.frame_work = {};
+    t.frame_work = {
+        parachute_volume_by_height,
+        free_fall_sound_stop,
+        free_fall_sound_start,
+        free_fall_sound_end_after_parachute,
+        lobby_ends_zombie_mode,
+        follow_watched_player,
+        falling_sounds_at_the_ground,
+    };
 
     // Voice playback of the frames filed from channels 5 and 6, in this
     // order: play_for_voicechat, play_for_voicechat2.
@@ -26,10 +42,10 @@ const dispatch_tables& netmsg_tables() {
     // positional sound (3), other players' positions (20: "update_player",
     // "update_player2").
     t.inventory = nullptr;
-    t.chat = nullptr;
-    t.misc_text = nullptr;
-    t.positional_sound = nullptr;
-    t.player_update = nullptr;
+    t.chat = chat_line;
+    t.misc_text = misc_text;
+    t.positional_sound = positional_sound;
+    t.player_update = player_update;
 
     // Channel 4: zone and platform edits, ticket views. Unknown keywords are
     // ignored.
@@ -204,18 +220,18 @@ const dispatch_tables& netmsg_tables() {
         // {"beacon", 6, ...},
 
         // Map data, watching and forced moves.
-        // {"matchwatch", 0, ...},
-        // {"matchwatchstop", 0, ...},
-        // {"matchwatchstopnoserver", 0, ...},
-        // {"mapdata", 0, ...},
-        // {"move", 4, ...},
-        // {"play_s", 2, ...},
-        // {"play_s2", 2, ...},
-        // {"zombie", 0, ...},
+        {"matchwatch", 0, matchwatch},
+        {"matchwatchstop", 0, matchwatchstop},
+        {"matchwatchstopnoserver", 0, matchwatchstopnoserver},
+        {"mapdata", 0, mapdata},
+        {"move", 4, forced_move},
+        {"play_s", 2, play_s},
+        {"play_s2", 2, play_s2},
+        {"zombie", 0, zombie_mode},
 
         // Other players' jumps and hard landings.
-        // {"jump", 0, ...},
-        // {"hardland", 0, ...},
+        {"jump", 0, jump_heard},
+        {"hardland", 0, hardland_heard},
 
         // Language files, moving sounds, clipboard.
         // {"switchlang", 0, ...},
@@ -226,17 +242,17 @@ const dispatch_tables& netmsg_tables() {
         // {"clip", 0, ...},
 
         // Other players' landings and falls; the player's own death.
-        // {"land", 0, ...},
-        // {"fall", 0, ...},
-        // {"die", 0, ...},
+        {"land", 0, land_heard},
+        {"fall", 0, fall_heard},
+        {"die", 0, die_message},
 
         // Players joining and leaving, doors.
-        // {"offline", 2, ...},
-        // {"offline2", 2, ...},
-        // {"forcespawn", 6, ...},
-        // {"door_at", 12, ..., 12},
-        // {"online", 0, ...},
-        // {"online2", 0, ...},
+        {"offline", 2, offline},
+        {"offline2", 2, offline2},
+        {"forcespawn", 6, forcespawn},
+        {"door_at", 12, door_at, 12},
+        {"online", 0, online},
+        {"online2", 0, online2},
     };
 
     return t;

@@ -1,0 +1,169 @@
+// The checks every network pump call runs before it applies a message:
+// the falling sounds by height, the end of zombie mode in the lobby and
+// following a watched player.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/world/player.h"
+#include "game/game_module.h"
+#include "game/netmsg/netloop.h"
+#include "globals/globals.h"
+#include "tests/netmsg/server_message_fixture.h"
+
+namespace {
+
+// One pump call with nothing received: the frame work runs alone.
+void idle_call() {
+  g.e = network_event{};
+  netloop(false, false);
+}
+
+}  // namespace
+
+using frame_work = server_messages;
+
+TEST_F(frame_work, ParachuteComesInLouderOnlyOverTheLastTwentyTiles) {
+  g.parachute = true;
+  g.falling = false;
+  gm.parachute_sound = g.p.play_stationary("parachuteloop.ogg", true);
+  struct row {
+    double z;
+    float volume;  // -50: left as it was
+  };
+  const row rows[] = {{25, -50}, {21, -50}, {20, -1}, {19, -2}, {7, -14}, {1, -20}, {7.5, -50}, {0.5, -50}};
+  for (const row& r : rows) {
+    gm.parachute_sound->handle->volume = -50;
+    g.me.z = r.z;
+    idle_call();
+    EXPECT_FLOAT_EQ(float(gm.parachute_sound->handle->volume), r.volume) << "height " << r.z;
+  }
+  // A parachute flag without its sound changes nothing and breaks nothing.
+  gm.parachute_sound.reset();
+  g.me.z = 7;
+  idle_call();
+}
+
+TEST_F(frame_work, FreeFallLoopFollowsTheFall) {
+  g.parachute = false;
+  g.falling = true;
+  g.me.z = 10;
+  idle_call();
+  const pool_item loop = gm.falling_sound;
+  ASSERT_TRUE(loop);
+  EXPECT_EQ(loop->filename, "fallingwithoutparachute.ogg");
+  EXPECT_TRUE(loop->looping);
+  EXPECT_TRUE(g.p.sound_is_playing(loop));
+  idle_call();
+  EXPECT_EQ(gm.falling_sound, loop);  // one instance while the fall lasts
+  EXPECT_EQ(sounds(), std::vector<std::string>{"fallingwithoutparachute.ogg"});
+
+  g.me.z = 0;  // on the ground: paused, not restarted
+  idle_call();
+  EXPECT_TRUE(loop->paused);
+  idle_call();
+  EXPECT_EQ(gm.falling_sound, loop);
+
+  g.me.z = 4;  // the fall goes on
+  idle_call();
+  EXPECT_FALSE(loop->paused);
+  EXPECT_TRUE(g.p.sound_is_playing(loop));
+
+  g.falling = false;
+  idle_call();
+  EXPECT_FALSE(gm.falling_sound);
+  EXPECT_FALSE(g.p.sound_is_playing(loop));
+  EXPECT_TRUE(sounds().empty());
+}
+
+TEST_F(frame_work, FreeFallLoopEndsTheMomentAfterTheParachuteOpened) {
+  g.falling = true;
+  g.parachute = false;
+  g.me.z = 30;
+  idle_call();
+  const pool_item loop = gm.falling_sound;
+  ASSERT_TRUE(loop);
+
+  // The parachute opens: both loops sound together for 1500 ms.
+  g.parachute = true;
+  gm.parachute_sound = g.p.play_stationary("parachuteloop.ogg", true);
+  g.parachutesoundpositife = true;
+  g.parachutesoundtimer.force(1499);
+  idle_call();
+  EXPECT_EQ(gm.falling_sound, loop);
+  EXPECT_TRUE(g.p.sound_is_playing(loop));
+
+  g.parachutesoundtimer.force(1500);
+  idle_call();
+  EXPECT_FALSE(gm.falling_sound);
+  EXPECT_FALSE(g.p.sound_is_playing(loop));
+  EXPECT_FALSE(g.parachutesoundpositife);
+  EXPECT_LT(g.parachutesoundtimer.elapsed(), 1000);
+  EXPECT_TRUE(g.p.sound_is_playing(gm.parachute_sound));
+
+  // Under the parachute no new free-fall loop starts; at the ground the
+  // parachute pauses and comes back if the fall goes on.
+  idle_call();
+  EXPECT_FALSE(gm.falling_sound);
+  g.me.z = 0;
+  idle_call();
+  EXPECT_TRUE(gm.parachute_sound->paused);
+  g.me.z = 3;
+  idle_call();
+  EXPECT_FALSE(gm.parachute_sound->paused);
+}
+
+TEST_F(frame_work, TheLobbyEndsZombieModeOnce) {
+  g.mapname = "lobby";
+  g.zombie = true;
+  g.walktime = 275;
+  idle_call();
+  idle_call();
+  EXPECT_FALSE(g.zombie);
+  EXPECT_EQ(g.walktime, 250);
+
+  g.mapname = "zombieland";
+  g.zombie = true;
+  idle_call();
+  EXPECT_TRUE(g.zombie);
+  EXPECT_EQ(g.walktime, 250);
+}
+
+TEST_F(frame_work, WatchingFollowsThePositionAndReportsIt) {
+  g.players.push_back(std::make_shared<player>(3, 4.5, 0, "main", "bob", 48000));
+  g.players.back()->facing = 90;
+  g.mapname = "main";
+  g.me = {1, 1, 1};
+  g.facing = 0;
+  g.watching = "bob";
+  g.should_watch = true;
+
+  idle_call();
+  EXPECT_EQ(g.me, vector(3, 4.5, 0));
+  EXPECT_EQ(g.facing, 90);
+  idle_call();  // nothing moved: nothing sent
+  EXPECT_EQ(requests(), std::vector<std::string>{"wcoords 3 4.5 0"});
+
+  g.players.back()->facing = 180;  // a turn alone waits for the next move
+  idle_call();
+  EXPECT_EQ(g.facing, 90);
+  g.players.back()->z = 2;
+  idle_call();
+  EXPECT_EQ(g.facing, 180);
+  EXPECT_EQ(requests(), std::vector<std::string>{"wcoords 3 4.5 2"});
+
+  g.mapname = "lobby";  // followed, never reported
+  g.players.back()->x = 8;
+  idle_call();
+  EXPECT_EQ(g.me.x, 8);
+  g.should_watch = false;  // not following
+  g.players.back()->x = 9;
+  idle_call();
+  g.should_watch = true;
+  g.watching = "nobody";  // not listed
+  idle_call();
+  EXPECT_EQ(g.me.x, 8);
+  EXPECT_TRUE(requests().empty());
+}

@@ -1,0 +1,247 @@
+// Other players joining and leaving, with their notices and voice objects,
+// and the reports that move them.
+#include <gtest/gtest.h>
+#include <opus/opus.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sound/oal.h"
+#include "engine/world/player.h"
+#include "game/startup/match_reset.h"
+#include "globals/globals.h"
+#include "globals/unwind.h"
+#include "tests/netmsg/server_message_fixture.h"
+
+namespace {
+
+std::size_t running_threads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+std::vector<std::string> player_names() {
+  std::vector<std::string> names;
+  for (const auto& p : g.players) names.push_back(p->name);
+  return names;
+}
+
+int decoder_rate(const std::shared_ptr<OpusDecoder>& decoder) {
+  opus_int32 rate = 0;
+  if (!decoder || opus_decoder_ctl(decoder.get(), OPUS_GET_SAMPLE_RATE(&rate)) != OPUS_OK) return 0;
+  return rate;
+}
+
+}  // namespace
+
+class players_test : public server_messages {
+ protected:
+  players_test() {
+    g.name = "me";
+    g.mapname = "main";
+    g.me = {50, 50, 0};
+    g.facing = 0;
+    g.onlinemsg = 1;
+  }
+};
+
+TEST_F(players_test, ArrivalAndDepartureNotices) {
+  struct row {
+    std::string message;
+    std::string sound;  // "" when nothing plays
+    bool in_3d;
+    std::string line;   // "" when nothing is filed
+  };
+  const std::vector<row> rows = {
+      // Within 20 tiles on every axis, on the listener's map: placed.
+      {"offline 30.1 69.9 19.9 bob main", "friendwent.ogg", true, "Friend bob went offline"},
+      {"online 31 50 0 bob main 48000", "friendcame.ogg", true, "friend bob came online"},
+      // Exactly 20 tiles away on one axis: a plain cue and the same line.
+      {"offline 70 50 0 bob main", "friendwent.ogg", false, "Friend bob went offline"},
+      {"online 50 50 -20 carl main 48000", "friendcame.ogg", false, "friend carl came online"},
+      // Another map, however close.
+      {"online 50 50 0 dora lobby 48000", "friendcame.ogg", false, "friend dora came online"},
+      // The own name is never placed.
+      {"online 50 50 0 me main 48000", "friendcame.ogg", false, "friend me came online"},
+  };
+  for (const row& r : rows) {
+    g.p.destroy_all();
+    g.buffers[11].items.clear();
+    receive(0, r.message);
+    if (r.sound.empty()) {
+      EXPECT_TRUE(sounds().empty()) << r.message;
+    } else {
+      ASSERT_EQ(sounds(), std::vector<std::string>{r.sound}) << r.message;
+      const pool_item item = g.p.items.front();
+      EXPECT_EQ(item->placed_3d, r.in_3d) << r.message;
+      EXPECT_FLOAT_EQ(float(item->handle->volume), -20) << r.message;
+    }
+    EXPECT_EQ(buffer("online and offline notifications"), std::vector<std::string>{r.line}) << r.message;
+  }
+
+  // With the notices off nothing plays and nothing is filed, but players
+  // still come and go.
+  g.onlinemsg = 0;
+  g.p.destroy_all();
+  g.buffers[11].items.clear();
+  command("online 50 50 0 erik main 16000");
+  command("offline 50 50 0 carl main");
+  EXPECT_TRUE(sounds().empty());
+  EXPECT_TRUE(buffer("online and offline notifications").empty());
+  EXPECT_EQ(player_names(), (std::vector<std::string>{"dora", "me", "erik"}));
+}
+
+TEST_F(players_test, AddsWithTheirRatesAndAskForFriendsEachTime) {
+  struct row {
+    std::string message;
+    std::string name, map;
+    double x, y, z;
+    int rate;
+  };
+  const std::vector<row> rows = {
+      {"online 1 2 3 anna main 24000", "anna", "main", 1, 2, 3, 24000},
+      // A rate Opus cannot decode at is heard at 48000.
+      {"online 1 2 3 bob main 44100", "bob", "main", 1, 2, 3, 48000},
+      {"online2 4.5 5 6 carl arena 16000", "carl", "arena", 4.5, 5, 6, 16000},
+      {"online2 4 5 6 dora arena", "dora", "arena", 4, 5, 6, 48000},
+      {"online2 4 5 6 erik arena fast", "erik", "arena", 4, 5, 6, 48000},
+      // The map comes before the name here.
+      {"forcespawn 7 8 9 lobby fred 8000", "fred", "lobby", 7, 8, 9, 8000},
+      {"forcespawn 7 8 9 lobby gina", "gina", "lobby", 7, 8, 9, 48000},
+      {"forcespawn 7 8 9 lobby hans 99999999999999999999", "hans", "lobby", 7, 8, 9, 48000},
+  };
+  for (const row& r : rows) {
+    receive(0, r.message);
+    ASSERT_FALSE(g.players.empty()) << r.message;
+    const std::shared_ptr<player>& p = g.players.back();
+    EXPECT_EQ(p->name, r.name) << r.message;
+    EXPECT_EQ(p->map, r.map) << r.message;
+    EXPECT_EQ(vector(p->x, p->y, p->z), vector(r.x, r.y, r.z)) << r.message;
+    EXPECT_EQ(p->samplerate, r.rate) << r.message;
+    EXPECT_EQ(decoder_rate(p->opus_decoder), r.rate) << r.message;
+    EXPECT_EQ(decoder_rate(p->opus_decoder2), r.rate) << r.message;
+  }
+  EXPECT_EQ(requests(), std::vector<std::string>(rows.size(), "resetfriends"));
+  // A forcespawn without its name is no forcespawn: spoken.
+  command("forcespawn 7 8 9 lobby");
+  EXPECT_EQ(speech_.lines(), std::vector<std::string>{"forcespawn 7 8 9 lobby"});
+  EXPECT_EQ(g.players.size(), rows.size());
+}
+
+TEST_F(players_test, EachPlayerGetsTwoVoiceStreamsAtTheVoiceVolume) {
+  for (int volume : {50, 0, 100}) {
+    g.volumeg = volume;
+    const std::size_t threads_before = running_threads();
+    command("online2 1 1 0 p" + std::to_string(volume) + " main 48000");
+    const std::shared_ptr<player> p = g.players.back();
+    EXPECT_EQ(running_threads(), threads_before + 2) << volume;
+    EXPECT_TRUE(p->voice_thread.joinable());
+    EXPECT_TRUE(p->voice_thread2.joinable());
+    struct stream {
+      std::optional<unsigned> src, buf;
+    };
+    for (const stream& s : {stream{p->alsrc, p->albuf}, stream{p->alsrc2, p->albuf2}}) {
+      ASSERT_TRUE(s.src && s.buf);
+      EXPECT_TRUE(al.alIsSource(*s.src));
+      EXPECT_TRUE(al.alIsBuffer(*s.buf));
+      ALfloat gain = -1;
+      al.alGetSourcef(*s.src, AL_GAIN, &gain);
+      EXPECT_FLOAT_EQ(gain, volume / 100.0f);
+      ALint direct = 0, attached = 0;
+      al.alGetSourcei(*s.src, AL_DIRECT_CHANNELS_SOFT, &direct);
+      al.alGetSourcei(*s.src, AL_BUFFER, &attached);
+      EXPECT_EQ(direct, AL_TRUE);
+      EXPECT_EQ(static_cast<unsigned>(attached), *s.buf);
+    }
+    EXPECT_NE(p->alsrc, p->alsrc2);
+  }
+}
+
+// A player who leaves has both playback threads stopped and joined; its
+// OpenAL objects go with the last holder of the record.
+TEST_F(players_test, LeavingStopsThePlayersVoice) {
+  const std::size_t threads_before = running_threads();
+  command("online 1 1 0 anna main 48000");
+  command("online 2 2 0 bob main 48000");
+  std::weak_ptr<player> anna = g.players.front();
+  const unsigned source = *g.players.front()->alsrc;
+  EXPECT_EQ(running_threads(), threads_before + 4);
+
+  command("offline 1 1 0 anna main");
+  EXPECT_EQ(player_names(), std::vector<std::string>{"bob"});
+  EXPECT_EQ(running_threads(), threads_before + 2);
+  EXPECT_TRUE(anna.expired());
+  EXPECT_FALSE(al.alIsSource(source));
+
+  command("offline2 2 2 0 bob");
+  EXPECT_TRUE(g.players.empty());
+  EXPECT_EQ(running_threads(), threads_before);
+  // Someone who is not listed leaving changes nothing.
+  command("offline2 0 0 0 nobody");
+  command("offline 0 0 0 nobody main");
+  EXPECT_TRUE(g.players.empty());
+}
+
+TEST_F(players_test, ResetStopsEveryPlayersVoiceBeforeItsObjectsGo) {
+  const std::size_t threads_before = running_threads();
+  command("online 1 1 0 anna main 48000");
+  command("forcespawn 2 2 0 main bob");
+  std::vector<std::weak_ptr<player>> held(g.players.begin(), g.players.end());
+  std::vector<unsigned> objects;
+  for (const auto& p : g.players) objects.insert(objects.end(), {*p->alsrc, *p->alsrc2});
+  ASSERT_EQ(running_threads(), threads_before + 4);
+
+  reset();
+  EXPECT_TRUE(g.players.empty());
+  EXPECT_EQ(running_threads(), threads_before);
+  for (const auto& w : held) EXPECT_TRUE(w.expired());
+  for (unsigned source : objects) EXPECT_FALSE(al.alIsSource(source));
+}
+
+TEST_F(players_test, TheOwnAccountGoneEndsTheMatch) {
+  for (const char* message : {"offline 1 1 0 me main", "offline2 1 1 0 me"}) {
+    std::vector<std::string> steps;
+    g.reset = [&](bool pools) { steps.push_back(pools ? "reset" : "reset without pools"); };
+    EXPECT_THROW(command(message), unwind_to_account_screen) << message;
+    EXPECT_EQ(steps, std::vector<std::string>{"reset"}) << message;
+    EXPECT_TRUE(buffer("online and offline notifications").empty()) << message;
+  }
+  g.reset = nullptr;
+  // Without a name field the rows do not take the message.
+  command("offline");
+  command("offline2");
+  EXPECT_EQ(speech_.lines(), (std::vector<std::string>{"offline", "offline2"}));
+}
+
+TEST_F(players_test, PositionReportsMoveListedPlayers) {
+  command("online2 0 0 0 anna main 48000");
+  const std::shared_ptr<player> anna = g.players.back();
+  struct row {
+    std::string message;
+    double x, y, z;
+    std::string map;
+    int facing;
+  };
+  const std::vector<row> rows = {
+      {"update_player 1 2 3 anna main 90", 1, 2, 3, "main", 90},
+      {"update_player 1.5 -2 0 anna arena 359.7", 1.5, -2, 0, "arena", 360},
+      {"update_player 1 1 1 anna main 0.5", 1, 1, 1, "main", 0},
+      {"update_player 1 1 1 anna main 1.5", 1, 1, 1, "main", 2},
+      {"update_player2 4 5 6 anna main 90.5", 4, 5, 6, "main", 90},
+      {"update_player2 4 5 6 anna main 91.5", 4, 5, 6, "main", 92},
+      {"update_player2 4 5 6 anna main -720", 4, 5, 6, "main", -720},
+      // Another keyword, or another name, moves nobody here.
+      {"teleport 9 9 9 anna main 9", 4, 5, 6, "main", -720},
+      {"update_player 9 9 9 bob main 9", 4, 5, 6, "main", -720},
+  };
+  for (const row& r : rows) {
+    receive(20, r.message);
+    EXPECT_EQ(vector(anna->x, anna->y, anna->z), vector(r.x, r.y, r.z)) << r.message;
+    EXPECT_EQ(anna->map, r.map) << r.message;
+    EXPECT_EQ(anna->facing, r.facing) << r.message;
+  }
+  EXPECT_TRUE(speech_.lines().empty());
+}

@@ -1,0 +1,84 @@
+#include "tests/netmsg/server_message_fixture.h"
+
+#include <sstream>
+
+#include "engine/util/buffer.h"
+#include "engine/world/player.h"
+#include "game/game_module.h"
+#include "game/netmsg/netloop.h"
+#include "game/request_text.h"
+#include "game/startup/startup_buffers.h"
+#include "globals/globals.h"
+#include "tests/sound/sound_helpers.h"
+
+const std::vector<std::string> server_messages::pack_names = {
+    "friendcame.ogg", "friendwent.ogg", "chat.ogg", "pm.ogg", "shot.ogg", "bigexplode.ogg",
+    "zombiegrowl.ogg", "welcome.ogg", "welcome_back.ogg", "beep.ogg", "jump1.ogg", "jump2.ogg",
+    "jump3.ogg", "jump4.ogg", "land.ogg", "fall.ogg", "grassland.ogg", "grassfall.ogg",
+    "fallingwithoutparachute.ogg", "parachuteloop.ogg"};
+
+server_messages::server_messages() {
+  soundtest::make_open_pack(dir_.path(), pack_names, 5.0);
+  g.buffers.clear();
+  buffer_attach(g.buffers, g.bufferpos);
+  for (const char* name : startup_buffer_names) create_buffer(name);
+  g.fallcheck = nullptr;
+
+  connect();
+  g.connected = true;
+}
+
+server_messages::~server_messages() {
+  for (const auto& p : g.players)
+    if (p) p->stop_voice();
+  g.players.clear();
+  gm.parachute_sound.reset();
+  gm.falling_sound.reset();
+  g.p.destroy_all();
+}
+
+void server_messages::receive(int channel, const std::string& message) {
+  g.e = network_event{event_receive, channel, 0, message};
+  netloop(false, false);
+}
+
+std::vector<std::string> server_messages::buffer(const std::string& name) {
+  for (const auto& b : g.buffers)
+    if (b.name == name) return b.items;
+  return {};
+}
+
+std::vector<std::string> server_messages::sounds() {
+  std::vector<std::string> names;
+  for (const auto& item : g.p.items) names.push_back(item->filename);
+  return names;
+}
+
+pool_item server_messages::newest(const std::string& filename) {
+  for (auto it = g.p.items.rbegin(); it != g.p.items.rend(); ++it)
+    if ((*it)->filename == filename) return *it;
+  return nullptr;
+}
+
+world_snapshot take_snapshot() {
+  world_snapshot s;
+  for (const auto& p : g.players) {
+    std::ostringstream line;
+    line << p->name << ' ' << p->map << ' ' << p->x << ' ' << p->y << ' ' << p->z << ' ' << p->facing;
+    s.players.push_back(line.str());
+  }
+  for (const auto& item : g.p.items) s.sounds.push_back(item->filename);
+  for (const auto& b : g.buffers)
+    if (b.name == "all") s.buffer_all = b.items;
+  s.me = request_text("", g.me.x, g.me.y, g.me.z);
+  s.watching = g.watching;
+  s.mapname = g.mapname;
+  s.mapready = g.mapready;
+  s.zombie = g.zombie;
+  s.should_watch = g.should_watch;
+  s.aim = g.aim;
+  s.facing = g.facing;
+  s.walktime = g.walktime;
+  s.weapons = g.weapons;
+  return s;
+}
