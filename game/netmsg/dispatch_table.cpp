@@ -6,6 +6,7 @@
 // chain as if its keyword were unknown).
 #include "game/netmsg/chat.h"
 #include "game/netmsg/frame_work.h"
+#include "game/netmsg/inventory_record.h"
 #include "game/netmsg/map_data.h"
 #include "game/netmsg/movement_sounds.h"
 #include "game/netmsg/netloop.h"
@@ -41,7 +42,7 @@ const dispatch_tables& netmsg_tables() {
     // Whole channels: inventory record (19), chat line (1), misc text (2),
     // positional sound (3), other players' positions (20: "update_player",
     // "update_player2").
-    t.inventory = nullptr;
+    t.inventory = inventory_message;
     t.chat = chat_line;
     t.misc_text = misc_text;
     t.positional_sound = positional_sound;

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input/events.h"
 #include "engine/util/config.h"
 #include "engine/util/constants.h"
 #include "game/controls/kalvoraloop.h"
+#include "game/menus/server_menu_stack.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
@@ -64,46 +64,21 @@ void enter_match() {
   g.w2 = static_cast<int>(g.weapons2.size()) - 1;
 }
 
-// Takes the last entry off a list of the server-menu stack. The four lists
-// are kept in step by the server menus; should one be short, its part of
-// the entry reads as empty rather than reading past its end.
-template <class T>
-T take_top(std::vector<T>& list) {
-  if (list.empty()) return T{};
-  T top = std::move(list.back());
-  list.pop_back();
-  return top;
-}
-
-// Shows again the server menu that was open when the match was left.
-void reopen_top_server_menu() {
-  std::string id = take_top(g.p1);
-  std::string intro = take_top(g.p2);
-  std::string items = take_top(g.p3);
-  int position = take_top(g.p4);
-  send_request(request_text("mpacket", id));
-  send_request(request_text("mitems", items));
-  g.serverside_menu(id, intro, items, position);
-  process_events();
-}
-
 }  // namespace
 
 void game(bool d) {
   constants::steam = g.steam;
   constants::cache = g.cache;
   if (d) {
-    g.p1.clear();
-    g.p2.clear();
-    g.p3.clear();
-    g.p4.clear();
+    clear_server_menus();
     enter_match();
   }
   send_request(request_text("voicechatwho", g.voicechatwho));
   send_request(request_text("setversion", g.ver));
   send_option_switches();
   send_option_values();
-  if (!g.p1.empty()) reopen_top_server_menu();
+  // Back from a left match (d false): the server menu that was open then.
+  reopen_server_menu(true);
   frame_loop();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
+#include "game/menus/server_menu.h"
 #include "game/netmsg/netloop.h"
 #include "game/startup/catalogues.h"
 #include "game/startup/error_hook.h"
@@ -113,6 +114,7 @@ void publish_operations() {
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
   g.reinit_voicechat = reinit_voicechat;
+  g.serverside_menu = serverside_menu;
   // The map's area lookups and the listener the voices are placed for.
   install_map_lookups();
   install_voice_listener();
