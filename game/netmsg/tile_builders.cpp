@@ -9,19 +9,31 @@
 
 namespace {
 
-// A box of one tile type: the form, the type chooser, the request. A
-// backed-out chooser sends nothing and says nothing.
-void build_typed_box(const std::string& form, std::string (*chooser)(), const char* kind) {
+// The form, then the tile type. A backed-out chooser says nothing: the
+// events are pumped once and nothing is sent.
+struct typed_form {
+  binput answers;
+  std::string type;
+};
+
+std::optional<typed_form> ask_typed_form(const std::string& form, std::string (*chooser)()) {
   auto answers = run_builder_form(form);
-  if (!answers) return;
-  const std::string type = chooser();
+  if (!answers) return std::nullopt;
+  std::string type = chooser();
   if (type.empty()) {
     process_events();
-    return;
+    return std::nullopt;
   }
+  return typed_form{std::move(*answers), std::move(type)};
+}
+
+// A box of one tile type.
+void build_typed_box(const std::string& form, std::string (*chooser)(), const char* kind) {
+  auto asked = ask_typed_form(form, chooser);
+  if (!asked) return;
   std::vector<std::string> values;
-  add_answers(values, *answers, box_keys);
-  values.push_back(type);
+  add_answers(values, asked->answers, box_keys);
+  values.push_back(asked->type);
   send_request(addinmap_request(kind, values));
   process_events();
 }
@@ -42,19 +54,14 @@ void buildhidden_area(const netmessage&) {
 }
 
 void buildstairs(const netmessage&) {
-  auto answers = run_builder_form(staircase_form);
-  if (!answers) return;
-  const std::string type = plattypemenu();
-  if (type.empty()) {
-    process_events();
-    return;
-  }
+  auto asked = ask_typed_form(staircase_form, plattypemenu);
+  if (!asked) return;
   const bool reverse = yesno("Do you want this staircase to be reverse?") == "yes";
   // The type, then the direction, although the form asks the direction first.
   std::vector<std::string> values;
-  add_answers(values, *answers, box_keys);
-  values.push_back(type);
-  add_answers(values, *answers, {"dir"});
+  add_answers(values, asked->answers, box_keys);
+  values.push_back(asked->type);
+  add_answers(values, asked->answers, {"dir"});
   if (reverse) values.push_back("1");
   send_request(addinmap_request("staircase", values));
   process_events();
