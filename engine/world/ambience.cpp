@@ -1,5 +1,7 @@
 #include "engine/world/ambience.h"
 
+#include "engine/sound/audio.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +43,8 @@ void ambience_sources::update(SoundPool& pool, double x, double y, double z, dou
                                        b.maxz - cz, true, 0, 0, e.source.volume);
       }
       if (!e.item->handle->loaded()) {
-        e.refused = true;
+        // Only an open device and pack that refuse the name say it is missing.
+        e.refused = audio_is_open() && sound_pack_error().empty();
         e.item = nullptr;
       }
     } else if (!hear && e.item) {

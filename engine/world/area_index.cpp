@@ -5,7 +5,9 @@
 
 namespace {
 
-// Cell edge of each level, in tiles: 8, 64, 512 ... 262144.
+// Cell edge of each level, in tiles: 8, 64, 512 ... 2097152. The coarsest
+// cells are so large that any box within the limit spans at most two of
+// them on each axis, so no box is filed in more than a few hundred cells.
 constexpr double cell_size(int level) {
   double s = 8;
   for (int i = 0; i < level; ++i) s *= 8;
@@ -25,6 +27,13 @@ long long cell_of(double v, int level) {
 std::uint64_t key(long long cx, long long cy, long long cz) {
   return (static_cast<std::uint64_t>(cx + bias) << 42) |
          (static_cast<std::uint64_t>(cy + bias) << 21) | static_cast<std::uint64_t>(cz + bias);
+}
+
+// How many cells a box takes at a level.
+long long cell_count(const area_box& b, int level) {
+  return (cell_of(b.maxx, level) - cell_of(b.minx, level) + 1) *
+         (cell_of(b.maxy, level) - cell_of(b.miny, level) + 1) *
+         (cell_of(b.maxz, level) - cell_of(b.minz, level) + 1);
 }
 
 }  // namespace
@@ -48,18 +57,22 @@ void area_index::for_cells(int level, const area_box& b, F&& f) {
 }
 
 void area_index::add(std::uint32_t id, const area_box& box) {
-  const int level = level_for(box);
+  int level = level_for(box);
+  // Past the budget every box goes to the coarsest level, where it takes
+  // at most eight cells: memory stays bounded whatever the map holds.
+  if (entries_ + static_cast<std::size_t>(cell_count(box, level)) > entry_budget_)
+    level = levels - 1;
   for_cells(level, box, [&](std::uint64_t k) {
     auto& ids = cells_[level][k];
     // Kept in id order, so a lookup can stop at the first hit from the end.
     ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
+    ++entries_;
   });
   ++filed_[level];
   ++count_;
 }
 
-void area_index::remove(std::uint32_t id, const area_box& box) {
-  const int level = level_for(box);
+bool area_index::remove_at(int level, std::uint32_t id, const area_box& box) {
   bool found = false;
   for_cells(level, box, [&](std::uint64_t k) {
     auto it = cells_[level].find(k);
@@ -68,6 +81,7 @@ void area_index::remove(std::uint32_t id, const area_box& box) {
     auto pos = std::lower_bound(ids.begin(), ids.end(), id);
     if (pos == ids.end() || *pos != id) return;
     ids.erase(pos);
+    --entries_;
     found = true;
     if (ids.empty()) cells_[level].erase(it);
   });
@@ -75,6 +89,11 @@ void area_index::remove(std::uint32_t id, const area_box& box) {
     --filed_[level];
     --count_;
   }
+  return found;
+}
+
+void area_index::remove(std::uint32_t id, const area_box& box) {
+  if (!remove_at(level_for(box), id, box)) remove_at(levels - 1, id, box);
 }
 
 void area_index::clear() {
@@ -83,6 +102,7 @@ void area_index::clear() {
     filed_[level] = 0;
   }
   count_ = 0;
+  entries_ = 0;
 }
 
 std::int64_t area_index::find(double x, double y, double z,

@@ -26,6 +26,12 @@ struct area_box {
 class area_index {
  public:
   static constexpr double limit = 1'000'000;
+  // Cell entries an index takes before every further box goes to the
+  // coarsest level.
+  static constexpr std::size_t default_entry_budget = 4'000'000;
+
+  explicit area_index(std::size_t entry_budget = default_entry_budget)
+      : entry_budget_(entry_budget) {}
 
   // Files a box under `id` (the owner's number for it; the highest id
   // holding a point answers). Bounds must be ordered and within `limit`.
@@ -40,11 +46,15 @@ class area_index {
   std::int64_t find(double x, double y, double z, const std::vector<area_box>& boxes) const;
 
  private:
-  static constexpr int levels = 6;
+  static constexpr int levels = 7;
   using cell_map = std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>;
   cell_map cells_[levels];
   std::size_t filed_[levels] = {};
   std::size_t count_ = 0;
+  std::size_t entries_ = 0;  // ids filed, over all cells
+  std::size_t entry_budget_;
+
+  bool remove_at(int level, std::uint32_t id, const area_box& box);
 
   template <class F>
   static void for_cells(int level, const area_box& box, F&& f);

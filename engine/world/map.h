@@ -126,7 +126,7 @@ class world_map {
  public:
   // Caps that keep any map text bounded: longer lines, lines beyond the
   // count and coordinates beyond the range are skipped.
-  static constexpr std::size_t max_elements = 1'000'000;
+  static constexpr std::size_t max_elements = 500'000;
   static constexpr std::size_t max_line_length = 64 * 1024;
   static constexpr double max_coordinate = 1'000'000;
 

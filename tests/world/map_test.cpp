@@ -103,7 +103,7 @@ TEST(WorldMap, FixtureLookupTable) {
 }
 
 TEST(WorldMap, LinesThatDoNotReadAreSkipped) {
-  const char* bad[] = {
+  const std::string bad[] = {
       "",
       "# a comment",
       "platform:0:1:0:1:0:0",          // no type
@@ -117,10 +117,10 @@ TEST(WorldMap, LinesThatDoNotReadAreSkipped) {
       "door:0:1:0:1:0:1:2:2:2:x:a.ogg:b.ogg",
       "teleporter:0:1:0:1:0:1",
       ":::::::",
-      std::string(70 * 1024, 'a').c_str(),
+      std::string(70 * 1024, 'a'),
   };
   world_map m;
-  for (const char* line : bad) EXPECT_FALSE(m.add_line(line)) << line;
+  for (const auto& line : bad) EXPECT_FALSE(m.add_line(line)) << line.substr(0, 60);
   EXPECT_EQ(m.element_count(), 0u);
   // Bounds given backwards are sorted; blanks and a trailing CR are allowed.
   EXPECT_TRUE(m.add_line(" platform: 5 :0:5:0:1:0:dirt\r"));
@@ -198,4 +198,28 @@ TEST(WorldMap, EditsByTheServer) {
   m.spawn_zone(0, 1e9, 0, 1, 0, 0, "x");
   EXPECT_EQ(m.texts("platform").size(), 1u);
   EXPECT_EQ(m.texts("zone").size(), 2u);
+}
+
+TEST(AreaIndex, BoxesPastTheBudgetStayFoundAndRemovable) {
+  // Boxes that take 64 cells each: past the budget they go to the coarsest
+  // level, and every lookup and removal still holds.
+  area_index index(10'000);
+  std::vector<area_box> boxes;
+  const std::uint32_t count = 400;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const double x = (i % 20) * 40.0, y = (i / 20) * 40.0;
+    boxes.push_back({x, x + 30, y, y + 30, 0, 30});
+    index.add(i, boxes.back());
+  }
+  EXPECT_EQ(index.find(5, 5, 5, boxes), 0);
+  const area_box& last = boxes[count - 1];
+  EXPECT_EQ(index.find(last.minx + 1, last.miny + 1, 1, boxes), count - 1);
+  // A box over an earlier one, filed past the budget, answers on top.
+  boxes.push_back({0, 10, 0, 10, 0, 10});
+  index.add(count, boxes.back());
+  EXPECT_EQ(index.find(5, 5, 5, boxes), count);
+  index.remove(count, boxes.back());
+  EXPECT_EQ(index.find(5, 5, 5, boxes), 0);
+  index.remove(count - 1, last);
+  EXPECT_EQ(index.find(last.minx + 1, last.miny + 1, 1, boxes), -1);
 }
