@@ -58,6 +58,12 @@ TEST_F(match_scenario, MapPlayersSoundsChatAndWelcome) {
   EXPECT_EQ(vector(g.players[1]->x, g.players[1]->y, g.players[1]->z), vector(41, 40, 0));
   EXPECT_EQ(g.players[1]->facing, 180);
   EXPECT_EQ(newest("grassland.ogg")->x, 13);
+  // Anna walked on grass and is heard where she now stands; Bob stands
+  // where the map has no floor.
+  std::vector<vector> steps;
+  for (const auto& item : g.p.items)
+    if (item->filename.rfind("grassstep", 0) == 0) steps.push_back({item->x, item->y, item->z});
+  EXPECT_EQ(steps, std::vector<vector>{vector(13, 11, 0)});
 
   server_.send(0, "offline 41 40 0 bob main");
   server_.send(3, "bigexplode 20 20 0 main 80");
