@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/input/events.h"
 #include "engine/input/key_hold.h"
 #include "engine/speech/speech.h"
+#include "game/menus/server_menu_stack.h"
 #include "game/world/mainloop.h"
 #include "globals/globals.h"
 
@@ -68,20 +70,9 @@ void change_voicechat_volume(const std::string& name) {
   // Kept across runs: a change would otherwise wait for some later save.
   if (changed && g.writeprefs) g.writeprefs();
   const std::string closing = "Volume changed to " + std::to_string(value);
-  const bool menu_waiting = !g.p1.empty() && !g.p2.empty() && !g.p3.empty() && !g.p4.empty();
-  if (menu_waiting) {
-    const std::string id = g.p1.back();
-    g.p1.pop_back();
-    const std::string intro = g.p2.back();
-    g.p2.pop_back();
-    const std::string items = g.p3.back();
-    g.p3.pop_back();
-    const int pos = g.p4.back();
-    g.p4.pop_back();
-    speak(closing);
-    g.serverside_menu(id, intro, items, pos);
-  } else {
-    speak(closing);
-  }
+  // Back to the server menu the dialog was opened from, if one waits.
+  const std::optional<server_menu_entry> waiting = pop_server_menu();
+  speak(closing);
+  if (waiting) g.serverside_menu(waiting->id, waiting->intro, waiting->items, waiting->pos);
   process_events();
 }
