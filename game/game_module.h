@@ -24,9 +24,9 @@ struct game_module {
   std::vector<std::string> guns;
   std::vector<std::string> cannotdraw;
 
-  // The looping sounds of the open parachute and of a free fall without
-  // one, on g.p; null while none plays. The per-call frame work of the
-  // network pump keeps them in step with the player's height.
+  // The looping sounds of an open parachute and of a fall without one,
+  // on g.p; empty while none plays. The server's messages start and clear
+  // them; a landing stops their sounds.
   pool_item parachute_sound;
   pool_item falling_sound;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "menu/menu.h"
 
 // Controller questions of the in-game controls. Without a controller
@@ -7,6 +9,9 @@
 // come from g.jcontrols (-1 for an action without a button) and go to the
 // controller unchanged.
 bool joystick_button_pressed(int button);
+// The controller button of an action in g.jcontrols, -1 for an action
+// without one.
+int jcontrol_button(const std::string& action);
 bool joystick_button_down(int button);
 bool joystick_button_released(int button);
 bool joystick_button_up(int button);

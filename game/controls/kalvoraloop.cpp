@@ -5,7 +5,17 @@
 #include <utility>
 
 #include "engine/input/events.h"
+#include "game/controls/aim.h"
+#include "game/controls/firing.h"
 #include "game/controls/joystick_queries.h"
+#include "game/controls/movement.h"
+#include "game/controls/posture.h"
+#include "game/controls/rain.h"
+#include "game/controls/turning.h"
+#include "game/controls/upkeep.h"
+#include "game/controls/vehicle_keys.h"
+#include "game/controls/weapon_cycling.h"
+#include "game/controls/weapon_slots.h"
 #include "game/startup/leaving.h"
 #include "game/startup/match_reset.h"
 #include "game/voice/voice_keys.h"
@@ -50,50 +60,53 @@ frame_step carry_out_confirmed_leave(closure_ref) {
 // other parts of the game bring are listed in their places; each takes its
 // slot when it is built. "(ends)" marks groups that can end the frame.
 constexpr frame_handler frame_handlers[] = {
-    // Not built yet: Alt+F switches angle/step aiming (ends).
-    // Not built yet: on a bike: A or Left steers left (ends); D or Right
-    //   steers right (ends); Space horn (ends); Up held with G up moves on
-    //   (ends); Escape leaves the bike (ends).
-    // Not built yet: upkeep: auto-tracking beeps.
-    // Not built yet: upkeep: rain fade-in and rain volume steps.
-    // Not built yet: Backspace during a jump holds on to a wall / lets go.
-    // Not built yet: upkeep: rain paused in the lobby, resumed outside.
-    // Not built yet: upkeep: weapon-turn sound after a change of facing (ends).
-    // Not built yet: upkeep: ground contact ends parachute and falling loops.
-    // Not built yet: upkeep: rain loop reloaded when its sound changes.
-    // Not built yet: upkeep: moving sounds of the map.
-    // Not built yet: upkeep: reverb slot of the rain loop (ends).
+    aim_mode_toggle,  // (ends)
+    bike_steer_left,  // (ends)
+    bike_steer_right,  // (ends)
+    bike_horn,  // (ends)
+    bike_move_on,  // (ends)
+    bike_get_off,  // (ends)
+    auto_tracking_beeps,
+    rain_volume_steps,
+    wall_grab,
+    rain_in_lobby,
+    weapon_turn_sound,  // (ends)
+    ground_contact,
+    rain_loop_for_position,
+    moving_sounds,
+    rain_reverb,  // (ends)
     // Not built yet: F7 sonar on/off.
-    // Not built yet: Shift with a Control key: weapon action requests.
-    // Not built yet: upkeep: vertical aim held within its maximum.
-    // Not built yet: upkeep: tracking dropped in the lobby.
-    // Not built yet: upkeep: stand-up completed after 1400 ms.
-    // Not built yet: Alt: quick turns by 180 degrees (ends).
+    weapon_action_requests,
+    aim_ceiling,
+    tracking_in_lobby,
+    stand_up_done,
+    quick_turns,  // (ends)
     // Not built yet: Shift+P accounts request.
-    // Not built yet: Shift+1 (with or without Alt): second hand feet or unequip (ends).
-    // Not built yet: upkeep: end of the leave refusal after a hit.
-    // Not built yet: upkeep: step interval restored after a vehicle.
-    // Not built yet: upkeep: player moved out of a wall tile (ends).
-    // Not built yet: upkeep: server-menu stack cleared.
-    // Not built yet: upkeep: weapon-switch timer readied, hat centred.
-    // Not built yet: upkeep: fast-walk rule.
+    shift_one,  // (ends)
+    leave_refusal_over,
+    step_interval_after_vehicle,
+    out_of_wall,  // (ends)
+    server_menu_stack,
+    weapon_switch_ready,
+    fast_walk_rule,
     // Not built yet: Alt without Shift, 1 to 5: inventory category.
     // Not built yet: Shift with Page Up/Down repeating: map music volume.
     voice_chat_keys,
     community_voice_keys,
-    // Not built yet: wheel or hat up/down: weapon cycling (ends).
-    // Not built yet: 1 without Shift and Alt: punch.
-    // Not built yet: Shift+Alt+1: feet in the second hand.
+    next_weapon,  // (ends)
+    previous_weapon,  // (ends)
+    punch_key,
+    feet_key,
     world_update,
-    // Not built yet: mouse turning.
-    // Not built yet: upkeep: signs and doors of the map.
+    mouse_turning,
+    signs_and_doors,
     // Not built yet: Alt+P builder request.
     // Not built yet: G held: look-around camera; G up: camera back (ends).
     // Not built yet: Z without Shift and Alt: current area.
     // Not built yet: F1, F2, F3: message of the day, ping, beacon.
-    // Not built yet: number keys into the first hand (ends).
-    // Not built yet: Shift+Alt number keys into the second hand (ends).
-    // Not built yet: Shift number keys store the drawn weapon.
+    first_hand_slots,  // (ends)
+    second_hand_slots,  // (ends)
+    store_slots,
     // Not built yet: F4 admin message (ends).
     // Not built yet: media player keys.
     // Not built yet: F9 video search.
@@ -107,10 +120,10 @@ constexpr frame_handler frame_handlers[] = {
     // Not built yet: Enter actions.
     // Not built yet: Delete: action menu on the current message (ends).
     // Not built yet: Backspace or controller drop button: drop an item.
-    // Not built yet: first-hand fire (ends).
-    // Not built yet: second-hand fire (ends).
-    // Not built yet: Space with Shift or Alt: throw a weapon.
-    // Not built yet: Space or controller jump button: jump.
+    first_hand_fire,  // (ends)
+    second_hand_fire,  // (ends)
+    throw_keys,
+    jump_key,
     // Not built yet: End/Home repeating without Shift: master volume.
     // Not built yet: H health request.
     // Not built yet: I (by scancode): inventory menu (ends).
@@ -125,22 +138,22 @@ constexpr frame_handler frame_handlers[] = {
     // Not built yet: L team information and translation menus.
     // Not built yet: X, Y: ammunition and score requests.
     // Not built yet: backquote: weapon information.
-    // Not built yet: Shift/Alt+Z: stand up or sit down.
-    // Not built yet: middle button, R, controller reload: reload or unload.
+    sit_or_stand,
+    reload_keys,
     leave_the_match,
     carry_out_confirmed_leave,
     // Not built yet: C or controller coordinates button.
     // Not built yet: Left while spectating: previous player.
-    // Not built yet: Shift with turn keys repeating: fine turning.
+    fine_turns_first,
     // Not built yet: Right while spectating: next player.
-    // Not built yet: Shift with turn keys repeating: fine turning, second group.
-    // Not built yet: turn keys: coarse turning.
-    // Not built yet: upkeep: vertical aim back to level in the lobby.
-    // Not built yet: Up or W repeating: aim up.
-    // Not built yet: Alt+X duck or unduck; upkeep: forced unduck.
-    // Not built yet: Down or S repeating: aim down.
-    // Not built yet: F or controller facing button: facing report.
-    // Not built yet: climbing down and up, then walking.
+    fine_turns_second,
+    coarse_turns,
+    aim_back_to_level,
+    aim_up,
+    duck_or_unduck,
+    aim_down,
+    facing_report,
+    climb_and_walk,
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/world/map_access.h"
 #include "game/world/moving_sounds.h"
 #include "game/world/sources.h"
+#include "game/world/zone_effects.h"
 #include "globals/globals.h"
 
 void free_voice_stream(unsigned int source, unsigned int buffer) {
@@ -61,6 +62,7 @@ void reset(bool resetpool) {
   g.connected = false;
   g.inthegame = false;
   clear_map();
+  release_zone_effects();  // while the players' sources still live
   // Each player's voice playback is stopped first (its threads may still
   // hold the player, and OpenAL reuses deleted names at once), then its
   // voice and community voice are freed; the emptied fields keep the

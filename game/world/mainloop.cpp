@@ -1,8 +1,15 @@
 #include "game/world/mainloop.h"
 
 #include "engine/util/file_directories.h"
+#include "engine/world/moving_sound.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
+#include "game/world/jump_and_fall.h"
+#include "game/world/positions.h"
+#include "game/world/sonar.h"
+#include "game/world/sources.h"
+#include "game/world/tracking.h"
+#include "game/world/voice_sources.h"
 #include "globals/globals.h"
 #include "menu/menu.h"
 
@@ -15,6 +22,11 @@ enum class world_step {
 
 // A language file whose language name was empty.
 constexpr const char* nameless_language_file = "lang/.lng";
+
+world_step sonar() {
+  sonar_step();
+  return world_step::go_on;
+}
 
 world_step end_weapon_draw() {
   if (g.drawing && g.drawtimer.elapsed() > g.drawtime) g.drawing = false;
@@ -31,15 +43,27 @@ world_step mouse_step() {
   return world_step::go_on;
 }
 
+// A moving sound left over from another map is never heard again.
+void drop_moving_sounds_of_other_maps() {
+  std::erase_if(g.msounds, [](const std::shared_ptr<moving_sound>& m) {
+    if (m && m->map == g.mapname) return false;
+    if (m) g.p.destroy_sound(m->loopint);
+    return true;
+  });
+}
+
 world_step once_a_second_cleanup() {
   if (gm.msoundtimer.elapsed() > 1000) {
     gm.msoundtimer.restart();
     if (file_exists(nameless_language_file)) file_delete(nameless_language_file);
-    // Not built yet: the moving sounds of other maps (their loop destroyed
-    // on g.p, the entry dropped; loopint -5 is kept) join here with the
-    // moving-sound module.
+    drop_moving_sounds_of_other_maps();
   }
   return world_step::go_on;
+}
+
+// Attaching a zone effect ends the call, at most once a second.
+world_step voice_sources() {
+  return voice_sources_and_zones() ? world_step::end_call : world_step::go_on;
 }
 
 world_step network_poll() {
@@ -63,8 +87,29 @@ world_step position_for_tile_tests() {
   return world_step::go_on;
 }
 
+world_step ambience_sources() {
+  sourcecheckloop();
+  return world_step::go_on;
+}
+
+world_step position_watch() {
+  positions();
+  return world_step::go_on;
+}
+
 world_step step_interval() {
   g.movetime = g.jumping ? g.airtime : g.walktime;
+  return world_step::go_on;
+}
+
+world_step tracking() {
+  tracking_beeps();
+  return world_step::go_on;
+}
+
+world_step jump_and_fall() {
+  fallloop();
+  fallingloop();
   return world_step::go_on;
 }
 
@@ -72,21 +117,19 @@ world_step step_interval() {
 // hold skips only itself. Steps of the world that other parts of the game
 // bring are listed in their places.
 constexpr world_step (*world_steps[])() = {
-    // Not built yet: sonar (every 200 ms while g.sonar is 1).
+    sonar,
     end_weapon_draw,
     mouse_step,
     once_a_second_cleanup,
-    // Not built yet: once a second, the other players' voice sources and
-    // their reverb, echo and EAX reverb zone effects. Creating an effect
-    // ends the call (end_call) right there.
+    voice_sources,
     network_poll,
     focus_muting,
-    // Not built yet: the map's ambience sources (sourcecheckloop).
-    // Not built yet: positions (listener moves, zone names, fall check).
+    ambience_sources,
+    position_watch,
     position_for_tile_tests,
     step_interval,
-    // Not built yet: tracking beeps.
-    // Not built yet: jump and fall (g.fallloop, then g.fallingloop).
+    tracking,
+    jump_and_fall,
 };
 
 }  // namespace

@@ -39,15 +39,23 @@ void match_test::connect() {
   FAIL() << "no connect event from the scripted server";
 }
 
-std::vector<std::string> match_test::requests_so_far() {
+std::vector<testsupport::received_packet> match_test::packets_so_far() {
   const std::string marker = "--marker--";
   EXPECT_TRUE(send_request(marker));
   EXPECT_TRUE(server_.wait_for(0, marker).has_value());
-  std::vector<std::string> texts;
+  std::vector<testsupport::received_packet> packets;
   for (const auto& packet : server_.packets()) {
     if (packet.data == marker) break;
-    if (packet.channel == 0) texts.push_back(packet.data);
+    packets.push_back(packet);
   }
   server_.clear_packets();
+  return packets;
+}
+
+std::vector<std::string> match_test::requests_so_far() {
+  std::vector<std::string> texts;
+  for (const auto& packet : packets_so_far()) {
+    if (packet.channel == 0) texts.push_back(packet.data);
+  }
   return texts;
 }

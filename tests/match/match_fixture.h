@@ -20,6 +20,8 @@ class match_test : public ::testing::Test {
   // Channel-0 texts the server received, up to (not including) a marker
   // request sent now: everything the client sent before this call.
   std::vector<std::string> requests_so_far();
+  // The same as packets, on every channel, reliable or not.
+  std::vector<testsupport::received_packet> packets_so_far();
   static const std::string match_token;
 
   testsupport::sdl_session sdl_;

@@ -1,0 +1,107 @@
+// The player's death: the wait with the world running, the choice and the
+// requests.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/game_module.h"
+#include "game/world/death.h"
+#include "globals/globals.h"
+#include "tests/housekeeping/housekeeping_fixture.h"
+
+using testsupport::push_key;
+
+namespace {
+
+struct death_case {
+  const char* what;
+  std::vector<SDL_Keycode> keys;
+  std::string spoken;
+  std::string request;
+};
+
+// A frame count no death needs: a test that gets there fails instead of
+// waiting for ever.
+void count_frame(int& frames) {
+  if (++frames > 10000) throw std::runtime_error("the death sequence does not end");
+}
+
+bool death_menu_open() {
+  return gm.m.items.size() == 2 && gm.m.items[0].name == "watch" && gm.m.items[1].name == "lobby";
+}
+
+}  // namespace
+
+TEST_F(housekeeping_test, DeathWaitsThenAsks) {
+  const std::vector<death_case> cases = {
+      {"watch", {SDLK_RETURN}, "Watching the match", "regenerate"},
+      {"lobby", {SDLK_DOWN, SDLK_RETURN}, "Respawning", "regenerate2"},
+      {"escape does nothing", {SDLK_ESCAPE, SDLK_DOWN, SDLK_RETURN}, "Respawning", "regenerate2"},
+  };
+  for (const death_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.cannotexit = true;
+    g.aim = 3;
+    gm.m.reset(true);
+    new_sounds();
+    sent();
+    speech_.clear();
+    int frames_waiting = 0, frames = 0;
+    bool pushed = false;
+    std::int64_t first_menu_frame_at = -1;
+    g.netloop = [&](bool, bool) {
+      count_frame(frames);
+      if (!death_menu_open()) {
+        ++frames_waiting;
+        clock_.advance(500);
+        return;
+      }
+      if (first_menu_frame_at < 0) first_menu_frame_at = g.loldietimer.elapsed();
+      if (!pushed) {
+        for (SDL_Keycode key : c.keys) push_key(key);
+        pushed = true;
+      }
+    };
+    death();
+    EXPECT_FALSE(g.cannotexit);
+    EXPECT_EQ(g.aim, 0);
+    EXPECT_EQ(frames_waiting, 7);  // 3500 ms in steps of 500: the 7th reads 3500
+    EXPECT_GE(first_menu_frame_at, 3500);
+    const auto names = new_sound_names();
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"misc331.ogg", "misc333.ogg", "misc334.ogg"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"R " + c.request, "R aim 0"}));
+    const auto spoken = speech_.lines();
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back(), c.spoken);
+  }
+}
+
+// A "die" while the first is being answered opens no second menu: the one
+// choice answers both, and one request goes out.
+TEST_F(housekeeping_test, OneDeathMenuAtATime) {
+  int calls = 0;
+  bool pushed = false;
+  gm.m.reset(true);
+  g.netloop = [&](bool, bool) {
+    count_frame(calls);
+    if (calls == 2 || calls == 20) {
+      g.loldietimer.restart();  // as the message handler does before death()
+      death();
+    }
+    if (!death_menu_open()) {
+      clock_.advance(500);
+      return;
+    }
+    if (calls > 20 && !pushed) {
+      push_key(SDLK_RETURN);
+      pushed = true;
+    }
+  };
+  sent();
+  death();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"R regenerate", "R aim 0"}));
+}

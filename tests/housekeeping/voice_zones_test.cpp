@@ -1,0 +1,326 @@
+// Other players' voice sources once a second, and the reverb, echo and EAX
+// reverb of the listener's zone on them, observed through OpenAL Soft.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sound/oal.h"
+#include "engine/world/map.h"
+#include "engine/world/player.h"
+#include "game/game_module.h"
+#include "game/world/mainloop.h"
+#include "game/world/zone_effects.h"
+#include "globals/globals.h"
+#include "tests/housekeeping/housekeeping_fixture.h"
+
+namespace {
+
+// Live OpenAL Soft objects, counted by asking each name in use: names are
+// small numbers handed out from 1.
+int live_slots() {
+  int n = 0;
+  for (ALuint id = 1; id <= 4096; ++id) n += efx.alIsAuxiliaryEffectSlot(id) ? 1 : 0;
+  return n;
+}
+int live_effects() {
+  int n = 0;
+  for (ALuint id = 1; id <= 4096; ++id) n += efx.alIsEffect(id) ? 1 : 0;
+  return n;
+}
+
+// OpenAL Soft cannot be asked what a send feeds, but it refuses to delete
+// a slot that a source still feeds: a slot that survives deletion is fed.
+bool fed_by_a_source(unsigned slot) {
+  efx.alDeleteAuxiliaryEffectSlots(1, &slot);
+  al.alGetError();
+  return efx.alIsAuxiliaryEffectSlot(slot);
+}
+
+std::shared_ptr<player> add_player(const std::string& name) {
+  auto p = std::make_shared<player>(0, 0, 0, "arena", name, 48000);
+  g.players.push_back(p);
+  return p;
+}
+
+// The listener's zones, switched by the test.
+struct zones {
+  std::shared_ptr<reverb_zone> reverb;
+  std::shared_ptr<echo_zone> echo;
+  std::shared_ptr<eaxreverb_zone> eax;
+  int lookups = 0;
+  void install() {
+    g.get_reverb_at = [this](double, double, double) {
+      ++lookups;
+      return std::shared_ptr<const reverb_zone>(reverb);
+    };
+    g.get_echo_at = [this](double, double, double) {
+      ++lookups;
+      return std::shared_ptr<const echo_zone>(echo);
+    };
+    g.get_eaxreverb_at = [this](double, double, double) {
+      ++lookups;
+      return std::shared_ptr<const eaxreverb_zone>(eax);
+    };
+  }
+};
+
+class voice_zone_test : public housekeeping_test {
+ protected:
+  voice_zone_test() {
+    z.install();
+    polls = 0;
+    g.netloop = [this](bool, bool) { ++polls; };
+  }
+  ~voice_zone_test() override { release_zone_effects(); }
+
+  // One call of the frame's housekeeping once a second has passed.
+  void pass() {
+    clock_.advance(1001);
+    mainloop();
+  }
+
+  zones z;
+  int polls = 0;
+};
+
+}  // namespace
+
+// Buffers and sources appear for players that lack them, with the voice
+// gain and direct channels, the buffer bound; gated strictly over 1000 ms.
+TEST_F(voice_zone_test, StreamsGetTheirBufferAndSource) {
+  g.volumeg = 33;
+  auto a = add_player("ann");
+  gm.altimer.restart();
+  clock_.advance(1000);
+  mainloop();
+  EXPECT_FALSE(a->alsrc);
+  clock_.advance(1);
+  mainloop();
+  for (auto [src, buf] : {std::pair{a->alsrc, a->albuf}, std::pair{a->alsrc2, a->albuf2}}) {
+    ASSERT_TRUE(src && buf);
+    EXPECT_TRUE(al.alIsSource(*src));
+    EXPECT_TRUE(al.alIsBuffer(*buf));
+    float gain = 0;
+    al.alGetSourcef(*src, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.33f);
+    ALint direct = 0, bound = 0;
+    al.alGetSourcei(*src, 4147, &direct);
+    al.alGetSourcei(*src, AL_BUFFER, &bound);
+    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(static_cast<unsigned>(bound), *buf);
+  }
+  // A player with a buffer but no source gets a source bound to that buffer.
+  auto b = add_player("bob");
+  ALuint kept = 0;
+  al.alGenBuffers(1, &kept);
+  b->albuf = kept;
+  pass();
+  ASSERT_TRUE(b->alsrc);
+  ALint bound = 0;
+  al.alGetSourcei(*b->alsrc, AL_BUFFER, &bound);
+  EXPECT_EQ(static_cast<unsigned>(bound), kept);
+  EXPECT_EQ(polls, 3);  // making sources does not end a call
+}
+
+// Frames waiting more than 5000 ms without a batch are dropped.
+TEST_F(voice_zone_test, StalledFramesAreDropped) {
+  auto a = add_player("ann");
+  a->audio_buffer = {"x", "y"};
+  a->audio_buffer2 = {"z"};
+  a->alplayed = true;
+  a->clearbuffertimer.restart();
+  a->clearbuffertimer2.restart();
+  a->clearbuffertimer.force(4000);
+  a->clearbuffertimer2.force(5000 - 1001);
+  pass();  // 5001 and 5000 ms
+  EXPECT_TRUE(a->audio_buffer.empty());
+  EXPECT_FALSE(a->alplayed);
+  EXPECT_LT(a->clearbuffertimer.elapsed(), 10);
+  EXPECT_EQ(a->audio_buffer2.size(), 1u);
+}
+
+// Entering a reverb zone with two players: one effect per pass, first the
+// voice chat streams in list order, then the community streams; each
+// attaching call skips the network poll. Only the voice chat stream gets
+// the zone's values. Leaving removes all four in one pass that goes on.
+TEST_F(voice_zone_test, ReverbComesOneStreamPerPassAndGoesAtOnce) {
+  auto a = add_player("ann");
+  auto b = add_player("bob");
+  pass();
+  ASSERT_EQ(polls, 1);
+  const int slots_before = live_slots();
+
+  z.reverb = std::make_shared<reverb_zone>();
+  z.reverb->_decay_time = 7.5;
+  z.reverb->_density = 0.25;
+  struct expect_row {
+    std::shared_ptr<player> who;
+    bool community;
+  };
+  const std::vector<expect_row> order = {{a, false}, {b, false}, {a, true}, {b, true}};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    pass();
+    EXPECT_EQ(polls, 1) << "pass " << i;
+    const player& p = *order[i].who;
+    const auto& slot = order[i].community ? p.slot2 : p.slot;
+    const auto& effect = order[i].community ? p.effect2 : p.effect;
+    ASSERT_TRUE(slot && effect) << "pass " << i;
+    EXPECT_TRUE(order[i].community ? p.reverb2 : p.reverb);
+    EXPECT_TRUE(fed_by_a_source(*slot));
+    ALint type = 0;
+    efx.alGetEffecti(*effect, AL_EFFECT_TYPE, &type);
+    EXPECT_EQ(type, AL_EFFECT_REVERB);
+    float decay = 0;
+    efx.alGetEffectf(*effect, AL_REVERB_DECAY_TIME, &decay);
+    EXPECT_FLOAT_EQ(decay, order[i].community ? AL_REVERB_DEFAULT_DECAY_TIME : 7.5f);
+    EXPECT_EQ(live_slots(), slots_before + static_cast<int>(i) + 1);
+  }
+  // Staying: nothing more is made and the frame runs on.
+  pass();
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(live_slots(), slots_before + 4);
+
+  z.reverb.reset();
+  pass();
+  EXPECT_EQ(polls, 3);
+  for (const auto& p : {a, b}) {
+    EXPECT_FALSE(p->slot || p->effect || p->slot2 || p->effect2);
+    EXPECT_FALSE(p->reverb || p->reverb2);
+  }
+  // Every slot could be deleted: no send fed it any more.
+  EXPECT_EQ(live_slots(), slots_before);
+}
+
+// How the three kinds meet on one stream (one player; the community stream
+// follows the voice chat stream one pass later, so only the first is read).
+TEST_F(voice_zone_test, KindsMeetOnOneStream) {
+  auto a = add_player("ann");
+  pass();
+  auto kind = [&] {
+    if (!a->slot) return std::string("none");
+    if (a->reverb) return std::string("reverb");
+    if (a->echo) return std::string("echo");
+    if (a->eaxreverb) return std::string("eax");
+    return std::string("?");
+  };
+  auto effect_type = [&] {
+    ALint type = 0;
+    efx.alGetEffecti(*a->effect, AL_EFFECT_TYPE, &type);
+    return type;
+  };
+  auto r = std::make_shared<reverb_zone>();
+  auto e = std::make_shared<echo_zone>();
+  auto x = std::make_shared<eaxreverb_zone>();
+  struct step {
+    const char* where;
+    std::shared_ptr<reverb_zone> reverb;
+    std::shared_ptr<echo_zone> echo;
+    std::shared_ptr<eaxreverb_zone> eax;
+    const char* after;  // the voice chat stream's effect after one pass
+  };
+  const std::vector<step> walk = {
+      {"echo and EAX reverb zone", nullptr, e, x, "echo"},
+      {"reverb and echo zone", r, e, nullptr, "echo"},
+      {"reverb zone only: echo goes", r, nullptr, nullptr, "none"},
+      {"reverb zone only, next pass", r, nullptr, nullptr, "reverb"},
+      {"EAX zone only: switches in one pass", nullptr, nullptr, x, "eax"},
+      {"echo zone only: EAX goes first", nullptr, e, nullptr, "none"},
+      {"no zone", nullptr, nullptr, nullptr, "none"},
+  };
+  for (const step& s : walk) {
+    z.reverb = s.reverb;
+    z.echo = s.echo;
+    z.eax = s.eax;
+    // Two passes per place so the community stream keeps up; the voice
+    // chat stream is judged after the first.
+    pass();
+    EXPECT_EQ(kind(), s.after) << s.where;
+    if (a->effect) {
+      const ALint expected = a->reverb ? AL_EFFECT_REVERB : a->echo ? AL_EFFECT_ECHO : AL_EFFECT_EAXREVERB;
+      EXPECT_EQ(effect_type(), expected) << s.where;
+    }
+    pass();
+  }
+}
+
+// The EAX reverb takes the zone's numbers, pans clamped into -1..1.
+TEST_F(voice_zone_test, EaxReverbTakesTheZoneValues) {
+  auto a = add_player("ann");
+  pass();
+  z.eax = std::make_shared<eaxreverb_zone>();
+  z.eax->_decay_time = 3.25;
+  z.eax->_echo_depth = 0.5;
+  z.eax->_reflections_pan = 4;
+  z.eax->_late_reverb_pan = -0.5;
+  pass();
+  ASSERT_TRUE(a->eaxreverb && a->effect);
+  float decay = 0, depth = 0, pan[3] = {}, late[3] = {};
+  efx.alGetEffectf(*a->effect, AL_EAXREVERB_DECAY_TIME, &decay);
+  efx.alGetEffectf(*a->effect, AL_EAXREVERB_ECHO_DEPTH, &depth);
+  efx.alGetEffectfv(*a->effect, AL_EAXREVERB_REFLECTIONS_PAN, pan);
+  efx.alGetEffectfv(*a->effect, AL_EAXREVERB_LATE_REVERB_PAN, late);
+  EXPECT_FLOAT_EQ(decay, 3.25f);
+  EXPECT_FLOAT_EQ(depth, 0.5f);
+  EXPECT_FLOAT_EQ(pan[0], 1.0f);
+  EXPECT_FLOAT_EQ(late[0], -0.5f);
+  pass();
+  ASSERT_TRUE(a->eaxreverb2 && a->effect2);
+  efx.alGetEffectf(*a->effect2, AL_EAXREVERB_DECAY_TIME, &decay);
+  EXPECT_FLOAT_EQ(decay, AL_EAXREVERB_DEFAULT_DECAY_TIME);
+}
+
+// A thousand times in and out of a zone (with a player leaving and another
+// joining on the way) leaves as many slots and effects as before; so does a
+// match reset with effects attached.
+TEST_F(voice_zone_test, NoSlotOutlivesItsZone) {
+  auto a = add_player("ann");
+  pass();
+  const int slots = live_slots(), effects = live_effects();
+  auto r = std::make_shared<reverb_zone>();
+  auto e = std::make_shared<echo_zone>();
+  auto x = std::make_shared<eaxreverb_zone>();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    z.reverb = cycle % 3 == 0 ? r : nullptr;
+    z.echo = cycle % 3 == 1 ? e : nullptr;
+    z.eax = cycle % 3 == 2 ? x : nullptr;
+    pass();
+    pass();
+    ASSERT_TRUE(a->slot && a->slot2) << cycle;
+    z.reverb = nullptr, z.echo = nullptr, z.eax = nullptr;
+    pass();
+    ASSERT_FALSE(a->slot || a->slot2) << cycle;
+  }
+  EXPECT_EQ(live_slots(), slots);
+  EXPECT_EQ(live_effects(), effects);
+
+  // A player who leaves with an effect on: freed once the record is gone.
+  z.reverb = r;
+  pass();
+  ASSERT_TRUE(a->slot);
+  g.players.clear();
+  a.reset();
+  pass();
+  EXPECT_EQ(live_slots(), slots);
+
+  // The match reset frees them too.
+  auto b = add_player("bob");
+  pass();
+  pass();
+  pass();
+  ASSERT_TRUE(b->slot && b->slot2);
+  release_zone_effects();
+  EXPECT_FALSE(b->slot || b->slot2 || b->reverb || b->reverb2);
+  EXPECT_EQ(live_slots(), slots);
+  EXPECT_EQ(live_effects(), effects);
+}
+
+// Without other players no zone is looked up.
+TEST_F(voice_zone_test, NoPlayersNoLookups) {
+  z.reverb = std::make_shared<reverb_zone>();
+  pass();
+  pass();
+  EXPECT_EQ(z.lookups, 0);
+  EXPECT_EQ(polls, 2);
+}
