@@ -6,13 +6,16 @@
 // chain as if its keyword were unknown).
 #include "game/netmsg/account.h"
 #include "game/netmsg/buffer_messages.h"
+#include "game/netmsg/builder_requests.h"
 #include "game/netmsg/chat.h"
+#include "game/netmsg/door_reverb_builders.h"
 #include "game/netmsg/echoes_and_tracking.h"
 #include "game/netmsg/files_and_sounds.h"
 #include "game/netmsg/frame_work.h"
 #include "game/netmsg/inventory_record.h"
 #include "game/netmsg/map_data.h"
 #include "game/netmsg/map_edits.h"
+#include "game/netmsg/map_line_edits.h"
 #include "game/netmsg/match_state.h"
 #include "game/netmsg/movement_sounds.h"
 #include "game/netmsg/netloop.h"
@@ -20,7 +23,9 @@
 #include "game/netmsg/players.h"
 #include "game/netmsg/positional_sound.h"
 #include "game/netmsg/prompts.h"
+#include "game/netmsg/sound_source_builders.h"
 #include "game/netmsg/state_flags.h"
+#include "game/netmsg/tile_builders.h"
 #include "game/netmsg/vehicles.h"
 #include "game/netmsg/watching.h"
 #include "game/netmsg/weapons.h"
@@ -78,24 +83,24 @@ const dispatch_tables& netmsg_tables() {
         {"invcat", 0, invcat},
 
         // Builder requests.
-        // {"buildzone", 0, ...},
-        // {"buildsign", 0, ...},
-        // {"buildchest", 0, ...},
-        // {"buildecho", 0, ...},
-        // {"addline", 0, ...},
-        // {"editmap", 0, ...},
+        {"buildzone", 0, buildzone},
+        {"buildsign", 0, buildsign},
+        {"buildchest", 0, buildchest},
+        {"buildecho", 0, buildecho},
+        {"addline", 0, addline},
+        {"editmap", 0, editmap},
 
         // Door, reverb and EAX reverb builders.
-        // {"builddoor", 0, ...},
-        // {"buildreverb", 0, ...},
-        // {"buildeaxreverb", 0, ...},
+        {"builddoor", 0, builddoor},
+        {"buildreverb", 0, buildreverb},
+        {"buildeaxreverb", 0, buildeaxreverb},
 
         // Tile, hidden area, stair and wall builders.
-        // {"buildtile", 0, ...},
-        // {"buildhidden_area", 0, ...},
-        // {"buildstairs", 0, ...},
-        // {"buildwall", 0, ...},
-        // {"buildwall2", 0, ...},
+        {"buildtile", 0, buildtile},
+        {"buildhidden_area", 0, buildhidden_area},
+        {"buildstairs", 0, buildstairs},
+        {"buildwall", 0, buildwall},
+        {"buildwall2", 0, buildwall2},
 
         // Vehicles, distant sounds, parachutes, name lists, settings, links.
         {"motorspawn", 0, motorspawn},
@@ -111,16 +116,16 @@ const dispatch_tables& netmsg_tables() {
         {"openlink", 2, openlink},
 
         // Sound-source builders.
-        // {"buildsrc", 0, ...},
-        // {"buildsrc2", 0, ...},
-        // {"buildelectric", 0, ...},
-        // {"buildamb", 0, ...},
+        {"buildsrc", 0, buildsrc},
+        {"buildsrc2", 0, buildsrc2},
+        {"buildelectric", 0, buildelectric},
+        {"buildamb", 0, buildamb},
 
         // Map line editing and server questions.
-        // {"menueditline", 0, ...},
-        // {"editline", 0, ...},
-        // {"menudeleteline", 0, ...},
-        // {"yesno", 0, ...},
+        {"menueditline", 0, menueditline},
+        {"editline", 0, editline},
+        {"menudeleteline", 0, menudeleteline},
+        {"yesno", 0, yesno_question},
 
         // Weapon data, drawing, reloading, chat switch, ping.
         {"weapondata", 3, weapondata},

@@ -82,7 +82,6 @@ void publish_operations() {
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
   g.mouse_update = mouse_update;
-  g.serverside_menu = serverside_menu;
   g.fallloop = fallloop;
   g.fallcheck = fallcheck;
   g.fallingloop = fallingloop;
