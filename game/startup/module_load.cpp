@@ -85,6 +85,7 @@ void publish_operations() {
   g.fallloop = fallloop;
   g.fallcheck = fallcheck;
   g.fallingloop = fallingloop;
+  g.serverside_menu = serverside_menu;
   g.reinit_voicechat = reinit_voicechat;
   g.get_rain_sound = get_rain_sound;
   g.get_rain_sound_camera = get_rain_sound_camera;
