@@ -45,7 +45,8 @@ TEST_F(controls_test, KeyOneDrawsTheFists) {
   hold(SDLK_LALT);
   press({SDLK_1});
   EXPECT_EQ(requests(), (strings{"draw punch", "draw stick"}));
-  EXPECT_EQ(spoken(), (strings{"punch", "punch"}));
+  // Alt+1 also picks the inventory's first category, which is empty here.
+  EXPECT_EQ(spoken(), (strings{"punch", "punch", "You have no weapons."}));
 }
 
 TEST_F(controls_test, QuickSlotsOfTheFirstHand) {
