@@ -87,6 +87,22 @@ std::optional<password_key> load_password_key(bool create) {
 
 }  // namespace
 
+std::string enciphered_text(const std::string& plain, const std::string& key) {
+  const file_key k = derive_file_key(key);
+  std::string out(file_magic);
+  out.resize(file_magic.size() + nonce_size + plain.size() + tag_size);
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data() + file_magic.size());
+  randombytes_buf(nonce, nonce_size);
+  unsigned long long written = 0;
+  // The header is authenticated too, so a changed header fails like a
+  // changed body.
+  crypto_aead_xchacha20poly1305_ietf_encrypt(
+      reinterpret_cast<unsigned char*>(out.data() + file_magic.size() + nonce_size), &written,
+      bytes(plain), plain.size(), bytes(file_magic), file_magic.size(), nullptr, nonce, k.data());
+  out.resize(file_magic.size() + nonce_size + written);
+  return out;
+}
+
 bool file_encrypt(const std::string& path, const std::string& key) {
   std::string plain;
   std::string error;
@@ -101,21 +117,7 @@ bool file_encrypt(const std::string& path, const std::string& key) {
       return false;
   }
   if (is_enciphered(plain)) return true;
-
-  const file_key k = derive_file_key(key);
-  std::string out(file_magic);
-  out.resize(file_magic.size() + nonce_size + plain.size() + tag_size);
-  auto* nonce = reinterpret_cast<unsigned char*>(out.data() + file_magic.size());
-  randombytes_buf(nonce, nonce_size);
-  unsigned long long written = 0;
-  // The header is authenticated too, so a changed header fails like a
-  // changed body.
-  crypto_aead_xchacha20poly1305_ietf_encrypt(
-      reinterpret_cast<unsigned char*>(out.data() + file_magic.size() + nonce_size), &written,
-      bytes(plain), plain.size(), bytes(file_magic), file_magic.size(), nullptr, nonce, k.data());
-  out.resize(file_magic.size() + nonce_size + written);
-
-  if (write_file_atomic(path, out, 0644, &error)) return true;
+  if (write_file_atomic(path, enciphered_text(plain, key), 0644, &error)) return true;
   std::cerr << "file_encrypt: " << error << '\n';
   return false;
 }
@@ -196,18 +198,4 @@ std::string unprotect_password(const std::string& stored) {
     return "";
   }
   return clear;
-}
-
-std::string enciphered_text(const std::string& plain, const std::string& key) {
-  const file_key k = derive_file_key(key);
-  std::string out(file_magic);
-  out.resize(file_magic.size() + nonce_size + plain.size() + tag_size);
-  auto* nonce = reinterpret_cast<unsigned char*>(out.data() + file_magic.size());
-  randombytes_buf(nonce, nonce_size);
-  unsigned long long written = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(
-      reinterpret_cast<unsigned char*>(out.data() + file_magic.size() + nonce_size), &written,
-      bytes(plain), plain.size(), bytes(file_magic), file_magic.size(), nullptr, nonce, k.data());
-  out.resize(file_magic.size() + nonce_size + written);
-  return out;
 }

@@ -32,47 +32,44 @@ void recheck_ground_and_zone() {
   checkloc();
 }
 
+using set_edit = void (*)(double, double, double, double, double, double, const std::string&);
+using pair_edit = void (*)(double, double, double, double, double, double, const std::string&, double,
+                           double, double, double, double, double, const std::string&);
+
+// One set read whole, then handed to the map. An addition or a removal
+// changes what lies under a point, so the tile cache goes.
+void edit_one(const netmessage& msg, set_edit edit) {
+  const auto s = read_set(msg, 1);
+  edit(s.n[0], s.n[1], s.n[2], s.n[3], s.n[4], s.n[5], s.text);
+  g.tile_cache.clear();
+}
+
+// Two sets: the one to change and its new values.
+void edit_pair(const netmessage& msg, pair_edit edit) {
+  const auto a = read_set(msg, 1), b = read_set(msg, 8);
+  edit(a.n[0], a.n[1], a.n[2], a.n[3], a.n[4], a.n[5], a.text, b.n[0], b.n[1], b.n[2], b.n[3], b.n[4],
+       b.n[5], b.text);
+  recheck_ground_and_zone();
+}
+
 }  // namespace
 
-void addzone(const netmessage& msg) {
-  const auto s = read_set(msg, 1);
-  spawn_zone(s.n[0], s.n[1], s.n[2], s.n[3], s.n[4], s.n[5], s.text);
-  g.tile_cache.clear();
-}
+void addzone(const netmessage& msg) { edit_one(msg, spawn_zone); }
 
 void removezone(const netmessage& msg) {
-  const auto s = read_set(msg, 1);
-  remove_zone(s.n[0], s.n[1], s.n[2], s.n[3], s.n[4], s.n[5], s.text);
-  g.tile_cache.clear();
+  edit_one(msg, remove_zone);
   recheck_ground_and_zone();
 }
 
-void updatezone(const netmessage& msg) {
-  const auto a = read_set(msg, 1), b = read_set(msg, 8);
-  update_zone(a.n[0], a.n[1], a.n[2], a.n[3], a.n[4], a.n[5], a.text, b.n[0], b.n[1], b.n[2],
-              b.n[3], b.n[4], b.n[5], b.text);
-  recheck_ground_and_zone();
-}
-
-void addplatform(const netmessage& msg) {
-  const auto s = read_set(msg, 1);
-  spawn_platform(s.n[0], s.n[1], s.n[2], s.n[3], s.n[4], s.n[5], s.text);
-  g.tile_cache.clear();
-}
+void updatezone(const netmessage& msg) { edit_pair(msg, update_zone); }
+void addplatform(const netmessage& msg) { edit_one(msg, spawn_platform); }
 
 void removeplatform(const netmessage& msg) {
-  const auto s = read_set(msg, 1);
-  remove_platform(s.n[0], s.n[1], s.n[2], s.n[3], s.n[4], s.n[5], s.text);
-  g.tile_cache.clear();
+  edit_one(msg, remove_platform);
   recheck_ground_and_zone();
 }
 
-void updateplatform(const netmessage& msg) {
-  const auto a = read_set(msg, 1), b = read_set(msg, 8);
-  update_platform(a.n[0], a.n[1], a.n[2], a.n[3], a.n[4], a.n[5], a.text, b.n[0], b.n[1], b.n[2],
-                  b.n[3], b.n[4], b.n[5], b.text);
-  recheck_ground_and_zone();
-}
+void updateplatform(const netmessage& msg) { edit_pair(msg, update_platform); }
 
 void viewticket(const netmessage& msg) {
   ticket_dialog(msg.field(1), msg.field(2), strtobool(msg.field(3)), strtobool(msg.field(4)));
