@@ -92,9 +92,11 @@ void BM_KeyToRequest(benchmark::State& state) {
     m.server.clear_packets();
     const auto start = std::chrono::steady_clock::now();
     testsupport::push_key(SDLK_ESCAPE);
+    // After each frame wait for the packet itself: polling with more
+    // frames would count the next frame's idle sleep as latency.
     while (true) {
       kalvoraloop();
-      if (m.server.wait_for(0, "outmotor", 0ms)) break;
+      if (m.server.wait_for(0, "outmotor", 20ms)) break;
     }
     took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.SetIterationTime(took.back());
