@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -173,11 +174,14 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
     e2e::child_process program({(folder.path() / "kalvora").string()}, e2e::environment_with(changes),
                                folder.path() / "output.txt");
 
-    EXPECT_TRUE(said(speech, program, [](const std::string& line) { return line.starts_with(failure_prefix); },
-                     "why it cannot start"));
     const std::string box = e2e::find_window(display.name(), "^Error!$", step_limit);
     ASSERT_FALSE(box.empty()) << "no message box; " << program.how_it_ended() << "\n"
                               << testsupport::read_file(folder.path() / "output.txt");
+    // Spoken before the box opens (which waits for the player).
+    const auto spoken = speech.lines();
+    EXPECT_TRUE(std::any_of(spoken.begin(), spoken.end(),
+                            [](const std::string& line) { return line.starts_with(failure_prefix); }))
+        << "not spoken";
     ASSERT_TRUE(e2e::focus_window(display.name(), box));
     ASSERT_TRUE(e2e::press_key(display.name(), "Return"));
     const auto end = std::chrono::steady_clock::now() + step_limit;
