@@ -47,21 +47,11 @@ class client_session : public testing::Test {
   }
 
   void start_program() {
-    client.emplace(std::vector<std::string>{(folder / "kalvora").string()},
-                   e2e::environment_with({
-                       {"DISPLAY", display.name()},
-                       {"SDL_VIDEODRIVER", "x11"},
-                       {"SDL_AUDIODRIVER", "dummy"},
-                       {"ALSOFT_DRIVERS", "null"},
-                       {"XDG_CONFIG_HOME", settings.path().string()},
-                       {"KALVORA_SPEECH_LOG", speech.path()},
-                       {"KALVORA_WEB", server.web().base_url()},
-                       {"KALVORA_PORT", std::to_string(server.game().port())},
-                       {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
-                       {"KALVORA_MATCH_TOKEN", match_token},
-                       {"KALVORA_SOUND_KEY", sound_key},
-                       {"KALVORA_DOWNLOAD", ""},
-                   }),
+    e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
+    changes["DISPLAY"] = display.name();
+    changes["SDL_VIDEODRIVER"] = "x11";
+    changes["KALVORA_MATCH_TOKEN"] = match_token;
+    client.emplace(std::vector<std::string>{(folder / "kalvora").string()}, e2e::environment_with(changes),
                    folder / "output.txt");
   }
 

@@ -27,4 +27,18 @@ void make_program_folder(const fs::path& folder, const std::string& sound_key, c
   testsupport::write_file(folder / "privacy.txt", "Nothing leaves this computer.\n");
 }
 
+environment game_settings(const fs::path& settings, const std::string& speech_log,
+                          testsupport::local_server& server, const std::string& handshake_token,
+                          const std::string& sound_key) {
+  return {{"SDL_AUDIODRIVER", "dummy"},
+          {"ALSOFT_DRIVERS", "null"},
+          {"XDG_CONFIG_HOME", settings.string()},
+          {"KALVORA_SPEECH_LOG", speech_log},
+          {"KALVORA_WEB", server.web().base_url()},
+          {"KALVORA_PORT", std::to_string(server.game().port())},
+          {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
+          {"KALVORA_SOUND_KEY", sound_key},
+          {"KALVORA_DOWNLOAD", ""}};
+}
+
 }  // namespace e2e

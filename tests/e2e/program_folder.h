@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/desktop.h"
+
+namespace testsupport {
+class local_server;
+}
+
 namespace e2e {
 
 // The built program and the build's output folder (its libraries, the local
@@ -19,5 +25,13 @@ std::filesystem::path built_program();
 // this one and not the build folder.
 void make_program_folder(const std::filesystem::path& folder, const std::string& sound_key,
                          const std::string& program_name = "kalvora");
+
+// What a program from such a folder is given to play against `server`
+// (which takes `handshake_token`) by ear: its settings folder, the speech
+// log it writes every spoken line to, the server's web site and port, the
+// pack's key, and no library download. To be applied with environment_with.
+environment game_settings(const std::filesystem::path& settings, const std::string& speech_log,
+                          testsupport::local_server& server, const std::string& handshake_token,
+                          const std::string& sound_key);
 
 }  // namespace e2e

@@ -95,13 +95,7 @@ TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_setting
   auto start = [&](const testsupport::speech_log& speech, const std::string& output) {
     return std::make_unique<e2e::child_process>(
         std::vector<std::string>{(folder.path() / name).string()},
-        without_display({{"XDG_CONFIG_HOME", settings.path().string()},
-                         {"KALVORA_SPEECH_LOG", speech.path()},
-                         {"KALVORA_WEB", server.web().base_url()},
-                         {"KALVORA_PORT", std::to_string(server.game().port())},
-                         {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
-                         {"KALVORA_SOUND_KEY", sound_key},
-                         {"KALVORA_DOWNLOAD", ""}}),
+        without_display(e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key)),
         folder.path() / output);
   };
 
@@ -159,17 +153,9 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
   for (const failing_start& row : rows) {
     SCOPED_TRACE(row.name);
     testsupport::speech_log speech;
-    e2e::environment changes = {{"DISPLAY", display.name()},
-                                {"SDL_VIDEODRIVER", "x11"},
-                                {"SDL_AUDIODRIVER", "dummy"},
-                                {"ALSOFT_DRIVERS", "null"},
-                                {"XDG_CONFIG_HOME", settings.path().string()},
-                                {"KALVORA_SPEECH_LOG", speech.path()},
-                                {"KALVORA_WEB", server.web().base_url()},
-                                {"KALVORA_PORT", std::to_string(server.game().port())},
-                                {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
-                                {"KALVORA_SOUND_KEY", sound_key},
-                                {"KALVORA_DOWNLOAD", ""}};
+    e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
+    changes["DISPLAY"] = display.name();
+    changes["SDL_VIDEODRIVER"] = "x11";
     for (const auto& [key, value] : row.changes) changes[key] = value;
     e2e::child_process program({(folder.path() / "kalvora").string()}, e2e::environment_with(changes),
                                folder.path() / "output.txt");
