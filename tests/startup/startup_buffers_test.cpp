@@ -28,6 +28,18 @@ std::vector<message_buffer> saved_run() {
   return buffers;
 }
 
+// Start-up with `buffersave` set and `saved` in buffers2.dat (no value: no
+// file there).
+void start_with(int buffersave, const std::optional<std::string>& saved) {
+  const fs::path file = saved_buffers_path();
+  g.buffers.clear();
+  g.bufferpos = 0;
+  g.buffersave = buffersave;
+  fs::remove(file);
+  if (saved) testsupport::write_file(file, *saved);
+  restore_buffers();
+}
+
 message_buffer* find(const std::string& name) {
   for (auto& b : g.buffers)
     if (b.name == name) return &b;
@@ -71,13 +83,7 @@ TEST_F(startup_test, buffers_at_start_up) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    g.buffers.clear();
-    g.bufferpos = 0;
-    g.buffersave = c.buffersave;
-    fs::remove(file);
-    if (c.file) testsupport::write_file(file, *c.file);
-
-    restore_buffers();
+    start_with(c.buffersave, c.file);
 
     EXPECT_EQ(names_of(g.buffers), c.names);
     for (const auto& b : g.buffers) EXPECT_TRUE(b.muted.has_value()) << b.name;
@@ -125,12 +131,7 @@ TEST_F(startup_test, buffers_are_saved_as_they_change_when_saving_is_on) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    g.buffers.clear();
-    g.bufferpos = 0;
-    g.buffersave = c.buffersave;
-    fs::remove(file);
-    if (c.file) testsupport::write_file(file, *c.file);
-    restore_buffers();
+    start_with(c.buffersave, c.file);
     add_buffer_item("General_Chats", "carl: new");
     if (c.chats.empty()) {
       if (c.file)
