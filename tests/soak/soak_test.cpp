@@ -106,11 +106,12 @@ std::vector<std::string> names() {
   return out;
 }
 
-// Both streams of every player present feed an effect slot.
-bool every_stream_has_its_slot() {
+// Whether both streams of every player present feed an effect slot (or,
+// with `fed` false, neither stream of any player does).
+bool every_stream_has_its_slot(bool fed) {
   for (const auto& p : g.players) {
     std::scoped_lock lock(p->voice_lock, p->voice_lock2);
-    if (!p->slot || !p->slot2) return false;
+    if (p->slot.has_value() != fed || p->slot2.has_value() != fed) return false;
   }
   return true;
 }
@@ -192,6 +193,7 @@ class soak : public server_messages {
          [this, cycle] {
            frame_stack_[cycle] = stack_here();
            server_.send(0, "mapdata " + map_text);
+           server_.send(0, "move 50 50 0");
            server_.send(0, "online 52 50 0 anna main 48000");
            server_.send(0, "online2 48 50 0 bob main 24000");
            server_.send(0, "forcespawn 50 52 0 main cid 16000");
@@ -203,26 +205,31 @@ class soak : public server_messages {
            server_.send(20, "update_player 53 50 0 anna main 90");
            server_.send(0, "launchmenu Soak[SPCE]menu soak One<one<true\tTwo<two<true");
          }},
-        // Bob leaves while his voice may still be playing.
-        {"the menu", [] { return open_menu_depth() == 1; },
+        // Bob leaves with his effects attached and his voice perhaps still
+        // playing; Anna comes again, and her new record replaces the old.
+        {"the menu",
+         [heard] {
+           return open_menu_depth() == 1 && heard("anna", false) && every_stream_has_its_slot(true);
+         },
          [this, cycle] {
            menu_stack_[cycle] = stack_here();
            server_.send(0, "offline 48 50 0 bob main");
+           server_.send(0, "forcespawn 51 50 0 main anna 48000");
            server_.send(0, "online2 50 48 0 dora main");
            talk("cid", 5);
-           talk("anna", 6);
          }},
         {"dora", [] { return find("dora") != nullptr; },
          [this] {
+           talk("anna", 6);
            talk("dora", 5);
            talk("dora", 6);
            server_.send(0, marker);
          }},
         {"voices in the menu",
          [this, heard] {
-           return marked_ && names() == std::vector<std::string>{"anna", "cid", "dora"} &&
-                  heard("anna", false) && heard("anna", true) && heard("cid", false) &&
-                  heard("dora", false) && heard("dora", true) && every_stream_has_its_slot();
+           return marked_ && names() == std::vector<std::string>{"cid", "anna", "dora"} &&
+                  heard("anna", true) && heard("cid", false) && heard("dora", false) &&
+                  heard("dora", true) && every_stream_has_its_slot(true);
          },
          [this, reset_in_menu] {
            marked_ = false;
@@ -233,8 +240,16 @@ class soak : public server_messages {
          }},
     };
     if (!reset_in_menu) {
+      // The listener leaves the reverb zone: every effect goes.
       script_.push_back({"the menu closed", [] { return open_menu_depth() == 0; },
                          [this] {
+                           server_.send(0, "move 150 150 0");
+                           server_.send(0, marker);
+                         }});
+      script_.push_back({"out of the zone",
+                         [this] { return marked_ && every_stream_has_its_slot(false); },
+                         [this] {
+                           marked_ = false;
                            server_.send(0, "offline2 0 0 0 anna");
                            server_.send(0, "offline 0 0 0 cid main");
                            server_.send(0, marker);
