@@ -1,13 +1,22 @@
-// A long session: a thousand times over, other players join, talk on both
-// voice streams while a server menu is open, leave, and the match is reset
-// (from inside the menu or from the frame), all of it sent by the scripted
-// server and applied by the real frame, menu and dispatch. Afterwards no
-// OpenAL source, effect slot, effect or thread is left over, the frame
+// A long session: a thousand times over (a quarter of that outside the
+// sanitizer build), other players join, talk on both voice streams while a
+// server menu is open, leave, and the match is reset (from inside the menu
+// or from the frame), all of it sent by the scripted server and applied by
+// the real frame, menu and dispatch. Afterwards no OpenAL source, effect
+// slot, effect or thread is left over, the heap has not grown, the frame
 // runs at the same stack depth as in the first cycle, and, run under the
 // sanitizer build, nothing leaked.
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(SOAK_UNDER_ASAN)
 // The sanitizer's allocator counts what is in use (its header is not
 // installed with every compiler).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -16,12 +25,14 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/input/events.h"
@@ -48,7 +59,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The sanitizer build, which also finds what leaked, runs the full
+// thousand; the normal build a quarter of them, for time.
+#if defined(SOAK_UNDER_ASAN)
 constexpr int cycles = 1000;
+#else
+constexpr int cycles = 250;
+#endif
 
 // What the process holds that a cycle must give back. OpenAL Soft hands out
 // object names as small numbers from 1, reusing freed ones, so asking each
@@ -78,7 +95,7 @@ census take_census() {
 
 // Bytes the program holds on the heap now.
 std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SOAK_UNDER_ASAN)
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;
