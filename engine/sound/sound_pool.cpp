@@ -124,6 +124,16 @@ void SoundPool::schedule_end_check(const pool_item& item) {
     if (st.data && st.data->sample_rate > 0)
       seconds = static_cast<double>(st.data->frames) / st.data->sample_rate / (std::max(st.pitch + st.pitch_shift, 1.0f) / 100.0);
   }
+  // Checks of sounds destroyed before their end stay behind in the heap;
+  // once they outnumber the sounds alive they are cleared out, so the heap
+  // stays as small as the pool however many sounds come and go.
+  if (end_checks_.size() >= 2 * items.size() + 64) {
+    std::erase_if(end_checks_, [](const end_check& c) {
+      auto item = c.item.lock();
+      return !item || item->destroyed;
+    });
+    std::make_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
+  }
   end_checks_.push_back({std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)), item});
   std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
 }
