@@ -296,8 +296,12 @@ double client_burst(match& m, const std::vector<std::pair<int, std::string>>& me
   for (const auto& [channel, text] : messages) m.server.send(channel, text);
   const auto deadline = start + 60s;
   while (match::received < goal && std::chrono::steady_clock::now() < deadline) kalvoraloop();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (match::received < goal) throw std::runtime_error("the burst did not arrive");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The burst's sounds end here, outside the timing, so that the bare
+  // receiver's turn does not share the machine with their mixing.
+  g.p.destroy_all();
+  return took;
 }
 
 // The bare receiver of the same burst on a server of its own, appending
@@ -311,6 +315,7 @@ double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FIL
   const auto deadline = start + 60s;
   while (got < messages.size() && std::chrono::steady_clock::now() < deadline) {
     while (got < messages.size() && enet_host_service(c.host, &n, 1) > 0) {
+      if (n.type == ENET_EVENT_TYPE_DISCONNECT) throw std::runtime_error("the bare receiver lost its server");
       if (n.type != ENET_EVENT_TYPE_RECEIVE) continue;
       std::fwrite(n.packet->data, 1, n.packet->dataLength, out);
       std::fputc('\n', out);
@@ -319,7 +324,8 @@ double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FIL
       ++got;
     }
   }
-  if (got < messages.size()) throw std::runtime_error("the bare burst did not arrive");
+  if (got < messages.size())
+    throw std::runtime_error("the bare burst did not arrive: " + std::to_string(got) + " of " + std::to_string(messages.size()));
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
