@@ -218,11 +218,17 @@ struct bare_client {
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = server.port();
+    const int known = server.connections();
     peer = enet_host_connect(host, &a, 21, 0);
     ENetEvent e;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline)
-      if (enet_host_service(host, &e, 10) > 0 && e.type == ENET_EVENT_TYPE_CONNECT) return;
+    bool connected = false;
+    // Serviced until the server has the connection too (it learns of it
+    // from this side's next datagram): what it sends before goes nowhere.
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (enet_host_service(host, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+      if (connected && server.connections() > known) return;
+    }
     throw std::runtime_error("bare client: no connection");
   }
   ~bare_client() {
