@@ -37,11 +37,15 @@ constexpr const char* first_menu_line = "Main menu";
 constexpr double fixed_waits_s = 0.5 + 4.0;
 constexpr std::size_t pack_bytes = 50u << 20;
 
+// The program's name here: the game refuses to start while a process of
+// its own name runs, and other test runs on the machine may be running one.
+constexpr const char* program_name = "kalvora-bench";
+
 // The program folder: the program, its libraries, rules and privacy texts
 // and a sound pack of 50 MB (the client's sounds and filler entries).
 void make_program_folder(const fs::path& folder) {
   const fs::path program = KALVORA_PROGRAM;
-  fs::copy_file(program, folder / "kalvora");
+  fs::copy_file(program, folder / program_name);
   for (const auto& entry : fs::directory_iterator(program.parent_path()))
     if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename());
   const fs::path sounds = folder / "sound-files";
@@ -132,7 +136,7 @@ double time_to_line(const std::vector<std::string>& argv, const e2e::environment
 
 double client_start() {
   setup& s = the_setup();
-  return time_to_line({(s.folder.path() / "kalvora").string()},
+  return time_to_line({(s.folder.path() / program_name).string()},
                       {{"KALVORA_WEB", s.server.web().base_url()},
                        {"KALVORA_PORT", std::to_string(s.server.game().port())},
                        {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
