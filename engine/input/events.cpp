@@ -201,19 +201,25 @@ void process_events() {
   }
   SDL_Event e;
   int taken = 0;
-  if (SDL_PollEvent(&e)) {
-    take(s, e);
-    ++taken;
-  } else if (s.pacing && !(s.busy && s.busy())) {
+  if (s.pacing && !(s.busy && s.busy())) {
+    // The wait reads the window system first and returns at once when
+    // anything is queued; it reads it again when woken, so the events it
+    // leaves queued are taken below without asking the window system a
+    // third time (each asking is a round of system calls on an idle frame).
     const bool held = !s.keys_held.empty() || s.buttons_held != 0;
     if (SDL_WaitEventTimeout(&e, held ? held_wait_ms : idle_wait_ms)) {
       take(s, e);
       ++taken;
+      while (taken < max_events_per_pump && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        take(s, e);
+        ++taken;
+      }
     }
-  }
-  while (taken < max_events_per_pump && SDL_PollEvent(&e)) {
-    take(s, e);
-    ++taken;
+  } else {
+    while (taken < max_events_per_pump && SDL_PollEvent(&e)) {
+      take(s, e);
+      ++taken;
+    }
   }
   if (s.quit && quit_handler()) quit_handler()();
 }

@@ -108,6 +108,9 @@ class network {
   // a full queue.
   enum class pass { drained, more, full };
   pass pump();
+  // How long the service thread may sleep when nothing arrives; the caller
+  // holds mutex_.
+  int quiet_wait_ms() const;
   void take(_ENetEvent& event);
 
   std::atomic<void (*)()> arrival_{nullptr};

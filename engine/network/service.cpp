@@ -2,8 +2,10 @@
 // request(), which hands its events out one at a time.
 #include <enet/enet.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -13,11 +15,16 @@
 
 namespace {
 
-// Longest wait between two service passes: ENet's resends and pings are
-// timed by these passes (so they may come this much late); incoming data
-// wakes the thread at once and sends go out from the sender. Kept long so
-// an idle client sleeps.
+// Longest wait between two service passes while ENet has something timed
+// in hand (unacknowledged or queued packets, a connection being made or
+// closed): its resends are timed by these passes, so they may come this
+// much late. Incoming data wakes the thread at once and sends go out from
+// the sender.
 constexpr int service_interval_ms = 20;
+// With nothing in hand the next timed work is the keep-alive ping, which
+// ENet sends once the server has been silent for the ping interval: the
+// thread sleeps until then, at most this long.
+constexpr int quiet_interval_ms = 100;
 
 // Events taken per hold of the lock, so a flood never keeps senders waiting.
 constexpr int events_per_pass = 256;
@@ -49,26 +56,43 @@ void network::wake() {
 }
 
 void network::serve(int socket, int wake) {
+  // A name of its own in profilers and the system's thread lists.
+  pthread_setname_np(pthread_self(), "network");
   for (;;) {
     pass result;
     bool arrived;
+    int wait_ms;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       result = pump();
       arrived = std::exchange(arrived_, false);
+      wait_ms = quiet_wait_ms();
     }
     if (auto notify = arrival_.load(); arrived && notify) notify();
     if (result == pass::more) continue;
     // While the queue is full, the socket is left alone (it would stay
     // readable) until request() makes room or the interval passes.
     pollfd fds[2] = {{wake, POLLIN, 0}, {socket, POLLIN, 0}};
-    poll(fds, result == pass::drained ? 2 : 1, service_interval_ms);
+    poll(fds, result == pass::drained ? 2 : 1, wait_ms);
     if (fds[0].revents & POLLIN) {
       uint64_t count;
       [[maybe_unused]] auto got = read(wake, &count, sizeof count);
     }
   }
+}
+
+int network::quiet_wait_ms() const {
+  const ENetPeer* p = server_;
+  if (!p || p->state != ENET_PEER_STATE_CONNECTED || !enet_list_empty(&p->sentReliableCommands) ||
+      !enet_list_empty(&p->sentUnreliableCommands) || !enet_list_empty(&p->outgoingCommands) ||
+      !enet_list_empty(&p->acknowledgements) || p->pingInterval == 0)
+    return service_interval_ms;
+  // ENet times wrap around; the difference of two is taken as ENet does.
+  const enet_uint32 now = enet_time_get();
+  const enet_uint32 silent = now - p->lastReceiveTime < 86400000 ? now - p->lastReceiveTime : 0;
+  const enet_uint32 until_ping = silent >= p->pingInterval ? 0 : p->pingInterval - silent;
+  return static_cast<int>(std::clamp<enet_uint32>(until_ping + 1, 1, quiet_interval_ms));
 }
 
 // One service pass; the caller holds mutex_.

@@ -85,12 +85,6 @@ void sound_state::apply_place() {
   apply_pitch();
 }
 
-void sound_state::set_relative(bool on) {
-  if (on == applied.relative) return;
-  al.alSourcei(source, AL_SOURCE_RELATIVE, on ? AL_TRUE : AL_FALSE);
-  applied.relative = on;
-}
-
 void sound_state::set_looping(bool on) {
   if (on == applied.looping) return;
   al.alSourcei(source, AL_LOOPING, on ? AL_TRUE : AL_FALSE);
@@ -149,10 +143,44 @@ sound::sound()
 
 sound::~sound() { close(); }
 
+bool sound_state::take(std::shared_ptr<const decoded_sound> sound_data, const std::string& name) {
+  ++generation;
+  if (source) {
+    al.alSourceStop(source);
+    al.alSourcei(source, AL_BUFFER, 0);
+    applied.rewound = true;
+  } else {
+    // Source name 0 is never a source: left as it is when none was made.
+    source = 0;
+    al.alGenSources(1, &source);
+    applied = {};
+    if (source == 0) {
+      std::fprintf(stderr, "sound: cannot load \"%s\": no OpenAL source left\n", name.c_str());
+      release();
+      return false;
+    }
+  }
+  al.alSourcei(source, AL_BUFFER, static_cast<ALint>(sound_data->buffer));
+  data = std::move(sound_data);
+  volume = 0;
+  pitch = 100;
+  paused = false;
+  x = y = z = 0;
+  rolloff = 0;
+  place_gain = 1;
+  pitch_shift = 0;
+  start_offset = 0;
+  return true;
+}
+
 bool sound::load(const std::string& name) {
   std::string error;
   auto data = cached_sound(name, error);
   std::lock_guard lock(state_->m);
+  return take_locked(name, std::move(data), error);
+}
+
+bool sound::take_locked(const std::string& name, std::shared_ptr<const decoded_sound> data, const std::string& error) {
   auto& s = *state_;
   if (!data) {
     std::fprintf(stderr, "sound: cannot load \"%s\": %s\n", name.c_str(), error.c_str());
@@ -160,35 +188,9 @@ bool sound::load(const std::string& name) {
     player.source = 0;
     return false;
   }
-  ++s.generation;
-  if (s.source) {
-    al.alSourceStop(s.source);
-    al.alSourcei(s.source, AL_BUFFER, 0);
-    s.applied.rewound = true;
-  } else {
-    // Source name 0 is never a source: left as it is when none was made.
-    s.source = 0;
-    al.alGenSources(1, &s.source);
-    s.applied = {};
-    if (s.source == 0) {
-      std::fprintf(stderr, "sound: cannot load \"%s\": no OpenAL source left\n", name.c_str());
-      s.release();
-      player.source = 0;
-      return false;
-    }
-  }
-  al.alSourcei(s.source, AL_BUFFER, static_cast<ALint>(data->buffer));
-  s.data = std::move(data);
-  s.volume = 0;
-  s.pitch = 100;
-  s.paused = false;
-  s.x = s.y = s.z = 0;
-  s.rolloff = 0;
-  s.place_gain = 1;
-  s.pitch_shift = 0;
-  s.start_offset = 0;
+  const bool taken = s.take(std::move(data), name);
   player.source = s.source;
-  return true;
+  return taken;
 }
 
 bool sound::loaded() const {
@@ -196,39 +198,48 @@ bool sound::loaded() const {
   return state_->source != 0;
 }
 
-namespace {
-
-// Starts (or resumes) the source with the player's switches.
-bool start(sound_state& s, bool looping, bool stationary, bool alhrtf) {
-  if (!s.source) return false;
-  ++s.generation;
-  if (!s.paused && !s.applied.rewound) {
-    al.alSourceStop(s.source);
-    al.alSourceRewind(s.source);
+bool sound_state::start(bool looping, bool stationary, bool alhrtf) {
+  if (!source) return false;
+  ++generation;
+  if (!paused && !applied.rewound) {
+    al.alSourceStop(source);
+    al.alSourceRewind(source);
   }
-  s.set_relative(true);
-  s.set_looping(looping);
-  s.set_direct(stationary);
-  s.set_spatialize(stationary ? (alhrtf ? AL_AUTO_SOFT : AL_FALSE) : AL_TRUE);
-  s.set_reference_distance(1.0f);
-  s.apply_place();
-  if (!s.paused && s.start_offset > 0) al.alSourcef(s.source, AL_SEC_OFFSET, s.start_offset);
-  s.paused = false;
-  s.applied.rewound = false;
-  al.alSourcePlay(s.source);
+  set_looping(looping);
+  set_direct(stationary);
+  set_spatialize(stationary ? (alhrtf ? AL_AUTO_SOFT : AL_FALSE) : AL_TRUE);
+  set_reference_distance(1.0f);
+  apply_place();
+  if (!paused && start_offset > 0) al.alSourcef(source, AL_SEC_OFFSET, start_offset);
+  paused = false;
+  applied.rewound = false;
+  al.alSourcePlay(source);
   return true;
 }
 
-}  // namespace
+void sound_state::set_volume(float value) {
+  volume = clamp_volume(value);
+  apply_gain();
+}
+
+void sound_state::set_pitch(float value) {
+  pitch = clamp_pitch(value);
+  apply_pitch();
+}
+
+double sound_state::play_seconds() const {
+  if (!data || data->sample_rate <= 0) return 0;
+  return static_cast<double>(data->frames) / data->sample_rate / (std::max(pitch + pitch_shift, 1.0f) / 100.0);
+}
 
 bool sound::play() {
   std::lock_guard lock(state_->m);
-  return start(*state_, false, player.stationary, player.alhrtf);
+  return state_->start(false, player.stationary, player.alhrtf);
 }
 
 bool sound::play_looped() {
   std::lock_guard lock(state_->m);
-  return start(*state_, true, player.stationary, player.alhrtf);
+  return state_->start(true, player.stationary, player.alhrtf);
 }
 
 bool sound::pause() {
@@ -272,13 +283,10 @@ sound::level_property::operator float() const {
 
 sound::level_property& sound::level_property::operator=(float value) {
   std::lock_guard lock(s_->m);
-  if (is_pitch_) {
-    s_->pitch = clamp_pitch(value);
-    s_->apply_pitch();
-  } else {
-    s_->volume = clamp_volume(value);
-    s_->apply_gain();
-  }
+  if (is_pitch_)
+    s_->set_pitch(value);
+  else
+    s_->set_volume(value);
   return *this;
 }
 

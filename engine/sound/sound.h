@@ -20,6 +20,7 @@
 #include "engine/sound/oal.h"
 
 struct sound_state;
+struct decoded_sound;
 class SoundPool;
 
 // Gain for a volume in the -100..0 scale above.
@@ -105,6 +106,9 @@ class sound {
  private:
   friend class SoundPool;
   sound_state& state() { return *state_; }
+  // The second half of load(), with the state's lock held: `data` is what
+  // the cache gave for `name` (null with `error` when it gave nothing).
+  bool take_locked(const std::string& name, std::shared_ptr<const decoded_sound> data, const std::string& error);
 };
 
 using Sound = sound;

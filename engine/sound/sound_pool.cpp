@@ -1,5 +1,7 @@
 #include "engine/sound/sound_pool.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,6 +17,16 @@ namespace {
 constexpr float normal_rolloff = 0.5f;
 constexpr float distant_rolloff = 0.1f;
 
+// The clock of the end checks: the system's coarse monotonic clock, which
+// costs next to nothing to read on every start. Its few milliseconds of
+// grain only make a check that much later, and a check that comes early
+// looks again.
+std::chrono::steady_clock::time_point end_check_clock() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+}
+
 double pan_angle(double pan) { return std::clamp(pan, -100.0, 100.0) / 100.0 * std::numbers::pi / 2; }
 
 }  // namespace
@@ -24,28 +36,35 @@ SoundPool::~SoundPool() { destroy_all(); }
 pool_item SoundPool::start(const std::string& name, const pool_item& item, bool looping,
                            double offset, double start_volume, double start_pitch,
                            bool start_paused) {
-  check_ended();
+  const auto now = end_check_clock();
+  check_ended(now);
   item->filename = name;
   item->looping = looping;
   sound& s = *item->handle;
-  if (!s.load(name)) return item;
   s.player.stationary = !item->placed_3d;
-  s.volume = static_cast<float>(start_volume);
-  s.pitch = static_cast<float>(start_pitch);
-  item->start_pitch = s.pitch;
+  std::string error;
+  auto data = cached_sound(name, error);
+  double seconds = 0;
   {
+    // One hold of the sound's lock for the whole start, load included: it
+    // is the hot path of every shot and step.
     auto& st = s.state();
     std::lock_guard lock(st.m);
+    if (!s.take_locked(name, std::move(data), error)) return item;
+    st.set_volume(static_cast<float>(start_volume));
+    st.set_pitch(static_cast<float>(start_pitch));
+    item->start_pitch = st.pitch;
     st.start_offset = offset > 0 && std::isfinite(offset) ? static_cast<float>(offset / 1000.0) : 0;
-  }
-  place(*item);
-  if (start_paused) {
-    item->paused = true;
-  } else if (!(looping ? s.play_looped() : s.play())) {
-    return item;
+    place(*item, st);
+    if (start_paused) {
+      item->paused = true;
+    } else if (!st.start(looping, s.player.stationary, s.player.alhrtf)) {
+      return item;
+    }
+    seconds = st.play_seconds();
   }
   items.push_back(item);
-  schedule_end_check(item);
+  schedule_end_check(item, now, seconds);
   return item;
 }
 
@@ -81,6 +100,12 @@ void SoundPool::set_ranges(sound_pool_item& item, const double (&r)[6]) {
 }
 
 void SoundPool::place(sound_pool_item& item) {
+  auto& st = item.handle->state();
+  std::lock_guard lock(st.m);
+  place(item, st);
+}
+
+void SoundPool::place(sound_pool_item& item, sound_state& st) {
   float x = 0, y = 0, z = 0, gain = 1, shift = 0, rolloff = 0;
   if (item.placed_3d) {
     // The point of the sound's box nearest the listener, relative to it.
@@ -104,8 +129,6 @@ void SoundPool::place(sound_pool_item& item) {
     x = static_cast<float>(std::sin(a));
     z = static_cast<float>(-std::cos(a));
   }
-  auto& st = item.handle->state();
-  std::lock_guard lock(st.m);
   st.x = x;
   st.y = y;
   st.z = z;
@@ -115,25 +138,27 @@ void SoundPool::place(sound_pool_item& item) {
   st.apply_place();
 }
 
-void SoundPool::schedule_end_check(const pool_item& item) {
+void SoundPool::schedule_end_check(const pool_item& item, std::chrono::steady_clock::time_point now,
+                                   double seconds) {
   if (item->looping || item->persistent || item->paused) return;
-  auto& st = item->handle->state();
-  double seconds = 0;
-  {
-    std::lock_guard lock(st.m);
-    if (st.data && st.data->sample_rate > 0)
-      seconds = static_cast<double>(st.data->frames) / st.data->sample_rate / (std::max(st.pitch + st.pitch_shift, 1.0f) / 100.0);
+  // Checks of sounds destroyed before their end stay behind in the heap;
+  // once they outnumber the sounds alive they are cleared out, so the heap
+  // stays as small as the pool however many sounds come and go.
+  if (end_checks_.size() >= 2 * items.size() + 64) {
+    std::erase_if(end_checks_, [](const end_check& c) {
+      auto item = c.item.lock();
+      return !item || item->destroyed;
+    });
+    std::make_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
   }
-  end_checks_.push_back({std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)), item});
+  end_checks_.push_back({now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)), item});
   std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
 }
 
-void SoundPool::check_ended() {
+void SoundPool::check_ended(std::chrono::steady_clock::time_point now) {
   // A sound still playing at its check (a lowered pitch, a late mixer) is
   // looked at again a little later.
   constexpr auto again = std::chrono::milliseconds(50);
-  if (end_checks_.empty()) return;
-  const auto now = std::chrono::steady_clock::now();
   while (!end_checks_.empty() && end_checks_.front().due <= now) {
     std::pop_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
     pool_item item = end_checks_.back().item.lock();
@@ -234,7 +259,13 @@ bool SoundPool::resume_sound(const pool_item& item) {
   sound& s = *item->handle;
   if (!(item->looping ? s.play_looped() : s.play())) return false;
   item->paused = false;
-  schedule_end_check(item);
+  double seconds = 0;
+  {
+    auto& st = s.state();
+    std::lock_guard lock(st.m);
+    seconds = st.play_seconds();
+  }
+  schedule_end_check(item, end_check_clock(), seconds);
   return true;
 }
 

@@ -115,11 +115,15 @@ class SoundPool {
                      bool persistent, bool distant);
   static void set_ranges(sound_pool_item& item, const double (&ranges)[6]);
   void place(sound_pool_item& item);
+  // The same with the sound's lock already held.
+  void place(sound_pool_item& item, sound_state& st);
   void drop_finished();
-  // One-shot sounds are looked at when they should have ended, not all of
-  // them on every play: a start asks OpenAL about nothing else.
-  void schedule_end_check(const pool_item& item);
-  void check_ended();
+  // One-shot sounds are looked at when they should have ended (`seconds`
+  // after `now`), not all of them on every play: a start asks OpenAL about
+  // nothing else.
+  void schedule_end_check(const pool_item& item, std::chrono::steady_clock::time_point now,
+                          double seconds);
+  void check_ended(std::chrono::steady_clock::time_point now);
 
   struct end_check {
     std::chrono::steady_clock::time_point due;

@@ -34,8 +34,12 @@ struct sound_state {
   // What the OpenAL source holds now (OpenAL's defaults when it is made),
   // so that starting and placing a sound make only the calls that change
   // something: a cached start is a handful of calls, not twenty.
+  //
+  // Sources stay in OpenAL's own frame (not listener-relative): the OpenAL
+  // listener never moves from the origin nor turns from facing -z, and
+  // every position given is already relative to the game's listener, so
+  // both frames are one and the switch would cost a call on every start.
   struct source_values {
-    bool relative = false;
     bool looping = false;
     bool direct = false;
     ALint spatialize = AL_AUTO_SOFT;
@@ -45,11 +49,20 @@ struct sound_state {
   } applied;
 
   // With `m` held.
+  // Takes `data` (its buffer) onto the source, making the source if there
+  // is none yet; false (the state emptied) when OpenAL has no source left.
+  bool take(std::shared_ptr<const decoded_sound> data, const std::string& name);
+  // Starts (or resumes) the source with the player's switches.
+  bool start(bool looping, bool stationary, bool alhrtf);
+  // Sets the volume (-100..0) or pitch (percent), clamped, on the source.
+  void set_volume(float value);
+  void set_pitch(float value);
+  // Seconds one play lasts at the current pitch; 0 when unknown.
+  double play_seconds() const;
   void apply_gain();
   void apply_pitch();
   void apply_place();
   // Sets one property on the source unless it holds that value already.
-  void set_relative(bool on);
   void set_looping(bool on);
   void set_direct(bool on);
   void set_spatialize(ALint mode);

@@ -1,48 +1,141 @@
-// An idle match frame (CPU share of one core, frames per second, with and
-// without the input pump's pacing), the time from a pushed key to its
-// request arriving at the scripted server, and a burst of server texts
-// drained by the frame loop; each beside a bare SDL2 + ENet program doing
-// the same in the same run (the bare_* benchmarks).
+// An idle match frame (CPU share of one core and wake-ups a second, with
+// and without the input pump's pacing), the time from a pushed key to its
+// request arriving at the scripted server (median and p99), and bursts of
+// server messages drained by the frame loop; each beside a bare SDL2 + ENet
+// program doing the same in the same run (the bare_* benchmarks, and the
+// bare_* counters of the bursts, which alternate the two so that a change
+// in the machine's load meets both alike).
+//
+// CPU is counted per thread from the kernel's scheduler figures: the
+// scripted server's thread is left out (a real server runs elsewhere), and
+// the bare program is its own thread alone.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <enet/enet.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/input/events.h"
+#include "engine/sound/audio.h"
+#include "engine/speech/miscellaneous.h"
+#include "engine/world/player.h"
 #include "game/controls/kalvoraloop.h"
 #include "game/netmsg/netloop.h"
+#include "game/startup/kalvora_main.h"
 #include "globals/globals.h"
+#include "tests/sound/sound_helpers.h"
 #include "tests/support/enet_server.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
+#include "tests/support/temp_dirs.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+// CPU time and times scheduled in (wake-ups) of each thread of this process.
+struct thread_times {
+  std::string name;
+  double seconds = 0;
+  long long wakeups = 0;
+};
+using process_times = std::map<int, thread_times>;
+
+process_times sample_threads() {
+  process_times out;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return out;
+  while (dirent* d = readdir(tasks)) {
+    if (d->d_name[0] == '.') continue;
+    const std::string dir = std::string("/proc/self/task/") + d->d_name;
+    thread_times t;
+    std::ifstream(dir + "/comm") >> t.name;
+    long long ns = 0;
+    std::ifstream(dir + "/schedstat") >> ns >> t.wakeups >> t.wakeups;
+    t.seconds = static_cast<double>(ns) / 1e9;
+    out[std::atoi(d->d_name)] = t;
+  }
+  closedir(tasks);
+  return out;
 }
 
-// One connected match for the whole program.
+// What the threads `counted` in took between two samples; threads born
+// in between count from nothing.
+struct usage {
+  double seconds = 0;
+  long long wakeups = 0;
+};
+template <typename Pred>
+usage used(const process_times& before, const process_times& after, Pred counted) {
+  usage u;
+  for (const auto& [tid, t] : after) {
+    if (!counted(tid, t)) continue;
+    auto it = before.find(tid);
+    u.seconds += t.seconds - (it == before.end() ? 0 : it->second.seconds);
+    u.wakeups += t.wakeups - (it == before.end() ? 0 : it->second.wakeups);
+  }
+  return u;
+}
+
+bool not_the_server(int, const thread_times& t) { return t.name != testsupport::scripted_server::thread_name; }
+
+// One line a thread on stderr, for finding where idle time goes
+// (KALVORA_BENCH_THREADS=1).
+void report_threads(const char* what, const process_times& before, const process_times& after, double wall) {
+  if (!std::getenv("KALVORA_BENCH_THREADS")) return;
+  for (const auto& [tid, t] : after) {
+    auto it = before.find(tid);
+    const double s = t.seconds - (it == before.end() ? 0 : it->second.seconds);
+    const long long w = t.wakeups - (it == before.end() ? 0 : it->second.wakeups);
+    std::fprintf(stderr, "%s: thread %d %-16s %6.2f %% of a core, %7.0f wake-ups/s\n", what, tid, t.name.c_str(),
+                 100 * s / wall, static_cast<double>(w) / wall);
+  }
+}
+
+// A mixed burst: half other players' position updates (channel 20), half
+// positional sounds (channel 3).
+constexpr int mixed_burst = 10000;
+constexpr int listed_players = 50;
+
+std::vector<std::pair<int, std::string>> mixed_messages() {
+  std::vector<std::pair<int, std::string>> out;
+  for (int i = 0; i < mixed_burst; ++i) {
+    const std::string n = std::to_string(i % 97);
+    if (i % 2)
+      out.emplace_back(20, "update_player " + n + ".5 " + n + " 0 p" + std::to_string(i % listed_players) + " main " +
+                               std::to_string(i % 360) + ".5");
+    else
+      out.emplace_back(3, std::string(i % 4 ? "shot " : "step ") + n + " " + n + ".5 0 main 100");
+  }
+  return out;
+}
+
+// One connected match for the whole program, in a game window.
 struct match {
   static inline long long received = 0;  // server messages the frames took
+  testsupport::temp_dir dir{"kalvora-bench"};
   testsupport::sdl_session sdl;
   testsupport::speech_log speech;
   testsupport::scripted_server server;
 
   match() {
     build_globals();
+    // The game's own audio settings (as many sources as a burst of sounds
+    // needs) and a pack with the burst's sounds.
+    write_openal_config((dir.path() / "alsoft.ini").string());
+    set_openal_config((dir.path() / "alsoft.ini").string());
+    soundtest::make_open_pack(dir.path(), {"shot.ogg", "step.ogg"}, 0.05);
+    show_game_window("Kalvora benchmark");
     g.netloop = [](bool events, bool request) {
       netloop(events, request);
       if (g.e.type == event_receive) ++received;
@@ -56,6 +149,8 @@ struct match {
     }
     g.mapname = "main";
     g.usemouse = 1;
+    for (int i = 0; i < listed_players; ++i)
+      g.players.push_back(std::make_shared<player>(i, i, 0, "main", "p" + std::to_string(i), 48000));
   }
 };
 
@@ -67,23 +162,32 @@ match& the_match() {
 void BM_IdleMatchFrame(benchmark::State& state) {
   the_match();
   set_event_pacing(state.range(0) != 0);
-  const double cpu_before = cpu_seconds();
+  const auto before = sample_threads();
   const auto wall_before = std::chrono::steady_clock::now();
   for (auto _ : state) kalvoraloop();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-  state.counters["cpu_share"] = (cpu_seconds() - cpu_before) / wall;
+  const auto after = sample_threads();
+  const usage u = used(before, after, not_the_server);
+  state.counters["cpu_share"] = u.seconds / wall;
+  state.counters["wakeups_per_s"] = static_cast<double>(u.wakeups) / wall;
   state.counters["fps"] = static_cast<double>(state.iterations()) / wall;
+  report_threads(state.range(0) ? "idle, pacing on" : "idle, pacing off", before, after, wall);
   set_event_pacing(true);
 }
 BENCHMARK(BM_IdleMatchFrame)->ArgName("pacing")->Arg(1)->Arg(0)->MinTime(3.0)->UseRealTime();
 
-// In a vehicle Escape sends "outmotor" from the frame that sees the key.
-double p99_us(std::vector<double>& seconds) {
+double percentile_us(std::vector<double> seconds, int percent) {
   if (seconds.empty()) return 0;
   std::sort(seconds.begin(), seconds.end());
-  return seconds[std::min(seconds.size() - 1, seconds.size() * 99 / 100)] * 1e6;
+  return seconds[std::min(seconds.size() - 1, seconds.size() * percent / 100)] * 1e6;
 }
 
+void latency_counters(benchmark::State& state, const std::vector<double>& took) {
+  state.counters["p50_us"] = percentile_us(took, 50);
+  state.counters["p99_us"] = percentile_us(took, 99);
+}
+
+// In a vehicle Escape sends "outmotor" from the frame that sees the key.
 void BM_KeyToRequest(benchmark::State& state) {
   match& m = the_match();
   g.inve = true;
@@ -102,26 +206,9 @@ void BM_KeyToRequest(benchmark::State& state) {
     state.SetIterationTime(took.back());
   }
   g.inve = false;
-  state.counters["p99_us"] = p99_us(took);
+  latency_counters(state, took);
 }
 BENCHMARK(BM_KeyToRequest)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-// 5,000 texts on channel 0 (each spoken: appended to the speech log), from
-// the server's first send until the frame loop has taken the last one.
-void BM_BurstDrained(benchmark::State& state) {
-  match& m = the_match();
-  constexpr int burst = 5000;
-  for (auto _ : state) {
-    const long long goal = match::received + burst;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < burst; ++i) m.server.send(0, "notice " + std::to_string(i));
-    const auto deadline = start + 60s;
-    while (match::received < goal && std::chrono::steady_clock::now() < deadline) kalvoraloop();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  state.SetItemsProcessed(state.iterations() * burst);
-}
-BENCHMARK(BM_BurstDrained)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The bare program: an SDL2 window's events and one ENet host, no game.
 struct bare_client {
@@ -131,11 +218,17 @@ struct bare_client {
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = server.port();
+    const int known = server.connections();
     peer = enet_host_connect(host, &a, 21, 0);
     ENetEvent e;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline)
-      if (enet_host_service(host, &e, 10) > 0 && e.type == ENET_EVENT_TYPE_CONNECT) return;
+    bool connected = false;
+    // Serviced until the server has the connection too (it learns of it
+    // from this side's next datagram): what it sends before goes nowhere.
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (enet_host_service(host, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+      if (connected && server.connections() > known) return;
+    }
     throw std::runtime_error("bare client: no connection");
   }
   ~bare_client() {
@@ -145,10 +238,13 @@ struct bare_client {
 };
 
 // Idle: the bare program sleeps in SDL's event wait and services ENet.
+// Only its own thread counts: the game's threads idle on beside it.
 void bare_IdleClientBlockingOnEvents(benchmark::State& state) {
   match& m = the_match();
   bare_client c(m.server);
-  const double cpu_before = cpu_seconds();
+  const int self = static_cast<int>(gettid());
+  auto mine = [self](int tid, const thread_times&) { return tid == self; };
+  const auto before = sample_threads();
   const auto wall_before = std::chrono::steady_clock::now();
   SDL_Event e;
   ENetEvent n;
@@ -158,7 +254,9 @@ void bare_IdleClientBlockingOnEvents(benchmark::State& state) {
       if (n.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(n.packet);
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-  state.counters["cpu_share"] = (cpu_seconds() - cpu_before) / wall;
+  const usage u = used(before, sample_threads(), mine);
+  state.counters["cpu_share"] = u.seconds / wall;
+  state.counters["wakeups_per_s"] = static_cast<double>(u.wakeups) / wall;
 }
 BENCHMARK(bare_IdleClientBlockingOnEvents)->MinTime(3.0)->UseRealTime();
 
@@ -191,38 +289,96 @@ void bare_KeyToRequestBusyLoop(benchmark::State& state) {
     took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.SetIterationTime(took.back());
   }
-  state.counters["p99_us"] = p99_us(took);
+  latency_counters(state, took);
 }
 BENCHMARK(bare_KeyToRequestBusyLoop)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// The burst: a bare ENet receiver appending each text to a file.
-void bare_BurstToFile(benchmark::State& state) {
-  match& m = the_match();
-  constexpr int burst = 5000;
-  bare_client c(m.server);
-  std::FILE* out = std::tmpfile();
+// The client drains `messages` through its frame loop: seconds from the
+// server's first send until the frames have taken the last one.
+double client_burst(match& m, const std::vector<std::pair<int, std::string>>& messages) {
+  g.p.destroy_all();
+  const long long goal = match::received + static_cast<long long>(messages.size());
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& [channel, text] : messages) m.server.send(channel, text);
+  const auto deadline = start + 60s;
+  while (match::received < goal && std::chrono::steady_clock::now() < deadline) kalvoraloop();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (match::received < goal) throw std::runtime_error("the burst did not arrive");
+  // The burst's sounds end here, outside the timing, so that the bare
+  // receiver's turn does not share the machine with their mixing.
+  g.p.destroy_all();
+  return took;
+}
+
+// The bare receiver of the same burst on a server of its own, appending
+// each message to a file (as the client's speech log takes each text).
+double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FILE* out,
+                  const std::vector<std::pair<int, std::string>>& messages) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& [channel, text] : messages) server.send(channel, text);
+  size_t got = 0;
   ENetEvent n;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < burst; ++i) m.server.send(0, "notice " + std::to_string(i));
-    int got = 0;
-    const auto deadline = start + 60s;
-    while (got < burst && std::chrono::steady_clock::now() < deadline) {
-      while (got < burst && enet_host_service(c.host, &n, 1) > 0) {
-        if (n.type != ENET_EVENT_TYPE_RECEIVE) continue;
-        std::fwrite(n.packet->data, 1, n.packet->dataLength, out);
-        std::fputc('\n', out);
-        std::fflush(out);
-        enet_packet_destroy(n.packet);
-        ++got;
-      }
+  const auto deadline = start + 60s;
+  while (got < messages.size() && std::chrono::steady_clock::now() < deadline) {
+    while (got < messages.size() && enet_host_service(c.host, &n, 1) > 0) {
+      if (n.type == ENET_EVENT_TYPE_DISCONNECT) throw std::runtime_error("the bare receiver lost its server");
+      if (n.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      std::fwrite(n.packet->data, 1, n.packet->dataLength, out);
+      std::fputc('\n', out);
+      std::fflush(out);
+      enet_packet_destroy(n.packet);
+      ++got;
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (got < messages.size())
+    throw std::runtime_error("the bare burst did not arrive: " + std::to_string(got) + " of " + std::to_string(messages.size()));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each iteration drains the burst in the client and in the bare receiver,
+// one after the other (in turn first); the figures are medians, and the
+// ratio is the median of each pair's ratio.
+void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::string>>& messages) {
+  match& m = the_match();
+  testsupport::scripted_server bare_server;
+  bare_client c(bare_server);
+  std::FILE* out = std::tmpfile();
+  std::vector<double> client_s, bare_s, ratios;
+  bool client_first = true;
+  for (auto _ : state) {
+    double mine = 0, bare = 0;
+    if (client_first) mine = client_burst(m, messages);
+    bare = bare_burst(bare_server, c, out, messages);
+    if (!client_first) mine = client_burst(m, messages);
+    client_first = !client_first;
+    client_s.push_back(mine);
+    bare_s.push_back(bare);
+    ratios.push_back(bare / mine);
+    state.SetIterationTime(mine);
   }
   std::fclose(out);
-  state.SetItemsProcessed(state.iterations() * burst);
+  g.p.destroy_all();
+  const double n = static_cast<double>(messages.size());
+  state.counters["per_s"] = n / median(client_s);
+  state.counters["bare_per_s"] = n / median(bare_s);
+  state.counters["ratio"] = median(ratios);
 }
-BENCHMARK(bare_BurstToFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 5,000 texts on channel 0, each spoken (appended to the speech log).
+void BM_BurstTexts(benchmark::State& state) {
+  std::vector<std::pair<int, std::string>> texts;
+  for (int i = 0; i < 5000; ++i) texts.emplace_back(0, "notice " + std::to_string(i));
+  run_bursts(state, texts);
+}
+BENCHMARK(BM_BurstTexts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+void BM_BurstMixed(benchmark::State& state) { run_bursts(state, mixed_messages()); }
+BENCHMARK(BM_BurstMixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -79,6 +79,21 @@ void bare_new_source_bind_position_play(benchmark::State& state) {
 }
 BENCHMARK(bare_new_source_bind_position_play)->MinTime(2.0);
 
+// The barest start of all: alSourcePlay again on a source that already
+// holds the same buffer and stands in place, with 128 others playing.
+void bare_play_same_buffer(benchmark::State& state) {
+  open_pack_once();
+  SoundPool p;
+  for (int i = 0; i < 128; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
+  pool_item step = p.play_3d("step.ogg", 0, 0, 0, 1, 3, 0, 0, false);
+  const ALuint source = step->handle->player.source;
+  for (auto _ : state) {
+    for (int i = 0; i < 64; ++i) al.alSourcePlay(source);
+  }
+  state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(bare_play_same_buffer)->MinTime(2.0);
+
 void BM_update_listener_3d(benchmark::State& state) {
   open_pack_once();
   SoundPool p;

@@ -1,6 +1,7 @@
 #include "tests/support/enet_server.h"
 
 #include <enet/enet.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <map>
@@ -64,6 +65,9 @@ scripted_server::~scripted_server() {
 }
 
 void scripted_server::run() {
+  // Named so that a benchmark can leave the server's own work out of the
+  // client's CPU time.
+  pthread_setname_np(pthread_self(), thread_name);
   for (;;) {
     {
       std::lock_guard lock(mutex_);

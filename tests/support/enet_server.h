@@ -33,6 +33,8 @@ struct received_packet {
 class scripted_server {
  public:
   static constexpr int channel_count = 21;
+  // The name of the service thread, as the system shows it.
+  static constexpr const char* thread_name = "scripted-server";
 
   explicit scripted_server(size_t max_peers = 4);
   ~scripted_server();
