@@ -150,9 +150,17 @@ void remove_work_folder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // With -jobs or -workers this process only starts the jobs and gathers
+  // their logs in its working folder; the jobs themselves run without them.
+  for (int i = 1; i < *argc; ++i) {
+    const std::string_view arg = (*argv)[i];
+    if (arg.starts_with("-jobs=") || arg.starts_with("-workers=")) return 0;
+  }
   // Headless and local: no display, sound card or speech server; nothing a
   // message names can start a program (the search path is an empty folder).
+  // The working folder is a scratch one (files the server sends land in
+  // it), so every path given to the fuzzer must be absolute.
   char folder_template[] = "/tmp/kalvora-fuzz-XXXXXX";
   if (!mkdtemp(folder_template)) {
     std::perror("mkdtemp");
