@@ -95,11 +95,25 @@ std::chrono::steady_clock::time_point fast_clock() {
   return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock_ms += 10));
 }
 
+// The network pump that menus and waits call while a message is handled is
+// the real one for the first calls of an input; after that it does nothing,
+// so the one wait that pumps thousands of times (a new login) costs no more
+// than any other message.
+constexpr int nested_pumps = 64;
+int pumps_left = 0;
+
 // A world with its start values, the game's operations on it, nothing that
 // waits for real time, and a pump that never waits for a key.
 void build_world() {
   build_globals();
   publish_operations();
+  pumps_left = nested_pumps;
+  g.netloop = [](bool events, bool request) {
+    if (pumps_left > 0) {
+      --pumps_left;
+      netloop(events, request);
+    }
+  };
   g.delay = [](int) {};
   g.connected = true;
   keys_pushed = 0;
@@ -161,8 +175,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // message names can start a program (the search path is an empty folder).
   // The working folder is a scratch one (files the server sends land in
   // it), so every path given to the fuzzer must be absolute.
-  char folder_template[] = "/tmp/kalvora-fuzz-XXXXXX";
-  if (!mkdtemp(folder_template)) {
+  // In memory where the machine has it: the client syncs every file it
+  // saves, and a disk would make those syncs most of the fuzzer's time.
+  std::string folder_template =
+      std::string(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + "/kalvora-fuzz-XXXXXX";
+  if (!mkdtemp(folder_template.data())) {
     std::perror("mkdtemp");
     std::abort();
   }
