@@ -155,7 +155,22 @@ void play_queued_voice() {
   }
 }
 
+// The working folder: the program's folder for what the server writes
+// (files, language files), the application-data folder (settings) and an
+// empty search path.
 fs::path work_folder;
+
+void make_work_folders() {
+  for (const char* sub : {"config", "bin", "lang"}) fs::create_directories(work_folder / sub);
+}
+
+// Emptied after every input: what one input saved (settings, files) must
+// neither reach the next nor pile up over millions of inputs.
+void empty_work_folder() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(work_folder, ec)) fs::remove_all(entry.path(), ec);
+  make_work_folders();
+}
 
 void remove_work_folder() {
   std::error_code ec;
@@ -185,9 +200,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   }
   work_folder = folder_template;
   std::atexit(remove_work_folder);
-  fs::create_directories(work_folder / "config");
-  fs::create_directories(work_folder / "bin");
-  fs::create_directories(work_folder / "lang");
+  make_work_folders();
   fs::current_path(work_folder);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -229,5 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const unwind_to_account_screen&) {
   }
   clear_world();
+  empty_work_folder();
   return 0;
 }
