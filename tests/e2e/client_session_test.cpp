@@ -372,10 +372,11 @@ TEST_F(client_session, whole_match) {
   ASSERT_TRUE(spoken("Microphone disabled"));
   EXPECT_TRUE(request("voiceoff"));
 
-  // The connection lost: spoken, and the client logs in again on its own.
+  // The connection lost (the server went away): spoken, and the client
+  // logs in again on its own.
   const std::size_t before_loss = said_so_far();
   game.clear_packets();
-  game.drop();
+  game.disconnect();
   ASSERT_TRUE(spoken("Connection lost from the server.", before_loss));
   ASSERT_TRUE(request(handshake_token));
   ASSERT_TRUE(request_starting("login tester secret tester@example.org "));
