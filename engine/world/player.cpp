@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/sound/sound_log.h"
+
 namespace {
 void end_thread(std::thread& t) {
   if (!t.joinable()) return;
@@ -41,6 +43,7 @@ void player::stop_voice() {
 player::~player() {
   stop_voice();
   if (alcGetCurrentContext() == nullptr) return;
+  if (alsrc) log_sound("stop voice", name);
   free_stream(alsrc, albuf);
   free_stream(alsrc2, albuf2);
 }

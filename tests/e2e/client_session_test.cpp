@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,10 @@ void make_program_folder(const fs::path& folder) {
   }
   const fs::path sounds = folder / "sound-files";
   testsupport::write_client_sounds(sounds);
+  // What the other players of a match make heard: arriving, stepping on
+  // grass, leaving.
+  testsupport::write_sound_folder(sounds, {"friendcame.ogg", "friendwent.ogg", "grassstep1.ogg", "grassstep2.ogg",
+                                           "grassstep3.ogg", "grassstep4.ogg", "grassstep5.ogg"}, 0.1);
   const e2e::run_result packed = e2e::run_program({soundpack_file.string(), sounds.string(), (folder / "sounds.dat").string()},
                                                   e2e::environment_with({{"KALVORA_SOUND_KEY", sound_key}}));
   if (packed.status != 0) throw std::runtime_error("soundpack failed: " + packed.output);
@@ -96,6 +101,7 @@ class client_session : public testing::Test {
     if (!HasFailure()) return;
     std::cout << "--- spoken:\n";
     for (const auto& line : speech.lines()) std::cout << line << "\n";
+    std::cout << "--- sounds:\n" << testsupport::read_file(sound_log);
     std::cout << "--- heard by the server:\n";
     for (const auto& p : server.game().packets())
       std::cout << p.channel << ": " << (p.channel == 5 || p.channel == 6 ? "(voice)" : p.data) << "\n";
@@ -112,6 +118,7 @@ class client_session : public testing::Test {
                        {"ALSOFT_DRIVERS", "null"},
                        {"XDG_CONFIG_HOME", settings.path().string()},
                        {"KALVORA_SPEECH_LOG", speech.path()},
+                       {"KALVORA_SOUND_LOG", sound_log.string()},
                        {"KALVORA_WEB", server.web().base_url()},
                        {"KALVORA_PORT", std::to_string(server.game().port())},
                        {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
@@ -141,6 +148,19 @@ class client_session : public testing::Test {
   }
   // How many lines have been spoken so far: a mark for spoken(line, from).
   std::size_t said_so_far() const { return speech.lines().size(); }
+
+  // Waits until the sound log holds a line that starts with `start`.
+  testing::AssertionResult heard(const std::string& start) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      std::istringstream lines(testsupport::read_file(sound_log));
+      for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(start)) return testing::AssertionSuccess();
+      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before \"" << start << "\"";
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return testing::AssertionFailure() << "never heard \"" << start << "\"";
+  }
 
   // Presses a key in the game window. The window is looked up each time:
   // its first drawing may replace it with a new one.
@@ -242,6 +262,8 @@ class client_session : public testing::Test {
   testsupport::temp_dir settings{"kalvora-appdata"};
   testsupport::speech_log speech;
   testsupport::local_server server{handshake_token};
+  testsupport::temp_dir sounds_heard{"kalvora-sounds-heard"};
+  const fs::path sound_log = sounds_heard / "sounds.log";
   testsupport::temp_dir microphone_folder{"kalvora-microphone"};
   // A minute of a quiet tone, more than any test talks.
   const std::string microphone = testsupport::write_file_microphone(microphone_folder.path(), tone(48000 * 60));
@@ -312,10 +334,15 @@ TEST_F(client_session, whole_match) {
   game.send(0, "online 14 14 0 bob arena 48000");
   ASSERT_TRUE(spoken("friend anna came online"));
   ASSERT_TRUE(spoken("friend bob came online"));
+  EXPECT_TRUE(heard("play friendcame.ogg"));
   game.send(20, "update_player 13 12 0 anna arena 90");
   game.send(20, "update_player 14 15 0 bob arena 180");
+  EXPECT_TRUE(heard("play grassstep"));
   for (const std::string& frame : voice_frames("bob", 25)) game.send(5, frame, false);
+  EXPECT_TRUE(heard("play voice bob"));
+  // A sound placed in the world, and a chat line.
   game.send(3, "misc80 13 12 0 arena 90");
+  EXPECT_TRUE(heard("play misc80.ogg"));
   game.send(1, "chat anna: meet me at the gate");
   ASSERT_TRUE(spoken("anna: meet me at the gate"));
 
@@ -335,6 +362,8 @@ TEST_F(client_session, whole_match) {
   ASSERT_TRUE(spoken("Friend anna went offline"));
   game.send(0, "offline 14 15 0 bob arena");
   ASSERT_TRUE(spoken("Friend bob went offline"));
+  EXPECT_TRUE(heard("play friendwent.ogg"));
+  EXPECT_TRUE(heard("stop voice bob"));
 
   // A server menu: opened, an entry chosen, and back out.
   game.send(0, "launchmenu Arena[SPCE]shop shop Sword<sword<true\tShield<shield<true");
