@@ -3,6 +3,7 @@
 // driven by key presses that X delivers to its window like a keyboard's.
 #include <gtest/gtest.h>
 #include <opus/opus.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,10 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 const fs::path program_file = KALVORA_PROGRAM;
+// The program refuses to start while a process of its own name runs, and
+// other test runs on this machine may run theirs: each test process names
+// its copy apart (a process name keeps 15 characters).
+const std::string program_name = "kalvora-" + std::to_string(getpid() % 1000000);
 const fs::path soundpack_file = KALVORA_SOUNDPACK;
 
 constexpr const char* handshake_token = "e2e-handshake-token";
@@ -69,7 +74,7 @@ std::vector<std::string> voice_frames(const std::string& speaker, int count) {
 // the program's real file, and the game module makes its own folder the
 // working folder, which must be this one and not the build folder.
 void make_program_folder(const fs::path& folder) {
-  fs::copy_file(program_file, folder / "kalvora");
+  fs::copy_file(program_file, folder / program_name);
   for (const auto& entry : fs::directory_iterator(program_file.parent_path())) {
     if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename());
   }
@@ -110,7 +115,7 @@ class client_session : public testing::Test {
   }
 
   void start_program() {
-    client.emplace(std::vector<std::string>{(folder / "kalvora").string()},
+    client.emplace(std::vector<std::string>{(folder / program_name).string()},
                    e2e::environment_with({
                        {"DISPLAY", display.name()},
                        {"SDL_VIDEODRIVER", "x11"},
