@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/sound/sound_log.h"
+
 namespace {
 void end_thread(std::thread& t) {
   if (!t.joinable()) return;
@@ -51,6 +53,7 @@ bool player::wait_voice_stop(int ms) {
 player::~player() {
   stop_voice();
   if (alcGetCurrentContext() == nullptr) return;
+  if (alsrc) log_sound("stop voice", name);
   free_stream(alsrc, albuf);
   free_stream(alsrc2, albuf2);
 }
