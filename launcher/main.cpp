@@ -24,7 +24,8 @@ namespace {
   const std::string said = "The game cannot start: " + text;
   std::cerr << "kalvora: " << text << "\n";
   speak(said);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", said.c_str(), nullptr);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", said.c_str(), nullptr) != 0)
+    std::cerr << "kalvora: no message box: " << SDL_GetError() << "\n";
   std::exit(1);
 }
 

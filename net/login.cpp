@@ -144,6 +144,13 @@ outcome handle_reply(const std::string& message) {
   return outcome::waiting;
 }
 
+// Leaves this attempt's connection, up or still being made: the server
+// hears a proper goodbye instead of waiting for its time-out.
+void leave_connection() {
+  g.n.disconnect_peer(g.n.peer);
+  g.connected = false;
+}
+
 }  // namespace
 
 void netdummy() {
@@ -176,8 +183,13 @@ void login() {
     while (!retry) {
       poll_once();
       if (key_pressed(SDLK_ESCAPE)) {
+        // Escape is the way out of the wait, which may never end on its
+        // own: the connection is left first, so whichever way the player
+        // leaves the account screen, nothing of this attempt goes on and
+        // the main menu comes next.
+        leave_connection();
         login_settings();
-        connectiontimer.restart();  // the time in the menu is not the server's
+        return;
       }
       // A server that takes the connection and then never answers is as
       // good as none: the same time-out, so the player is never trapped in

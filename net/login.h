@@ -26,9 +26,11 @@ void unload();
 
 // Connects and logs in with g.name / g.password / g.savemail. A successful
 // login ends in g.game, which does not return. Returns after a refusal
-// (dialog and account screen) or when no account is set up. May throw
-// unwind_to_login (the player asked for a fresh login from the account
-// screen).
+// (dialog and account screen), when no account is set up, or when the
+// player leaves the wait with Escape (the connection is left, then the
+// account screen opens; back from it, the caller's menu comes next). May
+// throw unwind_to_login (the player asked for a fresh login from the
+// account screen).
 void login();
 
 // Asks for a new account's details, checks them, sends the creation

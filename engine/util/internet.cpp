@@ -49,10 +49,7 @@ url_response perform(const std::string& url, const std::string* post_body,
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  // A fetch that starts encrypted stays encrypted: a redirect may not
-  // downgrade it to plain http.
-  const bool secure = url.size() >= 6 && strncasecmp(url.c_str(), "https:", 6) == 0;
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols(url));
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -94,6 +91,13 @@ url_response perform(const std::string& url, const std::string* post_body,
 }
 
 }  // namespace
+
+const char* redirect_protocols(const std::string& url) {
+  // A fetch that starts encrypted stays encrypted: a redirect may not
+  // downgrade it to plain http.
+  const bool secure = url.size() >= 6 && strncasecmp(url.c_str(), "https:", 6) == 0;
+  return secure ? "https" : "http,https";
+}
 
 url_response url_get(const std::string& url, long timeout_ms, std::size_t max_bytes) {
   return perform(url, nullptr, {}, timeout_ms, max_bytes);

@@ -19,6 +19,10 @@ struct url_response {
 url_response url_get(const std::string& url, long timeout_ms = 10000,
                      std::size_t max_bytes = 8 * 1024 * 1024);
 
+// The protocols a fetch of `url` may be redirected to, as libcurl takes
+// them: only "https" from an https address, "http,https" from any other.
+const char* redirect_protocols(const std::string& url);
+
 // The same for a POST of `body` with the given content type.
 url_response url_post(const std::string& url, const std::string& body,
                       const std::string& content_type, long timeout_ms = 10000,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/input/events.h"
 #include "engine/sound/audio.h"
 #include "engine/sound/sound.h"
 #include "engine/speech/dlg.h"
@@ -145,6 +146,10 @@ void kalvora::main() {
   set_openal_config(config);
   encipher_language_files();
   if (gm.compiled && check_if_already_running()) {
+    // This copy has read no settings: closing its window must just end it.
+    // The usual quit saves, and would write this copy's empty settings and
+    // buffers over those of the copy that runs.
+    set_quit_handler(nullptr);
     dlg("You cannot open the game twice");
     SDL_Quit();
     std::_Exit(0);

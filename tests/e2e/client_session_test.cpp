@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/desktop.h"
+#include "tests/e2e/program_folder.h"
 #include "tests/support/local_server.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
@@ -18,9 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-const fs::path program_file = KALVORA_PROGRAM;
-const fs::path soundpack_file = KALVORA_SOUNDPACK;
-
 constexpr const char* handshake_token = "e2e-handshake-token";
 constexpr const char* match_token = "e2e-match-token";
 constexpr const char* sound_key = "e2e-sound-key";
@@ -29,30 +27,11 @@ constexpr const char* game_window_title = "^Kalvora ";
 // Each step of a start-up may take a while in a sanitizer build.
 constexpr milliseconds step_limit{30000};
 
-// A folder laid out as an installation: the program and its libraries (they
-// find each other through $ORIGIN), the sound pack, rules and privacy texts.
-// The program is copied, not linked: the libraries are looked up next to
-// the program's real file, and the game module makes its own folder the
-// working folder, which must be this one and not the build folder.
-void make_program_folder(const fs::path& folder) {
-  fs::copy_file(program_file, folder / "kalvora");
-  for (const auto& entry : fs::directory_iterator(program_file.parent_path())) {
-    if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename());
-  }
-  const fs::path sounds = folder / "sound-files";
-  testsupport::write_client_sounds(sounds);
-  const e2e::run_result packed = e2e::run_program({soundpack_file.string(), sounds.string(), (folder / "sounds.dat").string()},
-                                                  e2e::environment_with({{"KALVORA_SOUND_KEY", sound_key}}));
-  if (packed.status != 0) throw std::runtime_error("soundpack failed: " + packed.output);
-  testsupport::write_file(folder / "rules.txt", "Be kind to other players.\n");
-  testsupport::write_file(folder / "privacy.txt", "Nothing leaves this computer.\n");
-}
-
 class client_session : public testing::Test {
  protected:
   void SetUp() override {
     if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.error();
-    make_program_folder(folder.path());
+    e2e::make_program_folder(folder.path(), sound_key);
     // The account, as the account screen would have stored it; the
     // password still in clear, as a store from before protection holds it.
     testsupport::write_file(settings.path() / "brellworks/kalvora/settings.dat",
@@ -68,21 +47,11 @@ class client_session : public testing::Test {
   }
 
   void start_program() {
-    client.emplace(std::vector<std::string>{(folder / "kalvora").string()},
-                   e2e::environment_with({
-                       {"DISPLAY", display.name()},
-                       {"SDL_VIDEODRIVER", "x11"},
-                       {"SDL_AUDIODRIVER", "dummy"},
-                       {"ALSOFT_DRIVERS", "null"},
-                       {"XDG_CONFIG_HOME", settings.path().string()},
-                       {"KALVORA_SPEECH_LOG", speech.path()},
-                       {"KALVORA_WEB", server.web().base_url()},
-                       {"KALVORA_PORT", std::to_string(server.game().port())},
-                       {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
-                       {"KALVORA_MATCH_TOKEN", match_token},
-                       {"KALVORA_SOUND_KEY", sound_key},
-                       {"KALVORA_DOWNLOAD", ""},
-                   }),
+    e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
+    changes["DISPLAY"] = display.name();
+    changes["SDL_VIDEODRIVER"] = "x11";
+    changes["KALVORA_MATCH_TOKEN"] = match_token;
+    client.emplace(std::vector<std::string>{(folder / "kalvora").string()}, e2e::environment_with(changes),
                    folder / "output.txt");
   }
 

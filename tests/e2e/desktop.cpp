@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -143,6 +145,13 @@ std::string child_process::how_it_ended() {
   return describe(*status_);
 }
 
+bool child_process::ask_to_end(milliseconds limit) {
+  if (!running()) return true;
+  kill(pid_, SIGTERM);
+  if (auto status = wait_for_end(pid_, limit)) status_ = status;
+  return status_.has_value();
+}
+
 void child_process::stop() {
   if (!running()) return;
   // Not asked first: SDL turns SIGTERM into a quit event, which the game
@@ -228,6 +237,28 @@ virtual_display::~virtual_display() {
   if (pid_ > 0) end_process(pid_);
 }
 
+namespace {
+
+// xdotool's search by name misses a window whose name is stored as UTF-8
+// text (SDL's message boxes store theirs so), while its getwindowname
+// reads it: every visible window's name is read and matched here instead.
+std::string visible_window_named(const std::string& display, const std::string& title) {
+  const run_result all = xdotool(display, {"search", "--onlyvisible", "--class", ""});
+  if (all.status != 0) return "";
+  const std::regex pattern(title);
+  std::istringstream ids(all.output);
+  std::string id;
+  while (std::getline(ids, id)) {
+    id = trimmed(id);
+    if (id.empty()) continue;
+    const run_result name = xdotool(display, {"getwindowname", id});
+    if (name.status == 0 && std::regex_search(trimmed(name.output), pattern)) return id;
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string find_window(const std::string& display, const std::string& title, milliseconds limit) {
   const auto end = clock::now() + limit;
   for (;;) {
@@ -236,6 +267,7 @@ std::string find_window(const std::string& display, const std::string& title, mi
       const std::string first = trimmed(found.output.substr(0, found.output.find('\n')));
       if (!first.empty()) return first;
     }
+    if (std::string named = visible_window_named(display, title); !named.empty()) return named;
     if (clock::now() >= end) return "";
     std::this_thread::sleep_for(milliseconds(100));
   }

@@ -35,6 +35,9 @@ class child_process {
   bool running();
   // A description of how it ended ("still running" while it runs).
   std::string how_it_ended();
+  // Asks the program to end as closing its window does (SIGTERM, which SDL
+  // turns into a quit event); true once it has ended, within `limit`.
+  bool ask_to_end(milliseconds limit);
   void stop();
 
  private:

@@ -301,23 +301,71 @@ TEST(Login, ServerLostWhileTheAuthorizationQuestionIsOpenRetries) {
   EXPECT_EQ(env.delays, std::vector<int>{10000});
 }
 
-// Escape while waiting opens the account screen; back from it, the wait
-// goes on and the login completes.
-TEST(Login, EscapeWhileWaitingOpensTheAccountScreenAndTheWaitGoesOn) {
+// Escape while waiting leaves the login: the account screen opens, and
+// whichever way the player leaves it the main menu comes next, with the
+// connection left behind properly. A server that never answers (or never
+// takes the connection) must not pull the player back into the wait.
+struct leave_wait_case {
+  const char* name;
+  bool server_listens;  // false: the connection never comes up
+  bool back_entry;      // leave the account screen by its Back entry, else Escape
+};
+
+void PrintTo(const leave_wait_case& c, std::ostream* out) { *out << c.name; }
+
+class LeavingTheWait : public ::testing::TestWithParam<leave_wait_case> {};
+
+TEST_P(LeavingTheWait, LeadsToTheMainMenuAndLeavesTheConnection) {
+  const leave_wait_case& c = GetParam();
   login_env env;
-  env.server.on_receive([&](scripted_server&, const received_packet&) {});
+  env.server.on_receive([](scripted_server&, const received_packet&) {});
+  if (!c.server_listens) net::netport = 9;
+  // A wait that went on after all would reach its retry; stop there.
+  g.delay = [&](int ms) {
+    env.delays.push_back(ms);
+    throw stop_here{};
+  };
   scripted_player p(env.speech, [&](scripted_player& me) {
-    if (me.hear("Logging in ...")) me.press(SDLK_ESCAPE);
-    if (me.hear("Account settings")) {
+    if (!me.hear("Main menu")) return;
+    me.press(SDLK_RETURN);  // "Log in" is the first entry
+    if (!me.hear(c.server_listens ? "Logging in ..." : "connecting to the server, please wait...")) return;
+    me.press(SDLK_ESCAPE);
+    if (!me.hear("Account settings")) return;
+    if (c.back_entry) {
+      me.press(SDLK_END);
+      if (!me.hear_entry("Back")) return;
+      me.press(SDLK_RETURN);
+    } else {
       me.press(SDLK_ESCAPE);
-      env.server.send(0, "loggedin");
     }
+    // Heard within the default limit, which outlasts the wait's own time-out:
+    // a wait that went on reaches its retry (and the stop above) first,
+    // before the lost script starts pressing Escape.
+    if (me.hear("Main menu")) me.press(SDLK_ESCAPE);
   });
-  net::login();
+  EXPECT_NO_THROW(mainmenu());
 
   EXPECT_TRUE(p.ok());
-  EXPECT_EQ(env.games, 1);
+  EXPECT_EQ(env.games, 0);
+  EXPECT_TRUE(env.delays.empty());
+  EXPECT_FALSE(env.speech.wait_for(retry_text, 0ms));
+  EXPECT_FALSE(g.connected);
+  if (c.server_listens) {
+    EXPECT_TRUE(env.server.wait_disconnected(2000ms));
+    std::vector<std::string> expected = {token, env.login_request()};
+    EXPECT_EQ(env.sent(), expected);
+  } else {
+    EXPECT_EQ(env.server.connections(), 0);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheWait,
+                         ::testing::Values(leave_wait_case{"SilentServerEscape", true, false},
+                                           leave_wait_case{"SilentServerBack", true, true},
+                                           leave_wait_case{"NoServerBack", false, true}),
+                         [](const ::testing::TestParamInfo<leave_wait_case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // "Log in" on the account screen leaves the waiting login for a fresh one
 // started from the top level.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/speech/fonts.h"
 #include "engine/speech/miscellaneous.h"
 #include "globals/globals.h"
 #include "menu/menu.h"
@@ -99,6 +100,20 @@ TEST_F(MenuDraw, DisplaySetUpFollowsTheSurfaceSize) {
   EXPECT_EQ(m.title, "Title");
   ASSERT_TRUE(m.font);
   EXPECT_EQ(m.item_height, TTF_FontLineSkip(m.font.get()) + static_cast<int>(0.015 * H));
+}
+
+// The list and its title are drawn with the font the dialogs use, found by
+// the one lookup, so a system where only one of two searches finds a font
+// can never show dialogs with text and a blank menu, or the other way round.
+TEST_F(MenuDraw, TheListAndTitleUseTheDialogsFont) {
+  menu m;
+  m.add_item_tts("One", "1");
+  script(m, {});
+  m.run("Title");
+  ASSERT_TRUE(m.font);
+  ASSERT_TRUE(m.title_font);
+  EXPECT_EQ(m.font.get(), game_font(m.font_size));
+  EXPECT_EQ(m.title_font.get(), game_font(m.title_font_size));
 }
 
 TEST_F(MenuDraw, ScrollingKeepsTheCurrentEntryInView) {

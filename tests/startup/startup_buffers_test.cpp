@@ -28,6 +28,18 @@ std::vector<message_buffer> saved_run() {
   return buffers;
 }
 
+// Start-up with `buffersave` set and `saved` in buffers2.dat (no value: no
+// file there).
+void start_with(int buffersave, const std::optional<std::string>& saved) {
+  const fs::path file = saved_buffers_path();
+  g.buffers.clear();
+  g.bufferpos = 0;
+  g.buffersave = buffersave;
+  fs::remove(file);
+  if (saved) testsupport::write_file(file, *saved);
+  restore_buffers();
+}
+
 message_buffer* find(const std::string& name) {
   for (auto& b : g.buffers)
     if (b.name == name) return &b;
@@ -71,13 +83,7 @@ TEST_F(startup_test, buffers_at_start_up) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    g.buffers.clear();
-    g.bufferpos = 0;
-    g.buffersave = c.buffersave;
-    fs::remove(file);
-    if (c.file) testsupport::write_file(file, *c.file);
-
-    restore_buffers();
+    start_with(c.buffersave, c.file);
 
     EXPECT_EQ(names_of(g.buffers), c.names);
     for (const auto& b : g.buffers) EXPECT_TRUE(b.muted.has_value()) << b.name;
@@ -102,6 +108,45 @@ TEST_F(startup_test, restored_buffers_keep_items_positions_and_mute_flags) {
   EXPECT_EQ(find("team messages")->muted, std::optional<bool>(true));
   EXPECT_EQ(find("map messages")->muted, std::optional<bool>(false));
   EXPECT_EQ(find("all")->muted, std::optional<bool>(false));
+}
+
+// With saving on, what the session adds reaches buffers2.dat as it comes,
+// so the next start brings it back; with saving off, or over a file that
+// did not decode, nothing is written.
+TEST_F(startup_test, buffers_are_saved_as_they_change_when_saving_is_on) {
+  fs::create_directories(settings_folder());  // made by start-up before the buffers
+  const fs::path file = settings_folder() / "buffers2.dat";
+  const std::string damaged = "[{\"name\": \"items\"";
+  struct save_case {
+    const char* what;
+    int buffersave;
+    std::optional<std::string> file;  // no value: no file
+    std::vector<std::string> chats;   // General_Chats at the next start; empty: nothing saved
+  };
+  const std::vector<save_case> cases = {
+      {"first start", 1, std::nullopt, {"carl: new"}},
+      {"previous run", 1, buffers_encode(saved_run()), {"ann: hi", "bob: hello", "carl: new"}},
+      {"saving off", 0, std::nullopt, {}},
+      {"damaged file", 1, damaged, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_with(c.buffersave, c.file);
+    add_buffer_item("General_Chats", "carl: new");
+    if (c.chats.empty()) {
+      if (c.file)
+        EXPECT_EQ(testsupport::read_file(file), *c.file);
+      else
+        EXPECT_FALSE(fs::exists(file));
+      continue;
+    }
+    g.buffers.clear();
+    g.bufferpos = 0;
+    restore_buffers();
+    ASSERT_NE(find("General_Chats"), nullptr);
+    EXPECT_EQ(find("General_Chats")->items, c.chats);
+  }
+  buffers_autosave("");
 }
 
 // The buffer keys speak through the game's speech, copy to the clipboard

@@ -64,3 +64,23 @@ TEST(UrlGet, WebUrlIsEmptyWithoutAWebSite) {
   setenv("KALVORA_WEB", "https://example.test", 1);
   EXPECT_EQ(web_url("/kalvora/ip.txt"), "https://example.test/kalvora/ip.txt");
 }
+
+// An encrypted fetch may be redirected only to another encrypted address;
+// a plain one may move to either. (The harness has no trusted TLS server, so
+// the choice itself is checked: it is what the transfer is given.)
+TEST(UrlGet, AnHttpsFetchFollowsOnlyHttpsRedirects) {
+  struct row {
+    const char* url;
+    const char* allowed;
+  };
+  const row rows[] = {
+      {"https://game.example.org/kalvora/ip.txt", "https"},
+      {"HTTPS://game.example.org/", "https"},
+      {"HttpS://game.example.org/", "https"},
+      {"http://game.example.org/kalvora/ip.txt", "http,https"},
+      {"HTTP://game.example.org/", "http,https"},
+      {"game.example.org/kalvora/ip.txt", "http,https"},
+      {"", "http,https"},
+  };
+  for (const row& r : rows) EXPECT_STREQ(redirect_protocols(r.url), r.allowed) << '"' << r.url << '"';
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The real program as a player has it: a folder laid out as an installation.
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/desktop.h"
+
+namespace testsupport {
+class local_server;
+}
+
+namespace e2e {
+
+// The built program and the build's output folder (its libraries, the local
+// server and the pack writer are there too).
+std::filesystem::path built_program();
+
+// Makes `folder` an installation: the program (as `program_name`) and its
+// libraries (they find each other through $ORIGIN), a sound pack made under
+// `sound_key`, the rules and privacy texts. The program is copied, not
+// linked: the libraries are looked up next to the program's real file, and
+// the game module makes its own folder the working folder, which must be
+// this one and not the build folder.
+void make_program_folder(const std::filesystem::path& folder, const std::string& sound_key,
+                         const std::string& program_name = "kalvora");
+
+// What a program from such a folder is given to play against `server`
+// (which takes `handshake_token`) by ear: its settings folder, the speech
+// log it writes every spoken line to, the server's web site and port, the
+// pack's key, and no library download. To be applied with environment_with.
+environment game_settings(const std::filesystem::path& settings, const std::string& speech_log,
+                          testsupport::local_server& server, const std::string& handshake_token,
+                          const std::string& sound_key);
+
+}  // namespace e2e
