@@ -178,7 +178,11 @@ TEST_F(inventory_keys, FavouritesDroppingAndUsing) {
   press(SDLK_BACKSPACE, {SDLK_RSHIFT});
   press(SDLK_RETURN);
   press(SDLK_RETURN, {SDLK_LCTRL});  // nothing
+  // Mid-air, held there: a slow frame must not let the jump come down
+  // into a fall over this test's empty map.
   g.jumping = true;
+  g.jumptime = 3'600'000;
+  g.jumptimer.restart();
   press(SDLK_BACKSPACE);  // mid-air Backspace is the wall grab
   g.jumping = false;
   g.can_move = false;
