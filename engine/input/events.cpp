@@ -26,6 +26,10 @@ constexpr Uint8 side_button_offset = 2;  // X1 (4) -> 6, X2 (5) -> 7
 // held.
 constexpr int idle_wait_ms = 10;
 constexpr int held_wait_ms = 1;
+// While work is waiting the frames follow each other fast; the window
+// system is asked at most this often then (each asking is a round of system
+// calls), and in between a pump takes what SDL already holds.
+constexpr auto busy_pump_interval = std::chrono::milliseconds(1);
 
 // The event type of wake_frame(), registered with SDL once.
 std::atomic<Uint32> wake_type{0};
@@ -61,6 +65,7 @@ struct input_state {
   std::uint64_t pumps = 0;
   bool pacing = true;
   std::function<bool()> busy;
+  std::chrono::steady_clock::time_point last_system_pump{};
 };
 
 input_state& state() {
@@ -201,7 +206,9 @@ void process_events() {
   }
   SDL_Event e;
   int taken = 0;
+  const auto now = std::chrono::steady_clock::now();
   if (s.pacing && !(s.busy && s.busy())) {
+    s.last_system_pump = now;
     // The wait reads the window system first and returns at once when
     // anything is queued; it reads it again when woken, so the events it
     // leaves queued are taken below without asking the window system a
@@ -216,7 +223,11 @@ void process_events() {
       }
     }
   } else {
-    while (taken < max_events_per_pump && SDL_PollEvent(&e)) {
+    if (!s.pacing || now - s.last_system_pump >= busy_pump_interval) {
+      SDL_PumpEvents();
+      s.last_system_pump = now;
+    }
+    while (taken < max_events_per_pump && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
       take(s, e);
       ++taken;
     }
@@ -226,7 +237,12 @@ void process_events() {
 
 bool key_pressed(int key) { return contains(state().keys_pressed, key); }
 bool key_released(int key) { return contains(state().keys_released, key); }
-bool key_down(int key) { return state().keys_held.count(key) != 0; }
+// The frame asks about dozens of keys while usually none is held: that
+// answer costs no hashing.
+bool key_down(int key) {
+  const input_state& s = state();
+  return !s.keys_held.empty() && s.keys_held.count(key) != 0;
+}
 bool key_up(int key) { return !key_down(key); }
 
 const std::vector<SDL_Event>& lastevents() { return state().events; }

@@ -1,6 +1,8 @@
 #include "engine/speech/speech.h"
 
+#include <fcntl.h>
 #include <libspeechd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +23,10 @@ struct speech_output {
   bool reported = false;
   std::chrono::steady_clock::time_point next_attempt{};
   std::string last;
+  // The speech log stays open while its path stays the same: a burst of
+  // texts costs one write each, not an open and a close as well.
+  std::string log_path;
+  int log_fd = -1;
 };
 
 // Never destroyed: worker threads may still speak while the process ends.
@@ -36,12 +42,26 @@ std::string one_line(std::string text) {
   return text;
 }
 
-void append_to_log(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "a");
-  if (!f) return;
-  const std::string line = one_line(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fclose(f);
+// Caller holds o.lock. Each line is one write to a file opened for
+// appending, so lines from several threads and processes never interleave.
+void append_to_log(speech_output& o, const std::string& path, const std::string& text) {
+  if (o.log_fd < 0 || o.log_path != path) {
+    if (o.log_fd >= 0) close(o.log_fd);
+    o.log_path = path;
+    o.log_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (o.log_fd < 0) {
+      o.log_path.clear();
+      return;
+    }
+  }
+  std::string line = one_line(text);
+  line += '\n';
+  // A failed write is dropped like a log that cannot be opened; the next
+  // text opens the file afresh.
+  if (write(o.log_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    close(o.log_fd);
+    o.log_fd = -1;
+  }
 }
 
 // Caller holds o.lock.
@@ -81,7 +101,7 @@ void speak(const std::string& text, bool interrupt, bool remember) {
   }
   if (remember) o.last = text;
   if (!log_path.empty()) {
-    append_to_log(log_path, text);
+    append_to_log(o, log_path, text);
     return;
   }
   SPDConnection* c = connection(o);

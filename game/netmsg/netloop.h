@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/protocol.h"
@@ -44,7 +45,7 @@ using message_handler = void (*)(const netmessage&);
 // bound) selects `handler`. A row whose condition fails lets the message go
 // on down the chain.
 struct keyword_row {
-  const char* keyword;
+  std::string_view keyword;  // its length is known once, not on every message
   std::size_t min_fields;
   message_handler handler;
   std::size_t max_fields = 0;

@@ -1,5 +1,7 @@
 #include "game/world/mainloop.h"
 
+#include <chrono>
+
 #include "engine/util/buffer.h"
 #include "engine/util/file_directories.h"
 #include "engine/world/moving_sound.h"
@@ -68,8 +70,18 @@ world_step voice_sources() {
   return voice_sources_and_zones() ? world_step::end_call : world_step::go_on;
 }
 
+// A burst must not drain at the frame rate: while events stay queued the
+// poll is repeated, one event a call, until this much of the frame is
+// spent; the rest of the frame then runs and the next frame goes on.
+constexpr auto network_poll_budget = std::chrono::microseconds(1000);
+
 world_step network_poll() {
   g.netloop();
+  if (!g.n.pending()) return world_step::go_on;
+  const auto until = std::chrono::steady_clock::now() + network_poll_budget;
+  do {
+    g.netloop();
+  } while (g.n.pending() && std::chrono::steady_clock::now() < until);
   return world_step::go_on;
 }
 

@@ -2,11 +2,14 @@
 // go through.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/speech/speech.h"
 #include "game/controls/kalvoraloop.h"
+#include "game/netmsg/netloop.h"
 #include "game/startup/match_entry.h"
 #include "game/startup/top_level.h"
 #include "globals/globals.h"
@@ -31,6 +34,35 @@ TEST_F(match_test, EscapeWhileFalling) {
   kalvoraloop();
   EXPECT_EQ(requests_so_far(), std::vector<std::string>{"matchwatchstop"});
   EXPECT_EQ(g.watching, "bob");  // stopped by the server's answer
+}
+
+// Messages already queued do not wait for later frames: one frame takes
+// them all, one per network poll and in the order sent, and the next frame
+// has nothing left to take.
+TEST_F(match_test, AFrameTakesEveryQueuedMessageInOrder) {
+  connect();
+  int polls = 0;
+  g.netloop = [&polls](bool events, bool request) {
+    ++polls;
+    netloop(events, request);
+  };
+  const std::vector<std::string> texts{"first notice", "second notice", "third notice"};
+  for (const auto& text : texts) server_.send(0, text);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!g.n.pending() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(g.n.pending()) << "nothing arrived from the scripted server";
+  // Loopback delivers the other two at once; this leaves room for a slow
+  // machine to queue them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  kalvoraloop();
+  EXPECT_EQ(speech_.lines(), texts);
+  EXPECT_EQ(polls, 3);
+  EXPECT_FALSE(g.n.pending());
+  kalvoraloop();
+  EXPECT_EQ(polls, 4);  // an idle frame polls once
+  EXPECT_EQ(speech_.lines(), texts);
 }
 
 // Escape during a jump does not ask.
