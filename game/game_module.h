@@ -30,6 +30,10 @@ struct game_module {
   pool_item parachute_sound;
   pool_item falling_sound;
 
+  // The category g.invpos belongs to: the one last stepped in. A new
+  // category starts at its first (or, stepping back, its last) item.
+  std::string cycled_category;
+
   // Mouse state kept by mouse_update(). The left and right buttons live on
   // g (other modules read them); the middle button, the wheel and the
   // pointer movement belong to the game module alone.
@@ -62,3 +66,10 @@ struct game_module {
 };
 
 extern game_module gm;
+
+// Destroys gm and builds it afresh with its start values (its sounds go
+// with it), and clears the map with its doors and ambience sources: the
+// fresh start each test of a program needs. Called while the shared state
+// still stands (the map's sources play on g.p); without it only gm is
+// rebuilt. Nothing may use gm meanwhile.
+void reset_game_module();

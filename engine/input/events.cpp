@@ -248,6 +248,15 @@ std::uint64_t pump_count() { return state().pumps; }
 
 void consume_events() { begin_pump(state()); }
 
+void reset_input() {
+  input_state& s = state();
+  begin_pump(s);
+  s.keys_held.clear();
+  s.buttons_held = 0;
+  s.focused = false;
+  wake_pending = false;
+}
+
 void set_event_pacing(bool on) { state().pacing = on; }
 
 void wake_frame() {

@@ -62,6 +62,13 @@ void set_quit_handler(std::function<void()> handler);
 // Counts the pumps; code that keeps per-frame state compares it.
 std::uint64_t pump_count();
 
+// Forgets every key and button held, what the latest pump reported, the
+// focus and a wake-up still pending, as at start: for a fresh start after
+// SDL was shut down with events still queued (their key-ups never come).
+// The pump count goes on, so per-frame state never mistakes a new pump for
+// an old one. Pacing, the busy check and the quit handler stay as set.
+void reset_input();
+
 // Forgets what the latest pump reported (presses, releases, typed text,
 // clicks, wheel steps, focus changes, the event list, the scancode) and
 // counts as a new pump; what is held stays held and nothing is taken from

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 
+#include "engine/sound/sound_log.h"
 #include "engine/sound/sound_state.h"
 
 namespace {
@@ -65,6 +66,7 @@ pool_item SoundPool::start(const std::string& name, const pool_item& item, bool 
   }
   items.push_back(item);
   schedule_end_check(item, now, seconds);
+  log_sound("play", name);
   return item;
 }
 
@@ -174,6 +176,7 @@ void SoundPool::check_ended(std::chrono::steady_clock::time_point now) {
     auto it = std::find(items.begin(), items.end(), item);
     if (it == items.end()) continue;
     item->handle->close();
+    log_sound("stop", item->filename);
     items.erase(it);
     retire(std::move(item));
   }
@@ -184,6 +187,7 @@ void SoundPool::drop_finished() {
     if (item->looping || item->persistent || item->paused || item->handle->player.playing())
       return false;
     item->handle->close();
+    log_sound("stop", item->filename);
     retire(item);
     return true;
   });
@@ -309,6 +313,7 @@ bool SoundPool::destroy_sound(const pool_item& item) {
   item->destroyed = true;
   item->paused = false;
   item->handle->close();
+  log_sound("stop", item->filename);
   if (std::erase(items, item)) retire(item);
   return true;
 }
@@ -318,6 +323,7 @@ void SoundPool::destroy_all() {
     item->destroyed = true;
     item->paused = false;
     item->handle->close();
+    log_sound("stop", item->filename);
     retire(item);
   }
   items.clear();

@@ -3,7 +3,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <chrono>
 #include <cmath>
+
+#include "engine/sound/sound_log.h"
 
 namespace {
 void end_thread(std::thread& t) {
@@ -33,14 +36,24 @@ void free_stream(std::optional<unsigned>& src, std::optional<unsigned>& buf) {
 }  // namespace
 
 void player::stop_voice() {
-  voice_stop = true;
+  {
+    std::lock_guard lock(stop_lock_);
+    voice_stop = true;
+  }
+  stop_signal_.notify_all();
   end_thread(voice_thread);
   end_thread(voice_thread2);
+}
+
+bool player::wait_voice_stop(int ms) {
+  std::unique_lock lock(stop_lock_);
+  return stop_signal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return voice_stop.load(); });
 }
 
 player::~player() {
   stop_voice();
   if (alcGetCurrentContext() == nullptr) return;
+  if (alsrc) log_sound("stop voice", name);
   free_stream(alsrc, albuf);
   free_stream(alsrc2, albuf2);
 }

@@ -13,6 +13,7 @@
 // `voice_lock2`). `alplayed` is atomic and may be read without it.
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -91,9 +92,17 @@ class player {
   std::thread voice_thread;
   std::thread voice_thread2;
   void stop_voice();
+  // A playback thread's pause between two looks at its queue: true at once
+  // when stop_voice() asks it to end (so a leaving player never holds the
+  // frame for the rest of a pause), else after `ms`.
+  bool wait_voice_stop(int ms);
 
   // Places both voice sources where the player stands, for the listener's
   // current position and facing (see set_voice_listener). Sources not made
   // yet are left alone.
   void position_voicechat_sound();
+
+ private:
+  std::mutex stop_lock_;
+  std::condition_variable stop_signal_;
 };

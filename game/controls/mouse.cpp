@@ -43,6 +43,14 @@ void button_went_up(int button) {
 
 }  // namespace
 
+void mouse_rest() {
+  SDL_GetMouseState(&gm.MOUSE_Xreal, &gm.MOUSE_Yreal);
+  gm.OLD_MOUSE_X = gm.MOUSE_Xreal;
+  gm.OLD_MOUSE_Y = gm.MOUSE_Yreal;
+  gm.MOUSE_X = 0;
+  gm.MOUSE_Y = 0;
+}
+
 void mouse_update() {
   gm.scrollup = false;
   gm.scrolldown = false;

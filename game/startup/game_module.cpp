@@ -1,3 +1,14 @@
 #include "game/game_module.h"
 
+#include <new>
+
+#include "game/world/map_access.h"
+#include "globals/globals.h"
+
 game_module gm;
+
+void reset_game_module() {
+  if (globals_built()) clear_map();
+  gm.~game_module();
+  ::new (static_cast<void*>(&gm)) game_module();
+}

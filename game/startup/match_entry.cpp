@@ -7,6 +7,7 @@
 #include "engine/util/config.h"
 #include "engine/util/constants.h"
 #include "game/controls/kalvoraloop.h"
+#include "game/controls/mouse.h"
 #include "game/menus/server_menu_stack.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
@@ -77,6 +78,7 @@ void game(bool d) {
   send_request(request_text("setversion", g.ver));
   send_option_switches();
   send_option_values();
+  mouse_rest();
   // Back from a left match (d false): the server menu that was open then.
   reopen_server_menu(true);
   frame_loop();

@@ -72,6 +72,8 @@ void remove_module_leftovers() {
   }
 }
 
+}  // namespace
+
 // The mouse state, the server-menu stack, oldfacing and the module's
 // timers already hold their load-time values: the shared state and the
 // module state are built with them.
@@ -93,8 +95,6 @@ void publish_operations() {
   install_map_lookups();
   install_voice_listener();
 }
-
-}  // namespace
 
 bool swap_waiting_sound_pack() {
   if (!file_exists("sounds1.dat")) return false;

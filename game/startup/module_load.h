@@ -16,6 +16,11 @@
 // runs and the folder is the program's own.
 void kalvora_load(const std::optional<std::string>& program_folder = std::nullopt, bool packaged = false);
 
+// Stores the game's operations on g (g.netloop, g.reset, g.writeprefs ...)
+// and the map lookups and voice listener they use. The load does it; a g
+// destroyed and built again (reset_globals) needs it once more.
+void publish_operations();
+
 // The window toolkit's application object (also in g.app), made on the
 // first call: the support-ticket dialogs need it. nullptr without a display
 // (those dialogs then say they cannot open).

@@ -1,10 +1,8 @@
 #include "game/voice/playback_thread.h"
 
-#include <chrono>
 #include <exception>
 #include <iostream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "engine/sound/oal.h"
@@ -21,8 +19,7 @@ namespace {
 // queue, so frames that arrive while it is decoded and played stay for the
 // next one.
 void play_stream(player& p, const voice_stream& s) {
-  while (!p.voice_stop) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!p.wait_voice_stop(10)) {
     std::vector<std::string> batch;
     {
       std::lock_guard lock(s.lock);

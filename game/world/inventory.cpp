@@ -2,17 +2,11 @@
 
 #include "engine/speech/speech.h"
 #include "engine/world/inventory.h"
+#include "game/game_module.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
 namespace {
-
-// The category the current position belongs to; a new category starts at
-// its first (or, stepping back, its last) item.
-std::string& cycled_category() {
-  static std::string category;
-  return category;
-}
 
 std::vector<std::string> category_items() {
   return items_in_category(g.inv, g.invcategories, g.invcategory);
@@ -36,7 +30,7 @@ int get_item_count(const std::string& item) {
 }
 
 std::string current_item() {
-  if (cycled_category() != g.invcategory) return {};
+  if (gm.cycled_category != g.invcategory) return {};
   const auto items = category_items();
   if (g.invpos < 0 || g.invpos >= static_cast<int>(items.size())) return {};
   return items[static_cast<std::size_t>(g.invpos)];
@@ -48,8 +42,8 @@ void cycle_inv(int direction) {
     speak("You have no " + g.invcategory + ".");
     return;
   }
-  const int from = cycled_category() == g.invcategory ? g.invpos : -1;
-  cycled_category() = g.invcategory;
+  const int from = gm.cycled_category == g.invcategory ? g.invpos : -1;
+  gm.cycled_category = g.invcategory;
   g.invpos = step_position(from, static_cast<int>(items.size()), direction == 1 ? 1 : 0);
   const std::string& item = items[static_cast<std::size_t>(g.invpos)];
   speak(item + ": " + std::to_string(get_item_count(item)));

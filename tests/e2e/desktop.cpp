@@ -284,4 +284,14 @@ bool focus_window(const std::string& display, const std::string& window) {
 
 bool press_key(const std::string& display, const std::string& key) { return xdotool(display, {"key", key}).status == 0; }
 
+bool hold_key(const std::string& display, const std::string& key, milliseconds hold) {
+  if (xdotool(display, {"keydown", key}).status != 0) return false;
+  std::this_thread::sleep_for(hold);
+  return xdotool(display, {"keyup", key}).status == 0;
+}
+
+bool type_text(const std::string& display, const std::string& text) {
+  return xdotool(display, {"type", "--delay", "20", text}).status == 0;
+}
+
 }  // namespace e2e

@@ -85,5 +85,10 @@ bool focus_window(const std::string& display, const std::string& window);
 // Presses and lets go one key (an X key name: "Return", "End", "Escape")
 // through the XTEST extension, as a keyboard would.
 bool press_key(const std::string& display, const std::string& key);
+// Holds `key` down for `hold`, then lets it go: long enough for the frames
+// that ask whether a key is down, not only whether it was pressed.
+bool hold_key(const std::string& display, const std::string& key, milliseconds hold);
+// Types `text` as key presses of its characters.
+bool type_text(const std::string& display, const std::string& text);
 
 }  // namespace e2e

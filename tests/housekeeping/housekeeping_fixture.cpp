@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/sound/audio.h"
 #include "game/game_module.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
@@ -16,6 +17,10 @@ housekeeping_test::housekeeping_test() {
   // Long enough that a sound started by a step is still playing when the
   // test looks.
   soundtest::make_open_pack(dir_.path(), world_sound_names, 3.0);
+  // The device closed at the test's start opens again as at a process's
+  // first sound: voice sources and zone effects are made on it before any
+  // sound plays.
+  open_audio();
   g.p.destroy_all();
   // Timers made before the test clock was installed would read nonsense.
   for (timer* t : {&gm.altimer, &gm.msoundtimer, &gm.windowchecktimer, &gm.mousetimer,

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/input/events.h"
 #include "engine/network/network.h"
+#include "game/game_module.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
@@ -20,9 +22,18 @@ match_test::match_test() {
   // No sound device: OpenAL Soft renders to nothing.
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("KALVORA_MATCH_TOKEN", match_token.c_str(), 1);
-  reset_globals();  // each test starts from the start values
+  // Each test starts from the start values: the shared state, the game
+  // module's own state, and no key held from an earlier test.
+  reset_game_module();
+  reset_globals();
+  reset_input();
   build_globals();
   g.netloop = [](bool, bool) {};
+}
+
+match_test::~match_test() {
+  reset_game_module();
+  reset_globals();
 }
 
 void match_test::connect() {

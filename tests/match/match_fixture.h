@@ -14,6 +14,9 @@
 class match_test : public ::testing::Test {
  protected:
   match_test();
+  // The shared state goes with the test, while SDL and the scripted server
+  // it was built on still stand.
+  ~match_test() override;
 
   // Connects g.n to the scripted server and waits for the connect event.
   void connect();

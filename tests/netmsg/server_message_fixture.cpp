@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/sound/audio.h"
 #include "engine/util/buffer.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
@@ -20,6 +21,10 @@ const std::vector<std::string> server_messages::pack_names = {
 
 server_messages::server_messages() {
   soundtest::make_open_pack(dir_.path(), pack_names, 5.0);
+  // The device closed at the test's start opens again as at a process's
+  // first sound: the players' voice objects are made on it before any
+  // sound plays.
+  open_audio();
   g.buffers.clear();
   buffer_attach(g.buffers, g.bufferpos);
   for (const char* name : startup_buffer_names) create_buffer(name);

@@ -22,7 +22,9 @@ struct program_ended {
 };
 
 // Presses keys one per frame: each key is pushed once the one before has
-// been taken from the queue, so no two keys share a frame.
+// been taken from the queue, so no two keys share a frame. When the keys
+// are spent and the code under test still waits seconds later, the test
+// fails and Escape is pressed until it returns, so it never hangs.
 class key_driver {
  public:
   explicit key_driver(std::vector<SDL_Keycode> keys)
@@ -32,7 +34,15 @@ class key_driver {
             std::this_thread::sleep_for(20ms);
             testsupport::push_key(key);
           }
-          wait_until_taken();
+          if (!wait_until_taken()) return;
+          const auto deadline = std::chrono::steady_clock::now() + 5s;
+          while (!stop_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+          if (stop_) return;
+          ADD_FAILURE() << "still waiting for a key after the last one";
+          while (!stop_) {
+            testsupport::push_key(SDLK_ESCAPE);
+            std::this_thread::sleep_for(100ms);
+          }
         }) {}
   ~key_driver() {
     stop_ = true;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -26,10 +27,22 @@ TEST_F(startup_test, start_up_runs_its_steps_in_order_up_to_the_main_menu) {
                           R"({"rules3": 1, "privacy": 1, "tutorial": 1, "buffersave": 0})");
   g.writeprefs = writeprefs;
 
-  std::thread player([this] {
-    if (speech_.wait_for("Main menu", 30s)) testsupport::push_key(SDLK_ESCAPE);
+  // The player leaves the main menu at once. Should it never come, the
+  // test fails and Escape is pressed until start-up returns.
+  std::atomic<bool> returned{false};
+  std::thread player([this, &returned] {
+    if (speech_.wait_for("Main menu", 20s)) {
+      testsupport::push_key(SDLK_ESCAPE);
+      return;
+    }
+    ADD_FAILURE() << "the main menu never came";
+    while (!returned) {
+      testsupport::push_key(SDLK_ESCAPE);
+      std::this_thread::sleep_for(100ms);
+    }
   });
   kalvora::main();
+  returned = true;
   player.join();
 
   EXPECT_FALSE(fs::exists(program_.path() / "lang" / ".lng"));

@@ -117,12 +117,15 @@ void scripted_server::run() {
 void scripted_server::flush_outbox() {
   std::deque<outgoing> out;
   bool drop_now = false;
+  bool disconnect_now = false;
   std::vector<ENetPeer*> peers;
   {
     std::lock_guard lock(mutex_);
     out.swap(outbox_);
     drop_now = drop_requested_;
     drop_requested_ = false;
+    disconnect_now = disconnect_requested_;
+    disconnect_requested_ = false;
     peers = peers_;
   }
   for (auto& o : out) {
@@ -133,8 +136,8 @@ void scripted_server::flush_outbox() {
     }
   }
   if (!out.empty()) enet_host_flush(host_);
-  if (drop_now) {
-    for (ENetPeer* peer : peers) enet_peer_reset(peer);
+  if (drop_now || disconnect_now) {
+    for (ENetPeer* peer : peers) drop_now ? enet_peer_reset(peer) : enet_peer_disconnect_now(peer, 0);
     std::lock_guard lock(mutex_);
     disconnections_ += static_cast<int>(peers.size());
     peers_.clear();
@@ -211,6 +214,11 @@ void scripted_server::send(int channel, std::string_view data, bool reliable) {
 void scripted_server::drop() {
   std::lock_guard lock(mutex_);
   drop_requested_ = true;
+}
+
+void scripted_server::disconnect() {
+  std::lock_guard lock(mutex_);
+  disconnect_requested_ = true;
 }
 
 void scripted_server::on_receive(std::function<void(scripted_server&, const received_packet&)> handler) {

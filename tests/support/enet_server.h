@@ -72,6 +72,9 @@ class scripted_server {
   void lose_datagrams(int count);
   // Drops every connection at once, as a crashed server would.
   void drop();
+  // Ends every connection with a word to each client, as a server that
+  // shuts down or goes away does; the clients learn of it at once.
+  void disconnect();
 
   // Called on the service thread for every received packet; it may call
   // send() and drop().
@@ -96,6 +99,7 @@ class scripted_server {
   std::vector<received_packet> packets_;
   std::deque<outgoing> outbox_;
   bool drop_requested_ = false;
+  bool disconnect_requested_ = false;
   int connections_ = 0;
   int disconnections_ = 0;
   std::vector<_ENetPeer*> peers_;

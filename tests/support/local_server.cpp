@@ -140,6 +140,10 @@ const std::vector<std::string>& client_sound_names() {
       "menumus.ogg",  "menuopen.ogg",  "menuwrap.ogg",  "misc140.ogg",     "misc329.ogg",
       "misc349.ogg",  "misc80.ogg",    "misc81.ogg",    "motd.ogg",        "newmenuopen3.ogg",
       "success.ogg",
+      // What other players of a match make heard: arriving, stepping on
+      // grass, leaving.
+      "friendcame.ogg", "friendwent.ogg", "grassstep1.ogg", "grassstep2.ogg", "grassstep3.ogg", "grassstep4.ogg",
+      "grassstep5.ogg",
   };
   return names;
 }

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -45,6 +46,24 @@ sound_file_info read_sound_info(const std::filesystem::path& path) {
   if (!f) return {};
   sf_close(f);
   return {static_cast<long long>(info.frames), info.samplerate, info.channels};
+}
+
+std::string write_file_microphone(const std::filesystem::path& folder, const std::vector<short>& pcm) {
+  std::filesystem::create_directories(folder);
+  const auto raw = folder / "microphone.raw";
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
+  const auto conf = folder / "asound.conf";
+  std::ofstream(conf) << "pcm.kalvoramic {\n"
+                         "  type file\n"
+                         "  slave.pcm \"kalvoranull\"\n"
+                         "  file \"/dev/null\"\n"
+                         "  infile \"" << raw.string() << "\"\n"
+                         "  format \"raw\"\n"
+                         "}\n"
+                         "pcm.kalvoranull { type null }\n";
+  // The system's own configuration first, then the test device.
+  return "/usr/share/alsa/alsa.conf:" + conf.string();
 }
 
 }  // namespace testsupport

@@ -25,4 +25,10 @@ struct sound_file_info {
 };
 sound_file_info read_sound_info(const std::filesystem::path& path);
 
+// A microphone for machines without one: an ALSA configuration, written
+// into `folder`, whose file plugin delivers `pcm` (16-bit mono, raw) as a
+// capture device. Returns the value of ALSA_CONFIG_PATH that makes a
+// process see it, before its capture library starts.
+std::string write_file_microphone(const std::filesystem::path& folder, const std::vector<short>& pcm);
+
 }  // namespace testsupport

@@ -17,6 +17,7 @@
 #include "game/voice/playback_thread.h"
 #include "game/voice/voice_stream.h"
 #include "globals/globals.h"
+#include "tests/support/sound_fixture.h"
 
 namespace voicetest {
 
@@ -126,20 +127,7 @@ bool wait_until(const std::function<bool()>& done, int limit_ms) {
 }
 
 file_microphone::file_microphone(const std::vector<short>& pcm) : dir_("kalvora-mic") {
-  const auto raw = dir_ / "microphone.raw";
-  std::ofstream(raw, std::ios::binary)
-      .write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
-  const auto conf = dir_ / "asound.conf";
-  std::ofstream(conf) << "pcm.kalvoramic {\n"
-                         "  type file\n"
-                         "  slave.pcm \"kalvoranull\"\n"
-                         "  file \"/dev/null\"\n"
-                         "  infile \"" << raw.string() << "\"\n"
-                         "  format \"raw\"\n"
-                         "}\n"
-                         "pcm.kalvoranull { type null }\n";
-  // The system's own configuration first, then the test device.
-  const std::string path = "/usr/share/alsa/alsa.conf:" + conf.string();
+  const std::string path = testsupport::write_file_microphone(dir_.path(), pcm);
   setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
 }
