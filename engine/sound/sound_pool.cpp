@@ -78,7 +78,7 @@ pool_item SoundPool::start_3d(const std::string& name, double lx, double ly, dou
   ly_ = ly;
   lz_ = lz;
   theta_ = theta;
-  auto item = std::make_shared<sound_pool_item>();
+  auto item = fresh_item();
   item->placed_3d = true;
   item->persistent = persistent;
   item->distant = distant;
@@ -153,7 +153,7 @@ void SoundPool::schedule_end_check(const pool_item& item, std::chrono::steady_cl
     });
     std::make_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
   }
-  end_checks_.push_back({now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)), item});
+  end_checks_.push_back({now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)), item, item->uses});
   std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
 }
 
@@ -164,10 +164,12 @@ void SoundPool::check_ended(std::chrono::steady_clock::time_point now) {
   while (!end_checks_.empty() && end_checks_.front().due <= now) {
     std::pop_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
     pool_item item = end_checks_.back().item.lock();
+    const unsigned uses = end_checks_.back().uses;
     end_checks_.pop_back();
-    if (!item || item->destroyed || item->looping || item->persistent || item->paused) continue;
+    if (!item || item->uses != uses || item->destroyed || item->looping || item->persistent || item->paused)
+      continue;
     if (item->handle->player.playing()) {
-      end_checks_.push_back({now + again, item});
+      end_checks_.push_back({now + again, item, uses});
       std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
       continue;
     }
@@ -176,21 +178,54 @@ void SoundPool::check_ended(std::chrono::steady_clock::time_point now) {
     item->handle->close();
     log_sound("stop", item->filename);
     items.erase(it);
+    retire(std::move(item));
   }
 }
 
 void SoundPool::drop_finished() {
-  std::erase_if(items, [](const pool_item& item) {
+  std::erase_if(items, [this](const pool_item& item) {
     if (item->looping || item->persistent || item->paused || item->handle->player.playing())
       return false;
     item->handle->close();
     log_sound("stop", item->filename);
+    retire(item);
     return true;
   });
 }
 
+pool_item SoundPool::fresh_item() {
+  while (!spare_.empty()) {
+    pool_item item = std::move(spare_.back());
+    spare_.pop_back();
+    // An item, sound or state someone still holds (a caller keeping the
+    // item, a fade still running) stays theirs; the pool lets go of it.
+    if (item.use_count() != 1 || item->handle.use_count() != 1 || item->handle->state_.use_count() != 1)
+      continue;
+    sound& s = *item->handle;
+    // Loaded again by its last holder after the pool closed it.
+    if (s.state_->source) s.close();
+    s.player.stationary = false;
+    s.player.alhrtf = true;
+    auto& i = *item;
+    ++i.uses;
+    i.paused = i.placed_3d = i.looping = i.persistent = i.distant = i.destroyed = false;
+    i.start_pitch = 100;
+    i.x = i.y = i.z = 0;
+    i.left = i.right = i.back = i.forward = i.lower = i.upper = 0;
+    i.pan = 0;
+    return item;
+  }
+  return std::make_shared<sound_pool_item>();
+}
+
+void SoundPool::retire(pool_item item) {
+  // Enough for the sounds of a busy moment; beyond that they are freed.
+  constexpr std::size_t max_spare = 256;
+  if (spare_.size() < max_spare) spare_.push_back(std::move(item));
+}
+
 pool_item SoundPool::play_stationary(const std::string& name, bool looping, bool persistent) {
-  auto item = std::make_shared<sound_pool_item>();
+  auto item = fresh_item();
   item->persistent = persistent;
   return start(name, item, looping, 0, 0, 100, false);
 }
@@ -217,7 +252,7 @@ pool_item SoundPool::play_stationary_extended(const std::string& name, bool loop
                                               double start_pan, double start_volume,
                                               double start_pitch, bool persistent,
                                               bool start_paused) {
-  auto item = std::make_shared<sound_pool_item>();
+  auto item = fresh_item();
   item->persistent = persistent;
   item->pan = start_pan;
   return start(name, item, looping, offset, start_volume, start_pitch, start_paused);
@@ -279,7 +314,7 @@ bool SoundPool::destroy_sound(const pool_item& item) {
   item->paused = false;
   item->handle->close();
   log_sound("stop", item->filename);
-  std::erase(items, item);
+  if (std::erase(items, item)) retire(item);
   return true;
 }
 
@@ -289,6 +324,7 @@ void SoundPool::destroy_all() {
     item->paused = false;
     item->handle->close();
     log_sound("stop", item->filename);
+    retire(item);
   }
   items.clear();
   end_checks_.clear();

@@ -36,6 +36,10 @@ struct sound_pool_item {
   // z + upper] nearest the listener.
   double left = 0, right = 0, back = 0, forward = 0, lower = 0, upper = 0;
   double pan = 0;  // -100..100: turns the heard direction by up to 90 degrees
+
+  // Bumped each time the pool reuses this item for a new sound, so that a
+  // check meant for the sound it held before passes it by.
+  unsigned uses = 0;
 };
 
 using pool_item = std::shared_ptr<sound_pool_item>;
@@ -124,13 +128,21 @@ class SoundPool {
   void schedule_end_check(const pool_item& item, std::chrono::steady_clock::time_point now,
                           double seconds);
   void check_ended(std::chrono::steady_clock::time_point now);
+  // An item for a new sound: one the pool let go of earlier and no one
+  // else holds any more (its sound and state kept, so a start allocates
+  // nothing), or a new one.
+  pool_item fresh_item();
+  // Takes back an item that has left `items` (its sound closed).
+  void retire(pool_item item);
 
   struct end_check {
     std::chrono::steady_clock::time_point due;
     std::weak_ptr<sound_pool_item> item;
+    unsigned uses;  // the item's uses when the check was made
     bool operator>(const end_check& other) const { return due > other.due; }
   };
   std::vector<end_check> end_checks_;  // a heap, soonest first
+  std::vector<pool_item> spare_;       // items let go of, newest last
 
   double lx_ = 0, ly_ = 0, lz_ = 0, theta_ = 0;
 };

@@ -140,6 +140,8 @@ void kalvora::main() {
   show_game_window(window_title());
   g.delay(500);
   speak("loading");
+  // Before any other sound library opens a device.
+  wait_for_capture_library();
   const std::string config = openal_config_path();
   write_openal_config(config);
   // OpenAL Soft reads the file named here when it first opens the device.

@@ -135,10 +135,9 @@ void kalvora_load(const std::optional<std::string>& program_folder, bool package
   swap_waiting_sound_pack();
   remove_update_leftover();
   build_catalogues();
-  voice.pa = start_capture_library();
+  start_capture_library_in_background();
   build_globals();
   remove_module_leftovers();
-  g.pa = voice.pa;
   net::load();
   gm.compiled = packaged;
   install_exception_hook();

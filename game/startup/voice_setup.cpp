@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,6 +16,23 @@ std::shared_ptr<void> start_capture_library() {
   // The instance has no object of its own: its life is the library's.
   static int instance_tag = 0;
   return std::shared_ptr<void>(&instance_tag, [](void*) { Pa_Terminate(); });
+}
+
+namespace {
+
+// Waited for at exit too, should the game end before it was needed.
+std::future<std::shared_ptr<void>> pending_library;
+
+}  // namespace
+
+void start_capture_library_in_background() {
+  pending_library = std::async(std::launch::async, start_capture_library);
+}
+
+void wait_for_capture_library() {
+  if (!pending_library.valid()) return;
+  voice.pa = pending_library.get();
+  g.pa = voice.pa;
 }
 
 int frames_per_buffer(int samplerate) {

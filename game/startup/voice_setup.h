@@ -28,6 +28,15 @@ extern voice_capture voice;
 // library). Throws when the library cannot start.
 std::shared_ptr<void> start_capture_library();
 
+// Starting the library probes every sound system of the machine, which
+// takes tens of milliseconds: the game's load starts it on a worker thread
+// so that the window opens meanwhile, and the first user of the library
+// waits for it with wait_for_capture_library(). That sets voice.pa and
+// g.pa, or throws what the start threw; without a start pending it does
+// nothing.
+void start_capture_library_in_background();
+void wait_for_capture_library();
+
 // Frames per microphone buffer: 20 ms at `samplerate`, rounded to the
 // nearest whole number (a tie goes to the even neighbour).
 int frames_per_buffer(int samplerate);

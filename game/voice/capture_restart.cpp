@@ -21,6 +21,7 @@ void reinit_voicechat() {
   // No capture thread may be inside a read while the stream closes and
   // the library ends.
   end_capture();
+  wait_for_capture_library();
   if (voice.pstream) Pa_CloseStream(voice.pstream);  // a failed close changes nothing
   voice.pstream = nullptr;
   // The library ends only once no one holds its instance.

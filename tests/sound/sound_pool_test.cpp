@@ -194,3 +194,38 @@ TEST(SoundPool, FinishedOneShotsLeaveOnLaterStarts) {
   EXPECT_EQ(p.items.size(), 1u);
   EXPECT_EQ(p.items.front(), kept);
 }
+
+// An item the pool let go of comes back for a later start only once no one
+// holds it, and then as new: nothing of its last sound stays with it.
+TEST(SoundPool, LetGoItemsComeBackOnlyWhenFree) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg", "loop.ogg"}, 2.0);
+  SoundPool p;
+  auto held = p.play_3d("step.ogg", 0, 0, 0, 3, 0, 0, 0, false, false, true);
+  EXPECT_TRUE(p.destroy_sound(held));
+  auto other = p.play_3d("step.ogg", 0, 0, 0, 3, 0, 0, 0, false);
+  EXPECT_NE(other, held);
+  EXPECT_TRUE(held->destroyed);
+  EXPECT_FALSE(held->handle->loaded());
+  EXPECT_TRUE(p.sound_is_playing(other));
+
+  auto freed = p.play_3d("step.ogg", 0, 0, 0, 3, 0, 0, 0, false, true, true);
+  freed->handle->player.alhrtf = false;
+  freed->handle->volume = -30;
+  const sound_pool_item* const freed_address = freed.get();
+  EXPECT_TRUE(p.destroy_sound(freed));
+  freed.reset();
+  auto reused = p.play_stationary("loop.ogg", true);
+  ASSERT_EQ(reused.get(), freed_address);
+  EXPECT_FALSE(reused->destroyed);
+  EXPECT_FALSE(reused->placed_3d);
+  EXPECT_FALSE(reused->distant);
+  EXPECT_FALSE(reused->persistent);
+  EXPECT_TRUE(reused->looping);
+  EXPECT_EQ(reused->filename, "loop.ogg");
+  EXPECT_TRUE(reused->handle->player.alhrtf);
+  EXPECT_TRUE(reused->handle->player.stationary);
+  EXPECT_EQ(float(reused->handle->volume), 0.0f);
+  EXPECT_TRUE(p.sound_is_playing(reused));
+  EXPECT_EQ(p.items.size(), 2u);
+}

@@ -221,3 +221,29 @@ TEST_F(capture, RestartOnADeviceThatCannotOpen) {
   EXPECT_NE(voice.pstream, nullptr);
   EXPECT_TRUE(wait_voice(5, 5));
 }
+
+// The library started on a worker thread at load works as one started in
+// place once waited for, also when a capture restart is the first to need it.
+TEST_F(capture, LibraryStartedInTheBackgroundOpensTheMicrophone) {
+  for (const bool restart_first : {false, true}) {
+    SCOPED_TRACE(restart_first ? "restart first" : "wait first");
+    if (voice.pstream) Pa_CloseStream(voice.pstream);
+    voice.pstream = nullptr;
+    g.pa.reset();
+    voice.pa.reset();
+    start_capture_library_in_background();
+    if (restart_first) {
+      reinit_voicechat();
+    } else {
+      wait_for_capture_library();
+      ASSERT_NE(voice.pa, nullptr);
+      const auto instance = voice.pa;
+      wait_for_capture_library();  // nothing pending: nothing changes
+      EXPECT_EQ(voice.pa, instance);
+      open_microphone();
+    }
+    EXPECT_NE(voice.pa, nullptr);
+    EXPECT_EQ(g.pa, voice.pa);
+    EXPECT_NE(voice.pstream, nullptr);
+  }
+}
