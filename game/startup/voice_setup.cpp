@@ -26,6 +26,9 @@ std::future<std::shared_ptr<void>> pending_library;
 }  // namespace
 
 void start_capture_library_in_background() {
+  // A set-up still pending is taken first: dropping its result here would
+  // shut the library down while the new set-up starts it on another thread.
+  wait_for_capture_library();
   pending_library = std::async(std::launch::async, start_capture_library);
 }
 
