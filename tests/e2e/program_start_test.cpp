@@ -132,7 +132,10 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
   if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.error();
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
-  e2e::make_program_folder(folder.path(), sound_key);
+  // A name of its own: a copy of the game running elsewhere on the machine
+  // must not turn these failures into the refusal of a second copy.
+  const std::string name = "kalvora-fails-" + std::to_string(getpid());
+  e2e::make_program_folder(folder.path(), sound_key, name);
   testsupport::http_server web;  // serves nothing at all
   testsupport::local_server server{handshake_token};
   const std::string no_digest(64, '0');
@@ -157,7 +160,7 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
     changes["DISPLAY"] = display.name();
     changes["SDL_VIDEODRIVER"] = "x11";
     for (const auto& [key, value] : row.changes) changes[key] = value;
-    e2e::child_process program({(folder.path() / "kalvora").string()}, e2e::environment_with(changes),
+    e2e::child_process program({(folder.path() / name).string()}, e2e::environment_with(changes),
                                folder.path() / "output.txt");
 
     const std::string box = e2e::find_window(display.name(), "^Error!$", step_limit);
