@@ -135,10 +135,12 @@ void kalvora_load(const std::optional<std::string>& program_folder, bool package
   swap_waiting_sound_pack();
   remove_update_leftover();
   build_catalogues();
-  start_capture_library_in_background();
   build_globals();
   remove_module_leftovers();
   net::load();
+  // After the steps that can fail: a failure is shown in a box made by a
+  // forked child, which must not inherit a thread busy inside the library.
+  start_capture_library_in_background();
   gm.compiled = packaged;
   install_exception_hook();
   publish_operations();
