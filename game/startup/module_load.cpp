@@ -68,7 +68,8 @@ wxApp* start_toolkit_module() {
   // Never closed: the toolkit cannot be unloaded once started.
   void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module) {
-    std::cerr << "window toolkit: cannot load " << file << ": " << dlerror() << "\n";
+    // dlerror names the file and why it could not be loaded.
+    std::cerr << "window toolkit: cannot load its module: " << dlerror() << "\n";
     return nullptr;
   }
   auto start = reinterpret_cast<decltype(&kalvora_toolkit_start)>(dlsym(module, toolkit_start_symbol));
