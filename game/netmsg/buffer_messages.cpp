@@ -6,11 +6,12 @@
 #include "engine/util/buffer.h"
 #include "engine/util/variable_management.h"
 #include "globals/globals.h"
+#include "net/exchange.h"
 
 namespace {
 
 // The message without its keyword and the blank after it.
-std::string filed_text(const netmessage& msg) { return without_prefix(msg.message, msg.field(0) + " "); }
+std::string filed_text(const netmessage& msg) { return net::without_prefix(msg.message, msg.field(0) + " "); }
 
 void file_in(const netmessage& msg, const char* buffer) { add_buffer_item(buffer, filed_text(msg)); }
 

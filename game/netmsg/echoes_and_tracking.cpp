@@ -7,14 +7,15 @@
 #include "engine/speech/speech.h"
 #include "engine/util/variable_management.h"
 #include "globals/globals.h"
+#include "net/exchange.h"
 #include "net/protocol.h"
 
 void echo(const netmessage& msg) {
-  g.n.send_reliable(0, without_prefix(msg.message, "echo "), CHANNEL_COMMANDS);
+  g.n.send_reliable(0, net::without_prefix(msg.message, "echo "), CHANNEL_COMMANDS);
 }
 
 void echocommand(const netmessage& msg) {
-  g.n.send_reliable(0, without_prefix(msg.message, "echocommand "), CHANNEL_CHAT);
+  g.n.send_reliable(0, net::without_prefix(msg.message, "echocommand "), CHANNEL_CHAT);
 }
 
 // The sound starts at the box's lower corner; stretching it over the box

@@ -7,6 +7,7 @@
 #include "engine/util/security.h"
 #include "game/world/moving_sounds.h"
 #include "globals/globals.h"
+#include "net/exchange.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::optional<std::string> write_language_file(const netmessage& msg) {
     std::cerr << "netloop: refused a language code from the server\n";
     return std::nullopt;
   }
-  const std::string data = without_prefix(msg.message, msg.field(0) + " " + code + " ");
+  const std::string data = net::without_prefix(msg.message, msg.field(0) + " " + code + " ");
   std::string error;
   if (!write_file_atomic("lang/" + code + ".lng", enciphered_text(data, g.langkey), 0644, &error)) {
     std::cerr << "netloop: language file not written: " << error << "\n";
@@ -64,4 +65,4 @@ void updatemsound(const netmessage& msg) {
 
 void destroymsound(const netmessage& msg) { ::destroymsound(msg.field(1)); }
 
-void clip(const netmessage& msg) { clipboard_copy_text(without_prefix(msg.message, "clip ")); }
+void clip(const netmessage& msg) { clipboard_copy_text(net::without_prefix(msg.message, "clip ")); }

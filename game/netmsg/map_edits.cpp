@@ -8,6 +8,7 @@
 #include "game/world/map_access.h"
 #include "game/world/positions.h"
 #include "globals/globals.h"
+#include "net/exchange.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ void ticketcreate(const netmessage&) { create_ticket_dialog(); }
 // "invcat <category> <entry> <entry> ...": the entries after the category,
 // cut at every single blank (empty entries kept).
 void invcat(const netmessage& msg) {
-  const std::string rest = without_prefix(msg.message, "invcat ");
+  const std::string rest = net::without_prefix(msg.message, "invcat ");
   const std::string key = rest.substr(0, rest.find(' '));
-  const std::string entries = without_prefix(rest, key + " ");
+  const std::string entries = net::without_prefix(rest, key + " ");
   g.invcategories[key] = entries == rest ? std::vector<std::string>{} : string_split(entries, " ", true);
 }

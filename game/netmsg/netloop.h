@@ -97,6 +97,3 @@ void netloop(const dispatch_tables& tables, bool events, bool request);
 // line on stderr. The unwinding exceptions pass through.
 void dispatch_message(const netmessage& msg, const dispatch_tables& tables = netmsg_tables());
 
-// `text` without `prefix` at its start, once; unchanged when it does not
-// start with it (a later occurrence inside the server's text stays).
-std::string without_prefix(const std::string& text, const std::string& prefix);

@@ -76,6 +76,3 @@ std::vector<std::string> split_map_edit_fields(const std::string& text) {
   return split_fields(text);
 }
 
-std::string without_prefix(const std::string& text, const std::string& prefix) {
-  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
-}

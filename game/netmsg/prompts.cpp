@@ -5,12 +5,13 @@
 #include "game/menus/server_box.h"
 #include "game/menus/team_roster.h"
 #include "game/voice/volume_dialog.h"
+#include "net/exchange.h"
 
 // "input +=1" then mode, maximum length, auto-send, key presses, the reply
 // prefix and the prompt, joined by "+=1". All six are read before the
 // player is asked anything.
 void input(const netmessage& msg) {
-  const auto parts = string_split(without_prefix(msg.message, "input +=1"), "+=1", false);
+  const auto parts = string_split(net::without_prefix(msg.message, "input +=1"), "+=1", false);
   if (parts.size() < 6) throw bad_message("fewer than six parts");
   const double mode = string_to_number(parts[0]);
   const double maxlength = string_to_number(parts[1]);
@@ -20,8 +21,8 @@ void input(const netmessage& msg) {
   process_events();
 }
 
-void matchteammenu(const netmessage& msg) { ::matchteammenu(without_prefix(msg.message, "matchteammenu ")); }
+void matchteammenu(const netmessage& msg) { ::matchteammenu(net::without_prefix(msg.message, "matchteammenu ")); }
 
 void voicechatvolume(const netmessage& msg) {
-  change_voicechat_volume(without_prefix(msg.message, "voicechatvolume "));
+  change_voicechat_volume(net::without_prefix(msg.message, "voicechatvolume "));
 }
