@@ -23,6 +23,7 @@
 #include "game/startup/error_hook.h"
 #include "game/startup/first_run.h"
 #include "game/startup/keymap.h"
+#include "game/startup/leaving.h"
 #include "game/startup/motd.h"
 #include "game/startup/preferences.h"
 #include "game/startup/startup_buffers.h"
@@ -148,10 +149,6 @@ void kalvora::main() {
   set_openal_config(config);
   encipher_language_files();
   if (gm.compiled && check_if_already_running()) {
-    // This copy has read no settings: closing its window must just end it.
-    // The usual quit saves, and would write this copy's empty settings and
-    // buffers over those of the copy that runs.
-    set_quit_handler(nullptr);
     dlg("You cannot open the game twice");
     SDL_Quit();
     std::_Exit(0);
@@ -169,6 +166,8 @@ void kalvora::main() {
   start_silent_loop(g.wind, "fallingwithoutparachute.ogg");
   start_silent_loop(g.flash, "flashbangbeep.ogg");
   restore_buffers();
+  // From here a closed window saves what was read.
+  end_on_window_close();
   install_buffer_hooks();
   make_voice_encoder();
   open_microphone();

@@ -85,6 +85,13 @@ void exitfunction() {
   ask_to_leave();
 }
 
+void end_on_window_close_before_settings() {
+  set_quit_handler([] {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  });
+}
+
 void end_on_window_close() {
   set_quit_handler([] {
     if (g.connected) send_request("close");

@@ -14,3 +14,7 @@ void exitfunction();
 // graceful disconnect, waited for a short bounded time), the settings are
 // saved, and the process ends.
 void end_on_window_close();
+// Until the settings are read, closing the window just ends the process:
+// the player has nothing to save yet, and a save would write start values
+// over the settings file.
+void end_on_window_close_before_settings();

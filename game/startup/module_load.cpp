@@ -163,7 +163,7 @@ void kalvora_load(const std::optional<std::string>& program_folder, bool package
   gm.compiled = packaged;
   install_exception_hook();
   publish_operations();
-  end_on_window_close();
+  end_on_window_close_before_settings();
 }
 
 int kalvora::random(int a, int b) {
