@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/sound/audio.h"
+#include "game/game_module.h"
 #include "globals/globals.h"
 #include "tests/support/sound_fixture.h"
 
@@ -16,7 +17,11 @@ startup_test::startup_test() {
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("KALVORA_LANG_KEY", "language key of the tests", 1);
   unsetenv("KALVORA_WEB");
-  reset_globals();  // each test starts from the start values
+  // Each test starts from the start values, the game module's own too: a
+  // test that plays the packaged program must not make the next one refuse
+  // to start beside another copy.
+  reset_game_module();
+  reset_globals();
   build_globals();
   g.delay = [this](int ms) { waits_.push_back(ms); };
   g.writeprefs = [] {};
