@@ -174,8 +174,8 @@ namespace {
 
 // A fresh closure for this frame. The last frame's record is used again
 // when nothing kept a copy of it (the usual case), so an idle frame
-// allocates nothing; a record that a thread or a frame still running
-// below this one holds is never touched.
+// allocates nothing; a record still held by a thread, or by a frame that
+// is running this one from inside a handler, is never touched.
 std::shared_ptr<frame_closure> frame_closure_for_this_frame() {
   static std::shared_ptr<frame_closure> closure;
   if (closure && closure.use_count() == 1) {
