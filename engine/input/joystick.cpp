@@ -7,6 +7,8 @@
 namespace {
 
 constexpr double axis_scale = 32767.0;
+// About a second of idle frames.
+constexpr std::uint64_t pumps_between_askings = 100;
 
 }  // namespace
 
@@ -61,9 +63,12 @@ void joystick_wrapper::sync() {
     ask_again_ = true;
   }
   // Asking SDL for devices takes its joystick lock and walks its drivers:
-  // an idle frame without a controller does not, until one arrives.
-  if (!device_ && (ask_again_ || joystick_arrivals() != seen_arrivals_)) {
+  // an idle frame without a controller does not, until one arrives. Now
+  // and then it asks all the same, in case an arrival never reached a pump.
+  const bool due = ask_again_ || joystick_arrivals() != seen_arrivals_ || pump - asked_pump_ >= pumps_between_askings;
+  if (!device_ && due) {
     seen_arrivals_ = joystick_arrivals();
+    asked_pump_ = pump;
     ask_again_ = !open_first();
   }
   if (!device_) return;

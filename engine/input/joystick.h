@@ -44,8 +44,10 @@ class joystick_wrapper {
   static constexpr std::uint64_t never_synced = ~std::uint64_t{0};
   std::uint64_t synced_pump_ = never_synced;
   // Without a device SDL is asked for one only when a joystick arrived
-  // since the last asking, or when that asking must be repeated.
+  // since the last asking, when that asking must be repeated, or when it
+  // was long ago.
   std::uint64_t seen_arrivals_ = 0;
+  std::uint64_t asked_pump_ = 0;
   bool ask_again_ = true;
   std::set<int> pressed_;
   std::set<int> released_;
