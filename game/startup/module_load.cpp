@@ -9,9 +9,6 @@
 #include <iostream>
 #include <random>
 
-#include <wx/app.h>
-#include <wx/init.h>
-
 #include "engine/input/events.h"
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
@@ -25,6 +22,7 @@
 #include "game/startup/match_reset.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
+#include "game/toolkit/toolkit_start.h"
 #include "game/voice/capture_restart.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/mainloop.h"
@@ -40,6 +38,16 @@ namespace {
 
 std::string program_folder_path;
 
+// The folder this module's file was loaded from (as the loader found it, so
+// through a link it is the link's folder); empty when it cannot be told.
+fs::path module_folder() {
+  Dl_info info{};
+  std::error_code ec;
+  if (dladdr(reinterpret_cast<void*>(&module_folder), &info) && info.dli_fname)
+    return fs::absolute(info.dli_fname, ec).parent_path();
+  return {};
+}
+
 // The packaged program runs from its own folder; a development run from the
 // folder that holds this module's file (the build's output folder).
 std::string find_program_folder(bool packaged) {
@@ -48,10 +56,28 @@ std::string find_program_folder(bool packaged) {
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) return exe.parent_path().string();
   }
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&find_program_folder), &info) && info.dli_fname)
-    return fs::absolute(info.dli_fname, ec).parent_path().string();
-  return fs::current_path().string();
+  const fs::path folder = module_folder();
+  return folder.empty() ? fs::current_path().string() : folder.string();
+}
+
+// The toolkit's module sits beside this one wherever this one is found (the
+// build's output folder, a program folder of links, an installation).
+wxApp* start_toolkit_module() {
+  const fs::path folder = module_folder();
+  const std::string file = folder.empty() ? toolkit_module_file : (folder / toolkit_module_file).string();
+  // Never closed: the toolkit cannot be unloaded once started.
+  void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!module) {
+    // dlerror names the file and why it could not be loaded.
+    std::cerr << "window toolkit: cannot load its module: " << dlerror() << "\n";
+    return nullptr;
+  }
+  auto start = reinterpret_cast<decltype(&kalvora_toolkit_start)>(dlsym(module, toolkit_start_symbol));
+  if (!start) {
+    std::cerr << "window toolkit: " << file << " does not offer " << toolkit_start_symbol << "\n";
+    return nullptr;
+  }
+  return start();
 }
 
 // An update leaves the previous program behind under this name; it may
@@ -107,21 +133,14 @@ bool swap_waiting_sound_pack() {
 const std::string& script_dir() { return program_folder_path; }
 
 wxApp* toolkit_application() {
-  // Made on first need, not at load: starting the toolkit is about half
-  // the CPU of a start, and most runs never open one of its dialogs.
+  // Made on first need, not at load: loading and starting the toolkit is
+  // about half the time of a start, and most runs never open one of its
+  // dialogs.
   static bool tried = false;
   if (tried) return g.app;
   tried = true;
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
-  wxApp::SetInstance(new wxApp());
-  static int argc = 1;
-  static char name[] = "kalvora";
-  static char* argv[] = {name, nullptr};
-  if (!wxEntryStart(argc, argv)) {
-    std::cerr << "window toolkit: cannot start\n";
-    return nullptr;
-  }
-  g.app = wxTheApp;
+  g.app = start_toolkit_module();
   return g.app;
 }
 

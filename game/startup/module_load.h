@@ -22,8 +22,10 @@ void kalvora_load(const std::optional<std::string>& program_folder = std::nullop
 void publish_operations();
 
 // The window toolkit's application object (also in g.app), made on the
-// first call: the support-ticket dialogs need it. nullptr without a display
-// (those dialogs then say they cannot open).
+// first call: the support-ticket dialogs need it. The toolkit's module is
+// loaded then, from the folder of the game module. nullptr without a display
+// or when the module cannot be loaded or started (with the reason on
+// stderr); those dialogs then say they cannot open.
 class wxApp;
 wxApp* toolkit_application();
 
