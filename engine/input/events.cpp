@@ -63,6 +63,7 @@ struct input_state {
   bool lost = false;
   bool quit = false;
   std::uint64_t pumps = 0;
+  std::uint64_t joystick_arrivals = 0;
   bool pacing = true;
   std::function<bool()> busy;
   std::chrono::steady_clock::time_point last_system_pump{};
@@ -174,6 +175,9 @@ void take(input_state& s, SDL_Event e) {
     case SDL_QUIT:
       s.quit = true;
       break;
+    case SDL_JOYDEVICEADDED:
+      ++s.joystick_arrivals;
+      break;
     default:
       break;
   }
@@ -261,6 +265,7 @@ void set_window_focused(bool focused) { state().focused = focused; }
 bool quit_requested() { return state().quit; }
 
 std::uint64_t pump_count() { return state().pumps; }
+std::uint64_t joystick_arrivals() { return state().joystick_arrivals; }
 
 void consume_events() { begin_pump(state()); }
 

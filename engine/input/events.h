@@ -61,6 +61,11 @@ void set_quit_handler(std::function<void()> handler);
 
 // Counts the pumps; code that keeps per-frame state compares it.
 std::uint64_t pump_count();
+// Counts the joysticks attached so far (SDL_JOYDEVICEADDED events taken by
+// the pumps, those SDL sends for the devices present at its start
+// included): code that waits for a device compares it instead of asking
+// SDL on every pump.
+std::uint64_t joystick_arrivals();
 
 // Forgets every key and button held, what the latest pump reported, the
 // focus and a wake-up still pending, as at start: for a fresh start after

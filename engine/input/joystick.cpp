@@ -7,6 +7,8 @@
 namespace {
 
 constexpr double axis_scale = 32767.0;
+// About a second of idle frames.
+constexpr std::uint64_t pumps_between_askings = 100;
 
 }  // namespace
 
@@ -24,12 +26,15 @@ void joystick_wrapper::close() {
   released_.clear();
 }
 
-void joystick_wrapper::open_first() {
-  if (SDL_NumJoysticks() < 1) return;
+// False when a device is listed that could not be opened: the next pump
+// tries again.
+bool joystick_wrapper::open_first() {
+  if (SDL_NumJoysticks() < 1) return true;
   device_ = SDL_JoystickOpen(0);
-  if (!device_) return;
+  if (!device_) return false;
   id_ = SDL_JoystickInstanceID(device_);
   SDL_JoystickEventState(SDL_ENABLE);
+  return true;
 }
 
 // Brings the device and the per-pump button lists up to date with the
@@ -43,6 +48,7 @@ void joystick_wrapper::sync() {
     pressed_.clear();
     released_.clear();
     synced_pump_ = never_synced;
+    ask_again_ = true;
     return;
   }
   const std::uint64_t pump = pump_count();
@@ -51,8 +57,20 @@ void joystick_wrapper::sync() {
   pressed_.clear();
   released_.clear();
 
-  if (device_ && !SDL_JoystickGetAttached(device_)) close();
-  if (!device_) open_first();
+  // Another device may be listed when this one goes.
+  if (device_ && !SDL_JoystickGetAttached(device_)) {
+    close();
+    ask_again_ = true;
+  }
+  // Asking SDL for devices takes its joystick lock and walks its drivers:
+  // an idle frame without a controller does not, until one arrives. Now
+  // and then it asks all the same, in case an arrival never reached a pump.
+  const bool due = ask_again_ || joystick_arrivals() != seen_arrivals_ || pump - asked_pump_ >= pumps_between_askings;
+  if (!device_ && due) {
+    seen_arrivals_ = joystick_arrivals();
+    asked_pump_ = pump;
+    ask_again_ = !open_first();
+  }
   if (!device_) return;
   for (const SDL_Event& e : lastevents()) {
     if ((e.type != SDL_JOYBUTTONDOWN && e.type != SDL_JOYBUTTONUP) || e.jbutton.which != id_) continue;

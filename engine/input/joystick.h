@@ -36,13 +36,19 @@ class joystick_wrapper {
 
  private:
   void sync();
-  void open_first();
+  bool open_first();
   void close();
 
   SDL_Joystick* device_ = nullptr;
   SDL_JoystickID id_ = -1;
   static constexpr std::uint64_t never_synced = ~std::uint64_t{0};
   std::uint64_t synced_pump_ = never_synced;
+  // Without a device SDL is asked for one only when a joystick arrived
+  // since the last asking, when that asking must be repeated, or when it
+  // was long ago.
+  std::uint64_t seen_arrivals_ = 0;
+  std::uint64_t asked_pump_ = 0;
+  bool ask_again_ = true;
   std::set<int> pressed_;
   std::set<int> released_;
 };

@@ -130,3 +130,40 @@ TEST(joystick, follows_a_controller_plugged_in_and_pulled_out) {
   process_events();
   EXPECT_TRUE(stick.button_pressed(0));
 }
+
+// Of two controllers the first is used; when it is pulled out the other
+// takes its place at the next pump, although no controller arrived.
+TEST(joystick, the_other_controller_takes_over_when_the_first_is_pulled_out) {
+  testsupport::sdl_session sdl;
+  auto first = std::make_unique<testsupport::virtual_joystick>();
+  testsupport::virtual_joystick second;
+  process_events();  // both arrivals are taken before the wrapper exists
+  joystick_wrapper stick;
+  process_events();
+  ASSERT_TRUE(stick.connected());
+
+  first.reset();
+  process_events();
+  ASSERT_TRUE(stick.connected());
+  second.set_button(2, true);
+  process_events();
+  EXPECT_TRUE(stick.button_pressed(2));
+}
+
+// An arrival that never reached a pump (its event dropped) is still found
+// within a second of idle frames.
+TEST(joystick, a_controller_whose_arrival_was_dropped_is_found_soon) {
+  testsupport::sdl_session sdl;
+  joystick_wrapper stick;
+  process_events();
+  ASSERT_FALSE(stick.connected());
+  testsupport::virtual_joystick pad;
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  bool found = false;
+  for (int pump = 0; pump < 101 && !found; ++pump) {
+    process_events();
+    found = stick.connected();
+  }
+  EXPECT_TRUE(found);
+}

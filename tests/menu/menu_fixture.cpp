@@ -16,9 +16,10 @@ step idle() { return step{}; }
 
 void script(sorvel::menu& m, std::vector<step> steps) {
   // Keys a previous script left queued (its closing Escape) must not reach
-  // this run.
+  // this run; a controller plugged in before it must.
   SDL_PumpEvents();
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_JOYDEVICEADDED - 1);
+  SDL_FlushEvents(SDL_JOYDEVICEADDED + 1, SDL_LASTEVENT);
   auto pending = std::make_shared<std::deque<step>>(steps.begin(), steps.end());
   // Shift stays held through the frame of a shifted step and is let go in
   // the next one, since the menu asks whether it is held after the pump.
