@@ -44,14 +44,14 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
 //
 // The three run in small rounds, one after the other in a turning order,
 // on the same 128 live sources; each round is undone outside the timing
-// (its sources stopped and freed, the bare play's sources stopped). OpenAL
-// Soft's mixer thread holds the device lock while it mixes the live
-// sources, and every alSourcePlay waits for that lock: a round that meets a
-// mixing pass, or a moment the machine gives to another program, costs
-// several times a quiet one. Those rounds are rare and fall on either side
-// alike, so the figures are medians and each ratio is the median of the
-// ratios of rounds run side by side, which stays put from run to run where
-// separate averages of each side did not.
+// (the pool's sounds destroyed, the new bare sources stopped and deleted,
+// the bare play's sources stopped). OpenAL Soft's mixer thread holds the
+// device lock while it mixes the live sources, and every alSourcePlay waits
+// for that lock: a round that meets a mixing pass, or a moment the machine
+// gives to another program, costs several times a quiet one. Those rounds
+// are rare and fall on either side alike, so the figures are medians and
+// each ratio is the median of the ratios of rounds run side by side, which
+// stays put from run to run where separate averages of each side did not.
 void BM_play_3d_cached(benchmark::State& state) {
   open_pack_once();
   SoundPool p;
@@ -120,7 +120,7 @@ void BM_play_3d_cached(benchmark::State& state) {
     ratios.push_back(mine / bare);
     play_ratios.push_back(mine / play);
 
-    // The undo, the same for the pool's sounds and the bare sources.
+    // The undo: each side as its owner would end a sound.
     for (const auto& item : started) p.destroy_sound(item);
     started.clear();
     for (ALuint& source : made) {
