@@ -59,6 +59,7 @@ bool network::setup_client(int channels, int ping_interval) {
   }
   {
     std::lock_guard lock(mutex_);
+    std::lock_guard queue_lock(queue_mutex_);
     host_ = host;
     wake_fd_ = wake;
     channels_ = static_cast<int>(host->channelLimit);
@@ -166,6 +167,7 @@ void network::teardown() {
     service_.join();
   }
   std::lock_guard lock(mutex_);
+  std::lock_guard queue_lock(queue_mutex_);
   if (host_) {
     // The server hears at once that this client is gone.
     if (server_) enet_peer_disconnect_now(server_, 0);
@@ -177,4 +179,5 @@ void network::teardown() {
   wake_fd_ = -1;
   stopping_ = false;
   queue_.clear();
+  queued_ = false;
 }

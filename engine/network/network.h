@@ -24,7 +24,9 @@ inline constexpr int event_receive = 3;
 //
 // Thread safety: every operation may be called from any thread at any time;
 // one mutex inside serialises all use of ENet. The frame thread polls with
-// request() while voice-capture and chat threads send.
+// request() while voice-capture and chat threads send. The received events
+// have a lock of their own, held only to queue or take one event, so
+// request() and pending() never wait for a service pass (its socket calls).
 //
 // A service thread, started by setup_client, keeps the connection serviced
 // (acknowledgements, pings, resends) while nobody calls request(), for
@@ -104,14 +106,18 @@ class network {
   void teardown();
   void serve(int socket, int wake);
   void wake();
-  // What a service pass left behind: nothing, events ENet still holds, or
-  // a full queue.
-  enum class pass { drained, more, full };
+  // What a service pass left behind: nothing, events ENet still holds, an
+  // event queued into an empty queue (the frame is to be woken; ENet may
+  // hold more), or a full queue.
+  enum class pass { drained, more, arrived, full };
   pass pump();
   // How long the service thread may sleep when nothing arrives; the caller
   // holds mutex_.
   int quiet_wait_ms() const;
-  void take(_ENetEvent& event);
+  // What queueing one event did.
+  enum class queued { nothing, first, more, full };
+  queued take(_ENetEvent& event);
+  bool queue_full();
 
   std::atomic<void (*)()> arrival_{nullptr};
   std::mutex life_;  // setup_client and destroy, one at a time
@@ -127,9 +133,16 @@ class network {
   int channels_ = 21;
   int ping_interval_ = 0;
   bool stopping_ = false;
-  int wake_fd_ = -1;
   // While a disconnect waits for reliable packets: when to stop waiting.
   std::chrono::steady_clock::time_point leave_by_{};
-  event_queue queue_;
-  bool arrived_ = false;  // an event was queued into an empty queue
+
+  // Taken after mutex_ when both are held.
+  std::mutex queue_mutex_;
+  event_queue queue_;  // guarded by queue_mutex_
+  // Whether queue_ holds events, set with every change of it: pending()
+  // reads it without the lock.
+  std::atomic<bool> queued_{false};
+  // Changed under both mutexes (setup and teardown only), so either one
+  // is enough to read it.
+  int wake_fd_ = -1;
 };

@@ -33,21 +33,26 @@ bool text_channel(int channel) { return (channel >= 0 && channel <= 4) || channe
 
 }  // namespace
 
-bool network::pending() {
-  std::lock_guard lock(mutex_);
-  return !queue_.empty();
-}
+bool network::pending() { return queued_.load(std::memory_order_acquire); }
 
 void network::on_arrival(void (*notify)()) { arrival_ = notify; }
 
 network_event network::request() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(queue_mutex_);
   bool was_full = queue_.full();
   network_event event = queue_.pop();
+  queued_.store(!queue_.empty(), std::memory_order_release);
   if (was_full && !queue_.full()) wake();
   return event;
 }
 
+bool network::queue_full() {
+  std::lock_guard lock(queue_mutex_);
+  return queue_.full();
+}
+
+// The caller holds mutex_ or queue_mutex_, or is the one thread that sets
+// wake_fd_ up and tears it down.
 void network::wake() {
   if (wake_fd_ < 0) return;
   uint64_t one = 1;
@@ -60,16 +65,17 @@ void network::serve(int socket, int wake) {
   pthread_setname_np(pthread_self(), "network");
   for (;;) {
     pass result;
-    bool arrived;
     int wait_ms;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       result = pump();
-      arrived = std::exchange(arrived_, false);
       wait_ms = quiet_wait_ms();
     }
-    if (auto notify = arrival_.load(); arrived && notify) notify();
+    if (result == pass::arrived) {
+      if (auto notify = arrival_.load()) notify();
+      continue;
+    }
     if (result == pass::more) continue;
     // While the queue is full, the socket is left alone (it would stay
     // readable) until request() makes room or the interval passes.
@@ -104,22 +110,26 @@ network::pass network::pump() {
     enet_host_flush(host_);
   }
   ENetEvent event;
+  bool full = queue_full();
   for (int i = 0; i < events_per_pass; ++i) {
-    if (queue_.full()) return pass::full;
+    if (full) return pass::full;
     // A socket error fails this pass only; the next one tries again.
     if (enet_host_service(host_, &event, 0) <= 0) return pass::drained;
-    take(event);
+    const queued q = take(event);
+    // The frame may be asleep: it is woken now, not after the whole pass.
+    if (q == queued::first) return pass::arrived;
+    full = q == queued::full;
   }
   return pass::more;
 }
 
 // Turns one ENet event into a queued network_event; the caller holds mutex_.
-void network::take(ENetEvent& event) {
+network::queued network::take(ENetEvent& event) {
   if (!server_ || event.peer != server_) {
     // Not the server connection: nothing of it reaches the game.
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     if (event.type == ENET_EVENT_TYPE_CONNECT) enet_peer_disconnect_now(event.peer, 0);
-    return;
+    return queued::nothing;
   }
   network_event out;
   out.peer_id = connection_;
@@ -140,12 +150,15 @@ void network::take(ENetEvent& event) {
       server_ = nullptr;
       // A connection that never came up ends without an event: to the caller
       // it is simply a connect that never completed.
-      if (!came_up_) return;
+      if (!came_up_) return queued::nothing;
       out.type = event_disconnect;
       break;
     default:
-      return;
+      return queued::nothing;
   }
-  if (queue_.empty()) arrived_ = true;
+  std::lock_guard lock(queue_mutex_);
+  const bool first = queue_.empty();
   queue_.push(std::move(out));
+  queued_.store(true, std::memory_order_release);
+  return first ? queued::first : queue_.full() ? queued::full : queued::more;
 }

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-
-#include "engine/util/config.h"
+#include <string>
 
 namespace {
 
 // How long to wait before trying the speech service again after it failed
 // (each failed attempt also costs libspeechd a small leak of its own).
 constexpr auto reconnect_pause = std::chrono::seconds(30);
+constexpr std::size_t kept_line_capacity = 4096;
 
 struct speech_output {
   std::mutex lock;
@@ -27,6 +27,9 @@ struct speech_output {
   // texts costs one write each, not an open and a close as well.
   std::string log_path;
   int log_fd = -1;
+  // The line being written, kept for its capacity unless a long text
+  // made it large.
+  std::string line;
 };
 
 // Never destroyed: worker threads may still speak while the process ends.
@@ -35,26 +38,23 @@ speech_output& output() {
   return *o;
 }
 
-// One line per text, whatever the text holds.
-std::string one_line(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  return text;
-}
-
 // Caller holds o.lock. Each line is one write to a file opened for
 // appending, so lines from several threads and processes never interleave.
-void append_to_log(speech_output& o, const std::string& path, const std::string& text) {
+// One line per text, whatever the text holds.
+void append_to_log(speech_output& o, const char* path, const std::string& text) {
   if (o.log_fd < 0 || o.log_path != path) {
     if (o.log_fd >= 0) close(o.log_fd);
     o.log_path = path;
-    o.log_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    o.log_fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (o.log_fd < 0) {
       o.log_path.clear();
       return;
     }
   }
-  std::string line = one_line(text);
+  std::string& line = o.line;
+  line.assign(text);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
   line += '\n';
   // A failed write is dropped like a log that cannot be opened; the next
   // text opens the file afresh.
@@ -62,6 +62,7 @@ void append_to_log(speech_output& o, const std::string& path, const std::string&
     close(o.log_fd);
     o.log_fd = -1;
   }
+  if (line.capacity() > kept_line_capacity) std::string().swap(line);
 }
 
 // Caller holds o.lock.
@@ -92,15 +93,18 @@ void drop_connection(speech_output& o) {
 
 void speak(const std::string& text, bool interrupt, bool remember) {
   speech_output& o = output();
-  const std::string log_path = config_value("KALVORA_SPEECH_LOG");
+  // Read on every call (a test points it elsewhere while running), but
+  // without a copy: a burst of texts speaks each one.
+  const char* log_path = std::getenv("KALVORA_SPEECH_LOG");
+  const bool to_log = log_path && *log_path;
   std::lock_guard<std::mutex> hold(o.lock);
   if (text.empty()) {
-    if (interrupt && log_path.empty())
+    if (interrupt && !to_log)
       if (SPDConnection* c = connection(o)) spd_cancel(c);
     return;
   }
   if (remember) o.last = text;
-  if (!log_path.empty()) {
+  if (to_log) {
     append_to_log(o, log_path, text);
     return;
   }

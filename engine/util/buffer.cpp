@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <future>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,26 @@ constexpr std::chrono::seconds autosave_interval{1};
 std::string autosave_path;
 bool unsaved = false;
 std::chrono::steady_clock::time_point last_save{};
+// The write in progress. Encoding and writing a few thousand items takes
+// tens of milliseconds, so the frame hands a copy of the buffers to a worker
+// and goes on; it only waits at exit or when the path changes.
+std::future<bool> writing;
+
+// Takes the result of a write that has ended (or waits for it): a write that
+// failed leaves its change waiting, to be tried again.
+void settle_write(bool wait) {
+  if (!writing.valid()) return;
+  if (!wait && writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  if (!writing.get()) unsaved = true;
+}
+
+void start_write() {
+  last_save = std::chrono::steady_clock::now();
+  unsaved = false;
+  writing = std::async(std::launch::async, [path = autosave_path, snapshot = buffer_list()] {
+    return buffers_save(path, snapshot);
+  });
+}
 
 void changed() {
   unsaved = true;
@@ -210,22 +231,24 @@ bool buffers_save(const std::string& path, const std::vector<message_buffer>& bu
 }
 
 void buffers_autosave(const std::string& path) {
+  settle_write(true);
   autosave_path = path;
   unsaved = false;
   last_save = {};
 }
 
 void buffers_save_due() {
-  if (!unsaved || autosave_path.empty()) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_save < autosave_interval) return;
-  last_save = now;
-  // A failed write is tried again at the next change.
-  unsaved = !buffers_save(autosave_path, buffer_list());
+  settle_write(false);
+  if (!unsaved || autosave_path.empty() || writing.valid()) return;
+  if (std::chrono::steady_clock::now() - last_save < autosave_interval) return;
+  start_write();
 }
 
 void buffers_save_now() {
+  settle_write(true);
   if (!unsaved || autosave_path.empty()) return;
   last_save = std::chrono::steady_clock::now();
   unsaved = !buffers_save(autosave_path, buffer_list());
 }
+
+void buffers_saved() { settle_write(true); }

@@ -86,10 +86,13 @@ bool buffers_save(const std::string& path, const std::vector<message_buffer>& bu
 
 // Saving the buffers as they change: with a path set, every change (items,
 // positions, new buffers) is written to it atomically, at most once a
-// second; a change within the second waits for buffers_save_due() (called
-// from the frame) or buffers_save_now() (at exit). An empty path stops it.
+// second, by a worker thread from a copy taken at the change; a change
+// within the second waits for buffers_save_due() (called from the frame) or
+// buffers_save_now() (at exit). An empty path stops it.
 void buffers_autosave(const std::string& path);
-// Writes a waiting change when its second has passed.
+// Starts writing a waiting change when its second has passed.
 void buffers_save_due();
-// Writes a waiting change at once.
+// Writes a waiting change at once, after the write in progress ends.
 void buffers_save_now();
+// Waits until the write in progress, if any, is on disk.
+void buffers_saved();

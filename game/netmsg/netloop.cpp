@@ -10,12 +10,18 @@
 
 namespace {
 
+// The chains are long and most rows differ from the keyword in length or
+// first letter: those are told apart without a call to compare the rest.
+bool same_keyword(std::string_view keyword, std::string_view row) {
+  return keyword.size() == row.size() && (row.empty() || (keyword[0] == row[0] && keyword == row));
+}
+
 // Walks one keyword chain. True when a row took the message.
 bool apply_keyword(const std::vector<keyword_row>& chain, const netmessage& msg) {
   if (msg.fields.empty()) return false;
   std::string_view keyword = msg.fields[0];
   for (const keyword_row& row : chain) {
-    if (keyword == row.keyword && msg.fields.size() >= row.min_fields &&
+    if (same_keyword(keyword, row.keyword) && msg.fields.size() >= row.min_fields &&
         (row.max_fields == 0 || msg.fields.size() <= row.max_fields)) {
       row.handler(msg);
       return true;
@@ -34,11 +40,9 @@ void report_dropped(int channel, const std::string& keyword, const std::string& 
   std::cerr << "netloop: dropped a message on channel " << channel << " (" << keyword << "): " << why << "\n";
 }
 
-netmessage copy_message(const network_event& event) {
-  netmessage msg;
-  msg.channel = event.channel;
-  msg.message = event.message;
-  switch (event.channel) {
+// Splits what the message's channel splits.
+void split_message(netmessage& msg) {
+  switch (msg.channel) {
     case CHANNEL_MAP_EDIT:
       msg.fields = split_map_edit_fields(msg.message);
       break;
@@ -51,7 +55,6 @@ netmessage copy_message(const network_event& event) {
     default:  // misc text and byte payloads stay whole
       break;
   }
-  return msg;
 }
 
 // The server is gone: say so, clear the match and start a new login from
@@ -115,22 +118,24 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
     return;  // the next call polls again
   }
   // This call's own copy: nested calls (menus a handler opens) replace g.e.
-  const network_event event = g.e;
+  const int type = g.e.type;
+  netmessage msg;
+  msg.channel = g.e.channel;
+  if (type == event_receive) msg.message = g.e.message;
 
   for (auto step : tables.frame_work) step();
   if (events) process_events();
   for (auto step : tables.voice_playback) step();
 
-  if (event.type == event_disconnect) {
+  if (type == event_disconnect) {
     if (g.connected) connection_lost();
     return;
   }
-  if (event.type != event_receive) return;
-  netmessage msg;
+  if (type != event_receive) return;
   try {
-    msg = copy_message(event);
+    split_message(msg);
   } catch (const bad_message& error) {
-    report_dropped(event.channel, std::string(), error.what());
+    report_dropped(msg.channel, std::string(), error.what());
     return;
   }
   dispatch_message(msg, tables);

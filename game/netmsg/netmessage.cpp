@@ -1,5 +1,7 @@
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/util/variable_management.h"
 #include "game/netmsg/netloop.h"
@@ -47,8 +49,8 @@ std::string netmessage::rest() const {
 namespace {
 
 // Counted before splitting, so an oversized message costs no more than one
-// pass over its text.
-std::vector<std::string> split_bounded(const std::string& text, const std::string& separator) {
+// pass over its text, and the fields are stored without regrowing.
+std::vector<std::string> split_bounded(const std::string& text, std::string_view separator) {
   std::size_t fields = 1;
   for (std::size_t at = text.find(separator); at != std::string::npos;
        at = text.find(separator, at + separator.size())) {
@@ -56,7 +58,13 @@ std::vector<std::string> split_bounded(const std::string& text, const std::strin
       throw bad_message("more than " + std::to_string(max_message_fields) + " fields");
     }
   }
-  return string_split(text, separator, true);
+  std::vector<std::string> out;
+  out.reserve(fields);
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
+    out.emplace_back(text, start, at - start);
+  out.emplace_back(text, start);
+  return out;
 }
 
 }  // namespace

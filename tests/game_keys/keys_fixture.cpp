@@ -47,17 +47,24 @@ bool keys_test::frame_ends_early(SDL_Keycode key, std::initializer_list<SDL_Keyc
 
 answer_when_spoken::answer_when_spoken(speech_log& speech, std::string line, std::function<void()> act) {
   speech.clear();
-  thread_ = std::thread([&speech, line = std::move(line), act = std::move(act)] {
+  thread_ = std::thread([this, &speech, line = std::move(line), act = std::move(act)] {
     if (speech.wait_for(line, 5s)) {
       act();
-    } else {
-      ADD_FAILURE() << "never spoken: " << line;
+      return;
+    }
+    ADD_FAILURE() << "never spoken: " << line;
+    // One Escape closes one menu; the test may be menus deep.
+    while (!done_) {
       push_key(SDLK_ESCAPE);
+      std::this_thread::sleep_for(100ms);
     }
   });
 }
 
-answer_when_spoken::~answer_when_spoken() { thread_.join(); }
+answer_when_spoken::~answer_when_spoken() {
+  done_ = true;
+  thread_.join();
+}
 
 void type_text(const std::string& text) {
   for (char c : text) {

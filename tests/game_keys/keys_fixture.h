@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -34,7 +35,8 @@ class keys_test : public match_test {
 // Waits on a thread of its own until `line` is spoken, then acts as the
 // player (pushes keys or text). Forgets what was spoken before, so only a
 // new `line` counts. When the line does not come within seconds it fails
-// the test and pushes Escape, so a prompt or menu never waits for ever.
+// the test and presses Escape until it is destroyed, so no prompt or menu,
+// however deep, waits for ever.
 class answer_when_spoken {
  public:
   answer_when_spoken(testsupport::speech_log& speech, std::string line, std::function<void()> act);
@@ -43,6 +45,7 @@ class answer_when_spoken {
   answer_when_spoken& operator=(const answer_when_spoken&) = delete;
 
  private:
+  std::atomic<bool> done_{false};
   std::thread thread_;
 };
 

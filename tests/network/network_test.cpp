@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -191,6 +192,55 @@ TEST(Network, BurstIsQueuedAndReturnedOnePerRequestInOrder) {
     next[e.channel] += 2;
   }
   EXPECT_TRUE(idle(n.request()));
+}
+
+// The queue's ring grows while it has wrapped round (the oldest event then
+// sits in the middle of it), shrinks once drained, and keeps its byte bound.
+TEST(EventQueue, KeepsOrderAndBoundAcrossWrapGrowthAndDrain) {
+  const size_t one = sizeof(network_event) + 4;  // a 4-byte message's share
+  event_queue q(1000 * one);
+  int pushed = 0;
+  int popped = 0;
+  auto push = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      char text[5];
+      std::snprintf(text, sizeof text, "%04d", pushed++);
+      q.push(network_event{event_receive, 0, 1, text});
+    }
+  };
+  auto pop = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      char text[5];
+      std::snprintf(text, sizeof text, "%04d", popped++);
+      network_event e = q.pop();
+      ASSERT_EQ(e.type, event_receive);
+      ASSERT_EQ(e.message, text);
+    }
+  };
+  // Fill, take some from the front, and push past the end so the ring
+  // wraps, then on until it must grow while wrapped.
+  push(40);
+  pop(30);
+  push(50);
+  push(200);
+  EXPECT_EQ(q.size(), 260u);
+  EXPECT_FALSE(q.full());
+  push(740);
+  EXPECT_TRUE(q.full());  // 1,000 events of this size are the bound
+  pop(1);
+  EXPECT_FALSE(q.full());
+  pop(999);
+  EXPECT_TRUE(q.empty());
+  EXPECT_TRUE(idle(q.pop()));
+
+  // A flood's slots are given back once it has been read.
+  event_queue big;
+  for (int i = 0; i < 10000; ++i) big.push(network_event{event_receive, 20, 1, "x"});
+  EXPECT_GE(big.capacity(), 10000u);
+  for (int i = 0; i < 9999; ++i) big.pop();
+  EXPECT_GE(big.capacity(), 10000u);  // not while events remain
+  big.pop();
+  EXPECT_LE(big.capacity(), event_queue::kept_slots);
 }
 
 TEST(Network, TwoSendingThreadsAndAPollingThreadLoseNothing) {

@@ -191,15 +191,18 @@ TEST_F(buffer_fixture, ChangesAreSavedAtMostOnceASecondAndAtExit) {
   const std::string path = (dir / "buffers2.dat").string();
   buffers_autosave(path);
   add_buffer_item("misc", "first");
+  buffers_saved();
   auto saved = buffers_decode(file_get_contents(path, "rb"));
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)[1].items, std::vector<std::string>{"first"});
 
   add_buffer_item("misc", "second");
   buffers_save_due();
+  buffers_saved();
   EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 1u) << "written within the second";
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   buffers_save_due();
+  buffers_saved();
   EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 2u);
 
   add_buffer_item("team messages", "third");
