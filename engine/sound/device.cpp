@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -32,6 +33,8 @@ device_state& state() {
   static device_state* s = new device_state;
   return *s;
 }
+
+std::atomic<unsigned> closed_devices{0};
 
 ALCint hrtf_attribute(int mode) {
   return mode == 0 ? ALC_FALSE : mode == 1 ? ALC_TRUE : ALC_DONT_CARE_SOFT;
@@ -86,6 +89,8 @@ bool audio_ready() {
   return open_default(s);
 }
 
+unsigned audio_device_generation() { return closed_devices.load(std::memory_order_relaxed); }
+
 bool audio_is_open() {
   auto& s = state();
   std::lock_guard lock(s.m);
@@ -132,6 +137,7 @@ void close_audio() {
   forget_decoded_sounds();
   auto& s = state();
   std::lock_guard lock(s.m);
+  closed_devices.fetch_add(1, std::memory_order_relaxed);
   if (s.context) {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);

@@ -9,6 +9,11 @@
 // failed. True when a device is open and its context current.
 bool audio_ready();
 
+// Counts the devices closed so far. OpenAL names (sources, buffers) made
+// under an earlier count belong to a context that is gone; the same numbers
+// may name other objects now.
+unsigned audio_device_generation();
+
 // HRTF choice (0 off, 1 on, 2 OpenAL's choice); applied to an open device
 // by resetting it, otherwise used when it opens.
 int audio_hrtf_mode();

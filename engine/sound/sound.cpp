@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/sound/device.h"
 #include "engine/sound/sound_state.h"
 
 std::unique_ptr<Listener> listener = std::make_unique<Listener>();
@@ -127,6 +128,38 @@ void sound_state::release() {
   applied = {};
 }
 
+kept_source sound_state::keep(bool ended) {
+  ++generation;
+  kept_source kept;
+  if (source) {
+    if (!applied.rewound && (!ended || paused)) al.alSourceStop(source);
+    applied.rewound = true;
+    kept = {source, std::move(data), applied, device_generation};
+    source = 0;
+  }
+  data.reset();
+  paused = false;
+  applied = {};
+  return kept;
+}
+
+void sound_state::adopt(kept_source&& kept) {
+  source = kept.source;
+  data = std::move(kept.data);
+  applied = kept.applied;
+  device_generation = kept.device_generation;
+  kept.source = 0;
+}
+
+void delete_kept_source(kept_source& kept) {
+  if (kept.source && kept.device_generation == audio_device_generation()) {
+    al.alSourcei(kept.source, AL_BUFFER, 0);
+    al.alDeleteSources(1, &kept.source);
+  }
+  kept.source = 0;
+  kept.data.reset();
+}
+
 bool sound_state::is_playing() const {
   if (!source) return false;
   ALint st = AL_STOPPED;
@@ -146,21 +179,25 @@ sound::~sound() { close(); }
 bool sound_state::take(std::shared_ptr<const decoded_sound> sound_data, const std::string& name) {
   ++generation;
   if (source) {
-    al.alSourceStop(source);
-    al.alSourcei(source, AL_BUFFER, 0);
-    applied.rewound = true;
+    // A stopped source takes the new buffer in place of the old one.
+    if (!applied.rewound) {
+      al.alSourceStop(source);
+      applied.rewound = true;
+    }
   } else {
     // Source name 0 is never a source: left as it is when none was made.
     source = 0;
     al.alGenSources(1, &source);
     applied = {};
+    device_generation = audio_device_generation();
     if (source == 0) {
       std::fprintf(stderr, "sound: cannot load \"%s\": no OpenAL source left\n", name.c_str());
       release();
       return false;
     }
   }
-  al.alSourcei(source, AL_BUFFER, static_cast<ALint>(sound_data->buffer));
+  // Binding the new buffer lets go of the old one before `data` may free it.
+  if (sound_data != data) al.alSourcei(source, AL_BUFFER, static_cast<ALint>(sound_data->buffer));
   data = std::move(sound_data);
   volume = 0;
   pitch = 100;

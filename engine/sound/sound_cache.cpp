@@ -134,6 +134,7 @@ std::shared_ptr<decoded_sound> decode(const std::vector<unsigned char>& bytes, s
   out->sample_rate = info.samplerate;
   out->frames = static_cast<long long>(samples.size()) / channels;
   al.alGetError();
+  out->device_generation = audio_device_generation();
   al.alGenBuffers(1, &out->buffer);
   if (al.alGetError() != AL_NO_ERROR) {
     out->buffer = 0;
@@ -153,7 +154,9 @@ std::shared_ptr<decoded_sound> decode(const std::vector<unsigned char>& bytes, s
 }  // namespace
 
 decoded_sound::~decoded_sound() {
-  if (buffer) al.alDeleteBuffers(1, &buffer);
+  // A buffer of a device closed since is gone with it; its number may name
+  // another buffer now.
+  if (buffer && device_generation == audio_device_generation()) al.alDeleteBuffers(1, &buffer);
 }
 
 bool set_sound_storage(const std::string& path) {
@@ -177,13 +180,14 @@ std::string sound_pack_error() {
 }
 
 std::shared_ptr<const decoded_sound> cached_sound(const std::string& name, std::string& error) {
+  auto& l = lib();
+  std::lock_guard lock(l.m);
+  // Only names that passed the check below are ever cached.
+  if (auto it = l.cache.find(name); it != l.cache.end()) return it->second;
   if (!valid_sound_name(name)) {
     error = "not a sound name";
     return nullptr;
   }
-  auto& l = lib();
-  std::lock_guard lock(l.m);
-  if (auto it = l.cache.find(name); it != l.cache.end()) return it->second;
   if (!l.pack) {
     error = l.error;
     return nullptr;

@@ -11,6 +11,7 @@
 
 struct decoded_sound {
   ALuint buffer = 0;
+  unsigned device_generation = 0;  // of the device the buffer was made on
   int channels = 0;
   int sample_rate = 0;
   long long frames = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 
+#include "engine/sound/device.h"
 #include "engine/sound/sound_log.h"
 #include "engine/sound/sound_state.h"
 
@@ -32,6 +33,8 @@ double pan_angle(double pan) { return std::clamp(pan, -100.0, 100.0) / 100.0 * s
 
 }  // namespace
 
+SoundPool::SoundPool() = default;
+
 SoundPool::~SoundPool() { destroy_all(); }
 
 pool_item SoundPool::start(const std::string& name, const pool_item& item, bool looping,
@@ -51,6 +54,7 @@ pool_item SoundPool::start(const std::string& name, const pool_item& item, bool 
     // is the hot path of every shot and step.
     auto& st = s.state();
     std::lock_guard lock(st.m);
+    if (data && !st.source && !kept_.empty()) reuse_kept_source(st, data.get());
     if (!s.take_locked(name, std::move(data), error)) return item;
     st.set_volume(static_cast<float>(start_volume));
     st.set_pitch(static_cast<float>(start_pitch));
@@ -116,9 +120,9 @@ void SoundPool::place(sound_pool_item& item, sound_state& st) {
     const double dz = std::clamp(lz_, item.z - item.lower, item.z + item.upper) - lz_;
     // Into the listener's frame: theta turns it right (clockwise from above),
     // and the pan turns the heard direction further.
-    const double a = theta_ + pan_angle(item.pan);
-    const double side = dx * std::cos(a) - dy * std::sin(a);
-    const double ahead = dx * std::sin(a) + dy * std::cos(a);
+    turn_to(theta_ + pan_angle(item.pan));
+    const double side = dx * cos_ - dy * sin_;
+    const double ahead = dx * sin_ + dy * cos_;
     const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
     x = static_cast<float>(side);
     y = static_cast<float>(dz);
@@ -127,9 +131,9 @@ void SoundPool::place(sound_pool_item& item, sound_state& st) {
     if (max_distance > 0 && dist > max_distance) gain = 0;
     if (dist > 0 && ahead < 0) shift = static_cast<float>(-behind_pitch_decrease * (-ahead / dist));
   } else if (item.pan != 0) {
-    const double a = pan_angle(item.pan);
-    x = static_cast<float>(std::sin(a));
-    z = static_cast<float>(-std::cos(a));
+    turn_to(pan_angle(item.pan));
+    x = static_cast<float>(sin_);
+    z = static_cast<float>(-cos_);
   }
   st.x = x;
   st.y = y;
@@ -138,6 +142,13 @@ void SoundPool::place(sound_pool_item& item, sound_state& st) {
   st.place_gain = gain;
   st.pitch_shift = shift;
   st.apply_place();
+}
+
+void SoundPool::turn_to(double angle) {
+  if (angle == angle_) return;
+  angle_ = angle;
+  cos_ = std::cos(angle);
+  sin_ = std::sin(angle);
 }
 
 void SoundPool::schedule_end_check(const pool_item& item, std::chrono::steady_clock::time_point now,
@@ -168,14 +179,13 @@ void SoundPool::check_ended(std::chrono::steady_clock::time_point now) {
     end_checks_.pop_back();
     if (!item || item->uses != uses || item->destroyed || item->looping || item->persistent || item->paused)
       continue;
-    if (item->handle->player.playing()) {
+    auto it = std::find(items.begin(), items.end(), item);
+    if (it == items.end()) continue;
+    if (!close_keeping_source(*item, true)) {
       end_checks_.push_back({now + again, item, uses});
       std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
       continue;
     }
-    auto it = std::find(items.begin(), items.end(), item);
-    if (it == items.end()) continue;
-    item->handle->close();
     log_sound("stop", item->filename);
     items.erase(it);
     retire(std::move(item));
@@ -184,9 +194,7 @@ void SoundPool::check_ended(std::chrono::steady_clock::time_point now) {
 
 void SoundPool::drop_finished() {
   std::erase_if(items, [this](const pool_item& item) {
-    if (item->looping || item->persistent || item->paused || item->handle->player.playing())
-      return false;
-    item->handle->close();
+    if (item->looping || item->persistent || item->paused || !close_keeping_source(*item, true)) return false;
     log_sound("stop", item->filename);
     retire(item);
     return true;
@@ -216,6 +224,50 @@ pool_item SoundPool::fresh_item() {
     return item;
   }
   return std::make_shared<sound_pool_item>();
+}
+
+bool SoundPool::close_keeping_source(sound_pool_item& item, bool if_ended) {
+  sound& s = *item.handle;
+  auto& st = s.state();
+  kept_source kept;
+  {
+    std::lock_guard lock(st.m);
+    if (if_ended && st.is_playing()) return false;
+    kept = st.keep(if_ended);
+    s.player.source = 0;
+  }
+  keep_source(std::move(kept));
+  return true;
+}
+
+void SoundPool::keep_source(kept_source&& kept) {
+  // Enough for the sounds of a busy moment; beyond that they are deleted.
+  constexpr std::size_t max_kept = 64;
+  if (!kept.source) return;
+  if (kept_.size() < max_kept && kept.device_generation == audio_device_generation())
+    kept_.push_back(std::move(kept));
+  else
+    delete_kept_source(kept);
+}
+
+void SoundPool::reuse_kept_source(sound_state& st, const decoded_sound* data) {
+  // The newest one holding this sound, else the newest.
+  auto it = std::find_if(kept_.rbegin(), kept_.rend(), [&](const kept_source& k) { return k.data.get() == data; });
+  auto& chosen = it != kept_.rend() ? *it : kept_.back();
+  if (chosen.device_generation != audio_device_generation()) {
+    // Sources of a device closed since are void: forgotten, never touched.
+    std::erase_if(kept_, [](const kept_source& k) { return k.device_generation != audio_device_generation(); });
+    if (!kept_.empty()) reuse_kept_source(st, data);
+    return;
+  }
+  st.adopt(std::move(chosen));
+  if (&chosen != &kept_.back()) chosen = std::move(kept_.back());
+  kept_.pop_back();
+}
+
+void SoundPool::delete_kept_sources() {
+  for (auto& kept : kept_) delete_kept_source(kept);
+  kept_.clear();
 }
 
 void SoundPool::retire(pool_item item) {
@@ -312,7 +364,7 @@ bool SoundPool::destroy_sound(const pool_item& item) {
   if (!item || item->destroyed) return false;
   item->destroyed = true;
   item->paused = false;
-  item->handle->close();
+  close_keeping_source(*item, false);
   log_sound("stop", item->filename);
   if (std::erase(items, item)) retire(item);
   return true;
@@ -328,4 +380,5 @@ void SoundPool::destroy_all() {
   }
   items.clear();
   end_checks_.clear();
+  delete_kept_sources();
 }

@@ -44,9 +44,12 @@ struct sound_pool_item {
 
 using pool_item = std::shared_ptr<sound_pool_item>;
 
+struct kept_source;
+struct decoded_sound;
+
 class SoundPool {
  public:
-  SoundPool() = default;
+  SoundPool();
   ~SoundPool();
   SoundPool(const SoundPool&) = delete;
   SoundPool& operator=(const SoundPool&) = delete;
@@ -121,6 +124,9 @@ class SoundPool {
   void place(sound_pool_item& item);
   // The same with the sound's lock already held.
   void place(sound_pool_item& item, sound_state& st);
+  // Sets cos_ and sin_ for `angle`; most sounds are placed at the angle of
+  // the one before.
+  void turn_to(double angle);
   void drop_finished();
   // One-shot sounds are looked at when they should have ended (`seconds`
   // after `now`), not all of them on every play: a start asks OpenAL about
@@ -134,6 +140,16 @@ class SoundPool {
   pool_item fresh_item();
   // Takes back an item that has left `items` (its sound closed).
   void retire(pool_item item);
+  // Closes the item's sound, keeping its source, stopped, for a later start
+  // (up to a bound; beyond it the source is deleted). With `if_ended` only
+  // a sound that has ended, seen in the same hold of its lock: false,
+  // changing nothing, while it plays.
+  bool close_keeping_source(sound_pool_item& item, bool if_ended);
+  void keep_source(kept_source&& kept);
+  // With the state's lock held: puts a kept source on a state that has
+  // none, one holding `data` if there is one.
+  void reuse_kept_source(sound_state& st, const decoded_sound* data);
+  void delete_kept_sources();
 
   struct end_check {
     std::chrono::steady_clock::time_point due;
@@ -143,6 +159,11 @@ class SoundPool {
   };
   std::vector<end_check> end_checks_;  // a heap, soonest first
   std::vector<pool_item> spare_;       // items let go of, newest last
+  // Stopped sources of sounds that ended or were destroyed, newest last:
+  // a start on one skips making a source and, for the same sound,
+  // binding its buffer and setting what it already holds.
+  std::vector<kept_source> kept_;
 
   double lx_ = 0, ly_ = 0, lz_ = 0, theta_ = 0;
+  double angle_ = 0, cos_ = 1, sin_ = 0;
 };

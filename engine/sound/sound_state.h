@@ -11,6 +11,8 @@
 #include "engine/sound/oal.h"
 #include "engine/sound/sound_cache.h"
 
+struct kept_source;
+
 struct sound_state {
   std::mutex m;
   ALuint source = 0;
@@ -45,12 +47,15 @@ struct sound_state {
     ALint spatialize = AL_AUTO_SOFT;
     float gain = 1, pitch = 1, rolloff = 1, reference_distance = 1;
     float x = 0, y = 0, z = 0;
-    bool rewound = true;  // never played since made or loaded: play starts at 0
+    bool rewound = true;  // not playing nor paused: play starts at 0
   } applied;
+  // audio_device_generation() when `source` was made.
+  unsigned device_generation = 0;
 
   // With `m` held.
   // Takes `data` (its buffer) onto the source, making the source if there
   // is none yet; false (the state emptied) when OpenAL has no source left.
+  // A stopped source that holds this buffer already is left as it is.
   bool take(std::shared_ptr<const decoded_sound> data, const std::string& name);
   // Starts (or resumes) the source with the player's switches.
   bool start(bool looping, bool stationary, bool alhrtf);
@@ -68,5 +73,25 @@ struct sound_state {
   void set_spatialize(ALint mode);
   void set_reference_distance(float d);
   void release();
+  // Empties the state as release() does, but hands its source over,
+  // stopped, instead of deleting it (source 0 when there was none).
+  // `ended`: the caller saw it not playing under this hold of `m`, so no
+  // stop is needed unless it is paused.
+  kept_source keep(bool ended);
+  // Takes a kept source on a state that has none; its values carry over.
+  void adopt(kept_source&& kept);
   bool is_playing() const;
 };
+
+// A stopped source handed over by keep(), with the buffer it holds (kept
+// alive while bound) and the values it was left with: a sound started on it
+// again needs no new source, and for the same sound no buffer bound.
+struct kept_source {
+  ALuint source = 0;
+  std::shared_ptr<const decoded_sound> data;
+  sound_state::source_values applied;
+  unsigned device_generation = 0;
+};
+
+// Deletes a kept source (nothing when it is 0 or from a closed device).
+void delete_kept_source(kept_source& kept);

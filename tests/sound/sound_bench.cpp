@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -24,75 +26,123 @@ void open_pack_once() {
   (void)dir;
 }
 
-// Starts of a decoded 3-D sound while 128 others play; each round of 64
-// starts is undone outside the timing so 128 stay alive throughout.
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Starts of a decoded 3-D sound while 128 others play, measured beside two
+// bare OpenAL starts of the same buffer in the same run: a new source bound,
+// placed and played, and alSourcePlay alone on a source made, bound and
+// placed beforehand.
+//
+// The three run in small rounds, one after the other in a turning order,
+// on the same 128 live sources; each round is undone outside the timing
+// (the pool's sounds destroyed, the new bare sources stopped and deleted,
+// the bare play's sources stopped). OpenAL Soft's mixer thread holds the
+// device lock while it mixes the live sources, and every alSourcePlay waits
+// for that lock: a round that meets a mixing pass, or a moment the machine
+// gives to another program, costs several times a quiet one. Those rounds
+// are rare and fall on either side alike, so the figures are medians and
+// each ratio is the median of the ratios of rounds run side by side, which
+// stays put from run to run where separate averages of each side did not.
 void BM_play_3d_cached(benchmark::State& state) {
   open_pack_once();
   SoundPool p;
   for (int i = 0; i < 128; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
-  std::vector<pool_item> round;
+  // The buffer the pool plays for the name, held by the sound cache.
+  ALint buffer = 0;
+  {
+    pool_item probe = p.play_3d("step.ogg", 0, 0, 0, 1, 3, 0, 0, false);
+    al.alGetSourcei(probe->handle->player.source, AL_BUFFER, &buffer);
+    p.destroy_sound(probe);
+  }
+  if (p.items.size() != 128 || buffer == 0) state.SkipWithError("sounds not started");
+
+  constexpr int per_round = 16;
+  std::vector<pool_item> started;
+  started.reserve(per_round);
+  std::vector<ALuint> made(per_round), ready(per_round);
+  for (ALuint& source : ready) {
+    al.alGenSources(1, &source);
+    al.alSourcei(source, AL_BUFFER, buffer);
+    al.alSource3f(source, AL_POSITION, 1, 3, 0);
+  }
+
   double x = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < 64; ++i) {
-      round.push_back(p.play_3d("step.ogg", 0, 0, 0, x, 3, 0, 0.5, false));
+  auto pool_round = [&] {
+    const auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < per_round; ++i) {
+      started.push_back(p.play_3d("step.ogg", 0, 0, 0, x, 3, 0, 0.5, false));
       x += 0.25;
     }
-    state.PauseTiming();
-    for (const auto& item : round) p.destroy_sound(item);
-    round.clear();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * 64);
-}
-BENCHMARK(BM_play_3d_cached)->MinTime(2.0);
-
-// The bare start: a new source, its buffer bound, placed and played, with
-// 128 others playing; OpenAL alone.
-void bare_new_source_bind_position_play(benchmark::State& state) {
-  open_pack_once();
-  SoundPool p;
-  for (int i = 0; i < 128; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
-  ALuint buffer = 0;
-  al.alGenBuffers(1, &buffer);
-  std::vector<short> tone(22050);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>((i % 100) * 300 - 15000);
-  al.alBufferData(buffer, AL_FORMAT_MONO16, tone.data(), static_cast<ALsizei>(tone.size() * sizeof(short)), 44100);
-  std::vector<ALuint> round(64);
-  float x = 0;
-  for (auto _ : state) {
-    for (ALuint& source : round) {
+    return seconds_since(t);
+  };
+  auto bare_round = [&] {
+    const auto t = std::chrono::steady_clock::now();
+    for (ALuint& source : made) {
       al.alGenSources(1, &source);
-      al.alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-      al.alSource3f(source, AL_POSITION, x, 3, 0);
+      al.alSourcei(source, AL_BUFFER, buffer);
+      al.alSource3f(source, AL_POSITION, static_cast<float>(x), 3, 0);
       al.alSourcePlay(source);
-      x += 0.25f;
+      x += 0.25;
     }
-    state.PauseTiming();
-    for (ALuint& source : round) {
+    return seconds_since(t);
+  };
+  auto play_round = [&] {
+    const auto t = std::chrono::steady_clock::now();
+    for (ALuint source : ready) al.alSourcePlay(source);
+    return seconds_since(t);
+  };
+
+  std::vector<double> pool_s, bare_s, play_s, ratios, play_ratios;
+  int turn = 0;
+  for (auto _ : state) {
+    double mine = 0, bare = 0, play = 0;
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0: mine = pool_round(); break;
+        case 1: bare = bare_round(); break;
+        default: play = play_round(); break;
+      }
+    }
+    turn = (turn + 1) % 3;
+    state.SetIterationTime(mine);
+    pool_s.push_back(mine);
+    bare_s.push_back(bare);
+    play_s.push_back(play);
+    ratios.push_back(mine / bare);
+    play_ratios.push_back(mine / play);
+
+    // The undo: each side as its owner would end a sound.
+    for (const auto& item : started) p.destroy_sound(item);
+    started.clear();
+    for (ALuint& source : made) {
       al.alSourceStop(source);
+      al.alSourcei(source, AL_BUFFER, 0);
       al.alDeleteSources(1, &source);
     }
-    state.ResumeTiming();
+    for (ALuint source : ready) al.alSourceStop(source);
   }
-  al.alDeleteBuffers(1, &buffer);
-  state.SetItemsProcessed(state.iterations() * 64);
-}
-BENCHMARK(bare_new_source_bind_position_play)->MinTime(2.0);
-
-// The barest start of all: alSourcePlay again on a source that already
-// holds the same buffer and stands in place, with 128 others playing.
-void bare_play_same_buffer(benchmark::State& state) {
-  open_pack_once();
-  SoundPool p;
-  for (int i = 0; i < 128; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
-  pool_item step = p.play_3d("step.ogg", 0, 0, 0, 1, 3, 0, 0, false);
-  const ALuint source = step->handle->player.source;
-  for (auto _ : state) {
-    for (int i = 0; i < 64; ++i) al.alSourcePlay(source);
+  for (ALuint& source : ready) {
+    al.alSourcei(source, AL_BUFFER, 0);
+    al.alDeleteSources(1, &source);
   }
-  state.SetItemsProcessed(state.iterations() * 64);
+  constexpr double us = 1e6 / per_round;
+  state.counters["start_us"] = median(pool_s) * us;
+  state.counters["bare_us"] = median(bare_s) * us;
+  state.counters["play_us"] = median(play_s) * us;
+  state.counters["ratio"] = median(ratios);
+  state.counters["play_ratio"] = median(play_ratios);
+  state.SetItemsProcessed(state.iterations() * per_round);
 }
-BENCHMARK(bare_play_same_buffer)->MinTime(2.0);
+BENCHMARK(BM_play_3d_cached)->UseManualTime()->Iterations(3000);
 
 void BM_update_listener_3d(benchmark::State& state) {
   open_pack_once();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -176,6 +178,114 @@ TEST(SoundPool, CachedStartMakesOnlyTheCallsItNeeds) {
     EXPECT_LE(al_call_count::total(), 7);
   }
   EXPECT_EQ(p.items.size(), 130u);
+  // On the source of a sound let go of, the same sound again is only placed
+  // and played: the source, its buffer and its roll-off are there already.
+  p.destroy_sound(p.play_3d("step.ogg", 0, 0, 0, 4, 3, 0, 0.5, false));
+  {
+    al_call_count count;
+    p.play_3d("step.ogg", 0, 0, 0, 5, 3, 0, 0.5, false);
+    EXPECT_EQ(al_call_count::calls, (std::map<std::string, int>{{"alSource3f", 1}, {"alSourcePlay", 1}}));
+  }
+}
+
+namespace {
+
+// What an OpenAL source holds that a listener could hear.
+struct source_snapshot {
+  ALint buffer = 0, looping = 0, direct = 0, state = 0, offset = 0;
+  bool spatialized = false;
+  ALfloat gain = 0, pitch = 0, rolloff = 0, reference = 0, x = 0, y = 0, z = 0;
+  friend bool operator==(const source_snapshot&, const source_snapshot&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const source_snapshot& s) {
+    return os << "buffer " << s.buffer << " looping " << s.looping << " direct " << s.direct << " state "
+              << s.state << " offset " << s.offset << " spatialized " << s.spatialized << " gain " << s.gain
+              << " pitch " << s.pitch << " rolloff " << s.rolloff << " reference " << s.reference << " at "
+              << s.x << "," << s.y << "," << s.z;
+  }
+};
+
+source_snapshot snapshot(const pool_item& item) {
+  const ALuint src = item->handle->player.source;
+  source_snapshot s;
+  ALint spatialize = 0;
+  al.alGetSourcei(src, AL_BUFFER, &s.buffer);
+  al.alGetSourcei(src, AL_LOOPING, &s.looping);
+  al.alGetSourcei(src, AL_DIRECT_CHANNELS_SOFT, &s.direct);
+  al.alGetSourcei(src, AL_SOURCE_STATE, &s.state);
+  al.alGetSourcei(src, AL_SAMPLE_OFFSET, &s.offset);
+  // Left to OpenAL or on: the same for a mono sound.
+  al.alGetSourcei(src, AL_SOURCE_SPATIALIZE_SOFT, &spatialize);
+  s.spatialized = spatialize != AL_FALSE;
+  al.alGetSourcef(src, AL_GAIN, &s.gain);
+  al.alGetSourcef(src, AL_PITCH, &s.pitch);
+  al.alGetSourcef(src, AL_ROLLOFF_FACTOR, &s.rolloff);
+  al.alGetSourcef(src, AL_REFERENCE_DISTANCE, &s.reference);
+  al.alGetSource3f(src, AL_POSITION, &s.x, &s.y, &s.z);
+  return s;
+}
+
+}  // namespace
+
+// A sound started on the source another sound left behind is the sound a
+// fresh source would give: nothing of the last one (its name, volume,
+// pitch, looping, pan, start offset, pause or direct output) stays.
+TEST(SoundPool, ASourceLetGoOfServesTheNextSoundAsNew) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg", "engine.ogg", "blip.ogg"}, 0.5);
+  struct earlier {
+    const char* what;
+    std::function<pool_item(SoundPool&)> play;
+    bool destroy;  // else it plays to its end
+  };
+  const earlier cases[] = {
+      {"another name, stationary, looped, quiet, high, panned, from 300 ms",
+       [](SoundPool& p) { return p.play_stationary_extended("engine.ogg", true, 300, 50, -30, 130); }, true},
+      {"the same name, distant, paused",
+       [](SoundPool& p) {
+         auto item = p.play_3d("step.ogg", 0, 0, 0, 9, 9, 0, 1.0, false, false, true);
+         p.pause_sound(item);
+         return item;
+       },
+       true},
+      {"a sound without the listener's renderer, its volume and pitch set by its holder",
+       [](SoundPool& p) {
+         auto item = p.play_stationary("engine.ogg", false);
+         item->handle->player.alhrtf = false;
+         item->handle->play();
+         item->handle->volume = -12;
+         item->handle->pitch = 80;
+         return item;
+       },
+       true},
+      {"a short sound played to its end, pitched low",
+       [](SoundPool& p) {
+         return p.play_extended_3d("blip.ogg", 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 50);
+       },
+       false},
+  };
+  SoundPool fresh;
+  const source_snapshot expected = snapshot(fresh.play_3d("step.ogg", 0, 0, 0, 4, 3, 0, 0.5, false));
+  EXPECT_EQ(expected.state, AL_PLAYING);
+  for (const auto& c : cases) {
+    SoundPool p;
+    auto item = c.play(p);
+    const ALuint source = item->handle->player.source;
+    ASSERT_NE(source, 0u) << c.what;
+    if (c.destroy) {
+      p.destroy_sound(item);
+    } else {
+      render_levels(44100 * 2);  // two seconds at half speed: it has ended
+      p.update_listener_3d(0, 0, 0, 0);
+      ASSERT_TRUE(p.items.empty()) << c.what;
+    }
+    auto next = p.play_3d("step.ogg", 0, 0, 0, 4, 3, 0, 0.5, false);
+    EXPECT_EQ(next->handle->player.source, source) << c.what;
+    EXPECT_EQ(snapshot(next), expected) << c.what;
+    // The sound that left keeps nothing of its old source.
+    EXPECT_FALSE(item->handle->loaded()) << c.what;
+    EXPECT_EQ(item->handle->player.source, 0u) << c.what;
+  }
 }
 
 // Finished one-shots still leave the pool without a full scan: each is
@@ -228,4 +338,77 @@ TEST(SoundPool, LetGoItemsComeBackOnlyWhenFree) {
   EXPECT_EQ(float(reused->handle->volume), 0.0f);
   EXPECT_TRUE(p.sound_is_playing(reused));
   EXPECT_EQ(p.items.size(), 2u);
+}
+
+// Sources let go of are kept up to a bound, and gone with destroy_all (the
+// match reset) or the pool itself: a pool holds no source for long that no
+// sound uses.
+TEST(SoundPool, SourcesLetGoOfAreKeptBoundedAndFreedWithThePool) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg"}, 2.0);
+  auto alive = [](const std::vector<ALuint>& sources) {
+    return std::count_if(sources.begin(), sources.end(), [](ALuint s) { return al.alIsSource(s) == AL_TRUE; });
+  };
+  std::vector<ALuint> sources;
+  ALuint last_source = 0;
+  {
+    SoundPool p;
+    std::vector<pool_item> started;
+    for (int i = 0; i < 100; ++i) {
+      started.push_back(p.play_3d("step.ogg", 0, 0, 0, i, 0, 0, 0, false));
+      sources.push_back(started.back()->handle->player.source);
+    }
+    for (const auto& item : started) p.destroy_sound(item);
+    EXPECT_EQ(alive(sources), 64);
+    // Reused, not made anew, while kept ones last.
+    const ALuint reused = p.play_3d("step.ogg", 0, 0, 0, 1, 0, 0, 0, false)->handle->player.source;
+    EXPECT_NE(std::find(sources.begin(), sources.end(), reused), sources.end());
+    p.destroy_all();
+    EXPECT_EQ(alive(sources), 0);
+    auto last = p.play_3d("step.ogg", 0, 0, 0, 1, 0, 0, 0, false);
+    last_source = last->handle->player.source;
+    p.destroy_sound(last);
+    EXPECT_TRUE(al.alIsSource(last_source));
+  }
+  EXPECT_FALSE(al.alIsSource(last_source));
+}
+
+// A source kept from a device since closed is never touched again: its
+// number may name another source of the new device, and the buffer it held
+// is forgotten without deleting what the number names now.
+TEST(SoundPool, KeptSourcesOfAClosedDeviceAreForgotten) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg"}, 1.0);
+  SoundPool p;
+  auto old = p.play_3d("step.ogg", 0, 0, 0, 4, 0, 0, 0, false);
+  const ALuint old_source = old->handle->player.source;
+  p.destroy_sound(old);
+
+  close_audio();
+  ASSERT_TRUE(open_audio_loopback());
+  make_open_pack(dir.path(), {"step.ogg"}, 1.0);
+  // Someone else's source and buffer on the new device, under the old
+  // numbers.
+  ALuint other = 0, other_buffer = 0;
+  al.alGenSources(1, &other);
+  al.alGenBuffers(1, &other_buffer);
+  const short samples[64] = {};
+  al.alBufferData(other_buffer, AL_FORMAT_MONO16, samples, sizeof samples, 44100);
+  al.alSourcei(other, AL_BUFFER, static_cast<ALint>(other_buffer));
+  ASSERT_EQ(other, old_source);
+
+  auto next = p.play_3d("step.ogg", 0, 0, 0, 4, 0, 0, 0, false);
+  EXPECT_TRUE(p.sound_is_playing(next));
+  EXPECT_NE(next->handle->player.source, other);
+  ALint state = 0, bound = 0;
+  al.alGetSourcei(other, AL_SOURCE_STATE, &state);
+  al.alGetSourcei(other, AL_BUFFER, &bound);
+  EXPECT_EQ(state, AL_INITIAL);
+  EXPECT_EQ(static_cast<ALuint>(bound), other_buffer);
+  p.destroy_all();
+  EXPECT_TRUE(al.alIsSource(other));
+  EXPECT_TRUE(al.alIsBuffer(other_buffer));
+  al.alDeleteSources(1, &other);
+  al.alDeleteBuffers(1, &other_buffer);
 }
