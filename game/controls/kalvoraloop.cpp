@@ -170,26 +170,8 @@ constexpr frame_handler frame_handlers[] = {
 
 }  // namespace
 
-namespace {
-
-// A fresh closure for this frame. The last frame's record is used again
-// when nothing kept a copy of it (the usual case), so an idle frame
-// allocates nothing; a record still held by a thread, or by a frame that
-// is running this one from inside a handler, is never touched.
-std::shared_ptr<frame_closure> frame_closure_for_this_frame() {
-  static std::shared_ptr<frame_closure> closure;
-  if (closure && closure.use_count() == 1) {
-    *closure = frame_closure{};
-  } else {
-    closure = std::make_shared<frame_closure>();
-  }
-  return closure;
-}
-
-}  // namespace
-
 void kalvoraloop() {
-  const auto closure = frame_closure_for_this_frame();
+  const auto closure = std::make_shared<frame_closure>();
   process_events();
   for (frame_handler handler : frame_handlers) {
     if (handler(closure) == frame_step::end_frame) return;
