@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 
@@ -34,9 +35,23 @@ std::optional<double> as_number(const nlohmann::json& v) {
 
 savedata::savedata(std::string path) : path_(std::move(path)) {}
 
+bool savedata::stamp_of(const std::string& path, file_stamp& stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+           static_cast<unsigned long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+           static_cast<long long>(st.st_mtim.tv_nsec)};
+  return true;
+}
+
 bool savedata::load() {
   data_ = nlohmann::json::object();
   unreadable_.clear();
+  on_disk_.clear();
+  // Taken before the reading: a file replaced in between then differs from
+  // its stamp, and the next save writes.
+  file_stamp stamp;
+  const bool stamped = stamp_of(path_, stamp);
   std::string text;
   std::string error;
   switch (read_file(path_, text, &error)) {
@@ -54,6 +69,10 @@ bool savedata::load() {
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_discarded() && parsed.is_object()) {
     data_ = std::move(parsed);
+    if (stamped) {
+      on_disk_ = std::move(text);
+      on_disk_stamp_ = stamp;
+    }
     return true;
   }
 
@@ -92,7 +111,7 @@ double savedata::readf(const std::string& key) const { return as_number(read(key
 
 void savedata::add(const std::string& key, nlohmann::json value) { data_[key] = std::move(value); }
 
-bool savedata::save() const {
+bool savedata::save() {
   if (!unreadable_.empty()) {
     std::cerr << "settings: not saved: the settings file could not be read (" << unreadable_ << ")\n";
     return false;
@@ -103,10 +122,15 @@ bool savedata::save() const {
 
   // Texts from outside (player names, server texts) may hold bytes that are
   // not UTF-8; they are written with U+FFFD instead of failing the save.
-  const std::string text =
-      data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string text = data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  file_stamp now;
+  if (!on_disk_.empty() && text == on_disk_ && stamp_of(path_, now) && now == on_disk_stamp_) return true;
+  on_disk_.clear();
   std::string error;
-  if (write_file_atomic(path_, text, 0600, &error)) return true;
+  if (write_file_atomic(path_, text, 0600, &error)) {
+    if (stamp_of(path_, on_disk_stamp_)) on_disk_ = std::move(text);
+    return true;
+  }
   std::cerr << "settings: not saved: " << error << '\n';
   return false;
 }

@@ -49,11 +49,26 @@ class savedata {
   // folder, fsync, rename, fsync of the folder); makes the folder when it is
   // missing. On failure one line goes to stderr, the old file stays as it
   // was and the result is false. Nothing is written while the store is
-  // locked (see load()).
-  bool save() const;
+  // locked (see load()). When the file is still the one this store last
+  // read or wrote and already holds the same text, nothing is written
+  // either (the result is true): a durable write costs the disk a flush.
+  bool save();
 
  private:
+  // What identifies the file as this store last read or wrote it.
+  struct file_stamp {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modified_s = 0, modified_ns = 0;
+    bool operator==(const file_stamp&) const = default;
+  };
+  // The file's stamp now; false when it cannot be looked at.
+  static bool stamp_of(const std::string& path, file_stamp& stamp);
+
   std::string path_;
   std::string unreadable_;
   nlohmann::json data_ = nlohmann::json::object();
+  // The file's text and stamp as last read or written; empty text when
+  // unknown (a file this store has not read, or a save that failed).
+  std::string on_disk_;
+  file_stamp on_disk_stamp_;
 };

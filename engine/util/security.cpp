@@ -172,8 +172,12 @@ std::string protect_password(const std::string& clear) {
   return std::string(protected_prefix) + b64;
 }
 
-std::string unprotect_password(const std::string& stored) {
-  if (stored.compare(0, protected_prefix.size(), protected_prefix) != 0) return stored;
+namespace {
+
+enum class opened { ok, damaged, other_key };
+
+// Opens a value in the protected form (the caller has checked the prefix).
+opened open_protected(const std::string& stored, std::string& clear) {
   need_sodium();
   const std::string_view b64 = std::string_view(stored).substr(protected_prefix.size());
 
@@ -182,20 +186,46 @@ std::string unprotect_password(const std::string& stored) {
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(sealed.data()), sealed.size(), b64.data(),
                         b64.size(), nullptr, &sealed_size, nullptr,
                         sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      sealed_size < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
-    std::cerr << "settings: the stored password is damaged; it reads as empty\n";
-    return "";
-  }
+      sealed_size < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+    return opened::damaged;
   const auto key = load_password_key(false);
   const auto* nonce = bytes(sealed);
   const std::size_t box_size = sealed_size - crypto_secretbox_NONCEBYTES;
-  std::string clear(box_size - crypto_secretbox_MACBYTES, '\0');
+  clear.assign(box_size - crypto_secretbox_MACBYTES, '\0');
   if (!key || crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()),
                                          nonce + crypto_secretbox_NONCEBYTES, box_size, nonce,
-                                         key->data()) != 0) {
-    std::cerr << "settings: the stored password was protected for another user or computer; "
-                 "it reads as empty\n";
-    return "";
+                                         key->data()) != 0)
+    return opened::other_key;
+  return opened::ok;
+}
+
+bool is_protected(const std::string& stored) {
+  return stored.compare(0, protected_prefix.size(), protected_prefix) == 0;
+}
+
+}  // namespace
+
+std::string unprotect_password(const std::string& stored) {
+  if (!is_protected(stored)) return stored;
+  std::string clear;
+  switch (open_protected(stored, clear)) {
+    case opened::ok:
+      return clear;
+    case opened::damaged:
+      std::cerr << "settings: the stored password is damaged; it reads as empty\n";
+      return "";
+    case opened::other_key:
+      std::cerr << "settings: the stored password was protected for another user or computer; "
+                   "it reads as empty\n";
+      return "";
   }
-  return clear;
+  return "";
+}
+
+std::string protect_password_keeping(const std::string& clear, const std::string& stored) {
+  std::string opened_clear;
+  if (!clear.empty() && is_protected(stored) && open_protected(stored, opened_clear) == opened::ok &&
+      opened_clear == clear)
+    return stored;
+  return protect_password(clear);
 }

@@ -35,6 +35,11 @@ std::string protect_password(const std::string& clear);
 // stored by an earlier version and comes back unchanged; a protected value
 // that cannot be opened (another user's or computer's key, damage) gives "".
 std::string unprotect_password(const std::string& stored);
+// The protected form of `clear` to store where `stored` is now: `stored`
+// itself when it is a protected form that opens to `clear` with this user's
+// key, so an unchanged password keeps its stored text (each protect_password
+// draws a fresh nonce); otherwise protect_password(clear), which may throw.
+std::string protect_password_keeping(const std::string& clear, const std::string& stored);
 
 // The enciphered form of `plain` that file_encrypt would write, made in
 // memory, so a file can reach its name already enciphered.

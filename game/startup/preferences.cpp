@@ -333,7 +333,8 @@ void writeprefs() {
   sd.add("menumusvol", g.menumusvol);
   sd.add("savemail", g.savemail);
   try {
-    sd.add("password", protect_password(g.password));
+    const json stored = sd.read("password");
+    sd.add("password", protect_password_keeping(g.password, stored.is_string() ? stored.get<std::string>() : ""));
   } catch (const std::runtime_error& error) {
     // Without its key the password cannot be stored; nothing is written.
     return saved(false, error.what());

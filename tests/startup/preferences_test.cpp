@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/sound/sound.h"
@@ -431,4 +433,42 @@ TEST_F(preferences_test, first_start_listener_gain_is_the_master_volume) {
   EXPECT_NEAR(listener->_get_gain(), g.mastervolume2, 1e-6);
   writeprefs();
   EXPECT_NEAR(settings_file()["mastervolume2"].get<double>(), g.mastervolume2, 1e-6);
+}
+
+// Saving settings that did not change leaves the file alone, the protected
+// password included (each protection draws a fresh nonce, so it would
+// differ every time); a changed password is protected anew and reads back.
+TEST_F(preferences_test, unchanged_settings_and_password_are_not_written_again) {
+  const auto file = settings_folder() / "settings.dat";
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  g.password = "first secret";
+  writeprefs();
+  const std::string stored = settings_file()["password"];
+  ASSERT_TRUE(stored.starts_with("protected1:"));
+  const ino_t written = inode();
+
+  writeprefs();
+  EXPECT_EQ(inode(), written);
+  g.password = "";
+  readprefs();
+  EXPECT_EQ(g.password, "first secret");
+  writeprefs();
+  EXPECT_EQ(inode(), written) << "a start that reads and saves unchanged settings wrote them";
+  EXPECT_EQ(settings_file()["password"], stored);
+
+  g.password = "second secret";
+  writeprefs();
+  EXPECT_NE(inode(), written);
+  EXPECT_NE(settings_file()["password"], stored);
+  g.password = "";
+  readprefs();
+  EXPECT_EQ(g.password, "second secret");
+
+  // The password forgotten (logged out): the stored one goes.
+  g.password = "";
+  writeprefs();
+  EXPECT_EQ(settings_file()["password"], "");
 }

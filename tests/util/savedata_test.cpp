@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,4 +206,81 @@ TEST(Savedata, KilledDuringSaveNeverLeavesAPartialFile) {
     const json v = sd.read("v");
     EXPECT_TRUE(v == json("a") || v == json(a) || v == json(b)) << "round " << round;
   }
+}
+
+// A save whose text the file already holds leaves the file alone (it is not
+// replaced, so its inode stays); a changed value, a file that is not the
+// one last read or written, or a save after a failed one is written.
+TEST(Savedata, SaveWritesOnlyWhatTheFileDoesNotHoldYet) {
+  temp_dir dir;
+  const auto path = dir / "settings.dat";
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+
+  savedata sd(path.string());
+  sd.add("name", "ann");
+  ASSERT_TRUE(sd.save());
+  const std::string first = read_file(path);
+  ino_t before = inode();
+  EXPECT_TRUE(sd.save());
+  EXPECT_EQ(inode(), before) << "unchanged save replaced the file";
+
+  sd.add("name", "bob");
+  EXPECT_TRUE(sd.save());
+  EXPECT_NE(inode(), before) << "changed save was not written";
+  {
+    savedata fresh(path.string());
+    ASSERT_TRUE(fresh.load());
+    EXPECT_EQ(fresh.read("name"), "bob");
+    // A file this store wrote and a fresh store read back holds its text.
+    before = inode();
+    EXPECT_TRUE(fresh.save());
+    EXPECT_EQ(inode(), before) << "saving what was read replaced the file";
+  }
+
+  struct external_case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const external_case cases[] = {
+      // Another layout of the same keys (an older version's file) is
+      // written once in this store's own.
+      {"same keys in another layout", [&] { write_file(path, "{\"name\":\"bob\"}"); }},
+      {"file removed", [&] { std::filesystem::remove(path); }},
+      {"file replaced by another", [&] {
+         write_file(dir / "other", first);
+         std::filesystem::rename(dir / "other", path);
+       }},
+  };
+  for (const auto& c : cases) {
+    savedata store(path.string());
+    store.add("name", "bob");
+    ASSERT_TRUE(store.save()) << c.what;
+    ASSERT_TRUE(store.load()) << c.what;
+    c.change();
+    before = inode();
+    EXPECT_TRUE(store.save()) << c.what;
+    EXPECT_NE(inode(), before) << c.what;
+    savedata check(path.string());
+    ASSERT_TRUE(check.load()) << c.what;
+    EXPECT_EQ(check.read("name"), "bob") << c.what;
+  }
+
+  // A save that failed is tried again in full although nothing changed.
+  sd.add("big", std::string(1 << 20, 'x'));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = sd.save();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(sd.save());
+  savedata check(path.string());
+  ASSERT_TRUE(check.load());
+  EXPECT_EQ(check.read("big"), std::string(1 << 20, 'x'));
 }

@@ -17,12 +17,17 @@ static void BM_ParseCoordinate(benchmark::State& state) {
 BENCHMARK(BM_ParseCoordinate);
 
 // The settings are written after many menu changes; the save is durable
-// (fsync), so its cost is mostly the disk's.
+// (fsync), so its cost is mostly the disk's. Each round changes one value:
+// a save with nothing changed writes nothing.
 static void BM_SaveSettings(benchmark::State& state) {
   testsupport::temp_dir dir;
   savedata sd((dir / "settings.dat").string());
   for (int i = 0; i < 78; ++i) sd.add("key" + std::to_string(i), i % 3 ? nlohmann::json(i) : "text value");
-  for (auto _ : state) benchmark::DoNotOptimize(sd.save());
+  int round = 0;
+  for (auto _ : state) {
+    sd.add("key1", ++round);
+    benchmark::DoNotOptimize(sd.save());
+  }
 }
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
