@@ -32,6 +32,12 @@ SDL_Surface* game_screen() {
 }
 
 bool show_game_window(const std::string& caption) {
+  // The game draws only into the window's own surface (a few lines of
+  // text): on X11 SDL would otherwise back that surface with an OpenGL
+  // texture, and loading and starting the GL driver (a software one on a
+  // machine without a GPU) is most of the window's start-up. The player's
+  // SDL_FRAMEBUFFER_ACCELERATION still decides when set.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
     return false;
