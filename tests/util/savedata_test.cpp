@@ -26,6 +26,23 @@ std::vector<std::string> leftovers(const std::filesystem::path& folder) {
   return names;
 }
 
+// Saves under a file-size limit that makes the write stop part-way, as a
+// full disk would.
+bool save_on_a_full_disk(savedata& sd) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 64 * 1024;
+  if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+    ADD_FAILURE() << "cannot set a file-size limit";
+    return false;
+  }
+  const bool saved = sd.save();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  return saved;
+}
+
 }  // namespace
 
 TEST(Savedata, EveryKindOfValueComesBackAsItWasAdded) {
@@ -162,16 +179,8 @@ TEST(Savedata, SaveThatFailsHalfWayLeavesTheOldFileWhole) {
   ASSERT_TRUE(sd.save());
   const std::string before = read_file(path);
 
-  // A file-size limit makes the write stop part-way, as a full disk would.
   sd.add("big", std::string(1 << 20, 'x'));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 64 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = sd.save();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
+  const bool saved = save_on_a_full_disk(sd);
 
   EXPECT_FALSE(saved);
   EXPECT_EQ(read_file(path), before);
@@ -269,17 +278,11 @@ TEST(Savedata, SaveWritesOnlyWhatTheFileDoesNotHoldYet) {
   }
 
   // A save that failed is tried again in full although nothing changed.
-  sd.add("big", std::string(1 << 20, 'x'));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 64 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = sd.save();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  ASSERT_FALSE(saved);
-  EXPECT_TRUE(sd.save());
+  savedata retry(path.string());
+  ASSERT_TRUE(retry.load());
+  retry.add("big", std::string(1 << 20, 'x'));
+  ASSERT_FALSE(save_on_a_full_disk(retry));
+  EXPECT_TRUE(retry.save());
   savedata check(path.string());
   ASSERT_TRUE(check.load());
   EXPECT_EQ(check.read("big"), std::string(1 << 20, 'x'));
