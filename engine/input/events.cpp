@@ -185,6 +185,19 @@ void take(input_state& s, SDL_Event e) {
   if (e.type == SDL_MOUSEWHEEL) take_wheel(s, e.wheel);
 }
 
+// SDL's timed wait reads the window system on entry unless a poll-cycle
+// marker is queued, and again right before it blocks: two rounds of system
+// calls on every idle frame where the second alone finds the same. A
+// marker queued first leaves the entry reading out; the wait takes it away
+// unseen (no caller is ever given one).
+void skip_entry_reading() {
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+  SDL_Event marker{};
+  marker.type = SDL_POLLSENTINEL;
+  SDL_PushEvent(&marker);
+#endif
+}
+
 bool events_ready() {
   if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
   return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
@@ -213,11 +226,13 @@ void process_events() {
   const auto now = std::chrono::steady_clock::now();
   if (s.pacing && !(s.busy && s.busy())) {
     s.last_system_pump = now;
-    // The wait reads the window system first and returns at once when
-    // anything is queued; it reads it again when woken, so the events it
-    // leaves queued are taken below without asking the window system a
-    // third time (each asking is a round of system calls on an idle frame).
+    // The wait reads the window system once before it blocks and returns
+    // at once when anything is queued; it reads it again when woken, so the
+    // events it leaves queued are taken below without asking the window
+    // system another time (each asking is a round of system calls on an
+    // idle frame).
     const bool held = !s.keys_held.empty() || s.buttons_held != 0;
+    skip_entry_reading();
     if (SDL_WaitEventTimeout(&e, held ? held_wait_ms : idle_wait_ms)) {
       take(s, e);
       ++taken;

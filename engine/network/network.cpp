@@ -32,6 +32,7 @@ int ENET_CALLBACK from_server_only(ENetHost* host, ENetEvent*) {
   const ENetPeer& slot = host->peers[0];
   bool expected = slot.state != ENET_PEER_STATE_DISCONNECTED && host->receivedAddress.host == slot.address.host &&
                   host->receivedAddress.port == slot.address.port;
+  if (expected) network::between_datagrams(host);
   return expected ? 0 : 1;
 }
 

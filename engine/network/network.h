@@ -98,6 +98,10 @@ class network {
   // connect make the object usable again.
   void destroy();
 
+  // Called by the service thread's datagram filter before ENet takes in
+  // each datagram from the server (see service.cpp).
+  static void between_datagrams(_ENetHost* host);
+
   // The current (or last) server connection's id; 0 before the first one.
   std::atomic<int> peer{0};
 

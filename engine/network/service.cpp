@@ -29,6 +29,18 @@ constexpr int quiet_interval_ms = 100;
 // Events taken per hold of the lock, so a flood never keeps senders waiting.
 constexpr int events_per_pass = 256;
 
+// ENet reads every datagram waiting on the socket (up to 256) before it
+// hands out the first event they carry, so a burst already in the socket
+// would reach the frame only once wholly read: the frame would wait while
+// this thread reads. Every this many datagrams, what has been read so far
+// is queued for the frame.
+constexpr int datagrams_per_hand_over = 8;
+
+// The client whose service pass runs on this thread, while it runs, and
+// the datagrams that pass has read.
+thread_local network* servicing = nullptr;
+thread_local int datagrams_read = 0;
+
 bool text_channel(int channel) { return (channel >= 0 && channel <= 4) || channel == 20; }
 
 }  // namespace
@@ -104,6 +116,11 @@ int network::quiet_wait_ms() const {
 // One service pass; the caller holds mutex_.
 network::pass network::pump() {
   if (!host_) return pass::full;
+  servicing = this;
+  datagrams_read = 0;
+  struct pass_over {
+    ~pass_over() { servicing = nullptr; }
+  } pass_over;
   if (server_ && server_->state == ENET_PEER_STATE_DISCONNECT_LATER && std::chrono::steady_clock::now() >= leave_by_) {
     // The server never acknowledged what was left: leave without it.
     enet_peer_disconnect(server_, 0);
@@ -121,6 +138,22 @@ network::pass network::pump() {
     full = q == queued::full;
   }
   return pass::more;
+}
+
+// Runs between two datagrams of a service pass, which holds mutex_. Only
+// messages of the established connection are taken here (ENet's dispatch
+// changes no peer's state for them), so nothing under ENet's receive loop
+// changes but the queues it fills.
+void network::between_datagrams(ENetHost* host) {
+  network* self = servicing;
+  if (!self || host != self->host_ || ++datagrams_read % datagrams_per_hand_over != 0) return;
+  if (!self->server_ || self->server_->state != ENET_PEER_STATE_CONNECTED) return;
+  ENetEvent event;
+  while (!self->queue_full() && enet_host_check_events(host, &event) > 0) {
+    if (self->take(event) == queued::first) {
+      if (auto notify = self->arrival_.load()) notify();
+    }
+  }
 }
 
 // Turns one ENet event into a queued network_event; the caller holds mutex_.

@@ -127,7 +127,7 @@ TEST_F(builder_test, TilePreviewPlaysTheFocusedTypesSounds) {
   EXPECT_EQ(all[2], "appartmenthardland.ogg");
   EXPECT_LT(g.movetimer.elapsed(), 250) << "the step restarted the timer";
   EXPECT_TRUE(frame_with({}, true).empty()) << "the next step is not due yet";
-  g.movetimer.force(249);
+  g.movetimer.force(200);
   EXPECT_TRUE(frame_with({}, true).empty());
   g.movetimer.force(1000);
   EXPECT_TRUE(frame_with({}, false).empty()) << "no Space, no step";

@@ -170,6 +170,9 @@ TEST(events, pacing_sleeps_when_idle_but_never_delays_what_arrives) {
   process_events();
   EXPECT_TRUE(key_pressed(SDLK_RETURN));
   EXPECT_LT(clock::now() - start, std::chrono::milliseconds(5));
+  // Nothing held from here: the waits below are idle ones.
+  testsupport::push_key_up(SDLK_RETURN);
+  process_events();
 
   std::thread waker([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -181,6 +184,20 @@ TEST(events, pacing_sleeps_when_idle_but_never_delays_what_arrives) {
   waker.join();
   EXPECT_LT(woken, std::chrono::milliseconds(8)) << "a wake-up ends the wait";
   EXPECT_TRUE(lastevents().empty()) << "the wake-up is no event of the game";
+
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    testsupport::push_key_down(SDLK_SPACE);
+  });
+  start = clock::now();
+  process_events();
+  const auto typed = clock::now() - start;
+  typist.join();
+  EXPECT_LT(typed, std::chrono::milliseconds(8)) << "a key that arrives during the wait ends it";
+  ASSERT_EQ(lastevents().size(), 1u) << "and is all the pump holds";
+  EXPECT_TRUE(key_pressed(SDLK_SPACE));
+  testsupport::push_key_up(SDLK_SPACE);
+  process_events();
 
   set_frame_busy_check([] { return true; });
   const auto busy = pump_time();

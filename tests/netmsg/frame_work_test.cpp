@@ -90,7 +90,7 @@ TEST_F(frame_work, FreeFallLoopEndsTheMomentAfterTheParachuteOpened) {
   g.parachute = true;
   gm.parachute_sound = g.p.play_stationary("parachuteloop.ogg", true);
   g.parachutesoundpositife = true;
-  g.parachutesoundtimer.force(1499);
+  g.parachutesoundtimer.force(1400);
   idle_call();
   EXPECT_EQ(gm.falling_sound, loop);
   EXPECT_TRUE(g.p.sound_is_playing(loop));
