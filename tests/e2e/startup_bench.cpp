@@ -4,7 +4,9 @@
 // the day already seen, the rules accepted). The waits the start-up makes
 // on purpose (the window's settling time and the opening sound) are taken
 // off. Beside it, in the same run and in turn with it, a bare program: an
-// SDL window and one spoken line.
+// SDL window and one spoken line, once with SDL's default window surface
+// (backed by OpenGL on X11) and once with the plain surface the game asks
+// for, so that the game's own cost shows apart from the drawing path.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -147,6 +149,7 @@ double client_start() {
 }
 
 double bare_start() { return time_to_line({BARE_WINDOW_LINE}, {}); }
+double bare_plain_start() { return time_to_line({BARE_WINDOW_LINE}, {{"SDL_FRAMEBUFFER_ACCELERATION", "0"}}); }
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -155,22 +158,27 @@ double median(std::vector<double> v) {
 
 void BM_StartToFirstMenuLine(benchmark::State& state) {
   the_setup();
-  std::vector<double> mine, bare, ratios;
+  std::vector<double> mine, bare, plain, ratios, plain_ratios;
   bool client_first = true;
   for (auto _ : state) {
-    double c = 0, b = 0;
+    double c = 0, b = 0, p = 0;
     if (client_first) c = client_start();
     b = bare_start();
+    p = bare_plain_start();
     if (!client_first) c = client_start();
     client_first = !client_first;
     mine.push_back(c);
     bare.push_back(b);
+    plain.push_back(p);
     ratios.push_back(c / b);
+    plain_ratios.push_back(c / p);
     state.SetIterationTime(c);
   }
   state.counters["start_s"] = median(mine);
   state.counters["bare_s"] = median(bare);
   state.counters["ratio"] = median(ratios);
+  state.counters["bare_plain_s"] = median(plain);
+  state.counters["plain_ratio"] = median(plain_ratios);
 }
 BENCHMARK(BM_StartToFirstMenuLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
