@@ -34,7 +34,7 @@ constexpr int events_per_pass = 256;
 // would reach the frame only once wholly read: the frame would wait while
 // this thread reads. Every this many datagrams, what has been read so far
 // is queued for the frame.
-constexpr int datagrams_per_hand_over = 8;
+constexpr int datagrams_per_hand_over = 2;
 
 // The client whose service pass runs on this thread, while it runs, and
 // the datagrams that pass has read.
