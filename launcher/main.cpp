@@ -24,8 +24,16 @@ namespace {
   const std::string said = "The game cannot start: " + text;
   std::cerr << "kalvora: " << text << "\n";
   speak(said);
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", said.c_str(), nullptr) != 0)
-    std::cerr << "kalvora: no message box: " << SDL_GetError() << "\n";
+  // On X11 SDL shows the box from a child process, which now and then fails
+  // to get it up on a busy display: it is tried again before giving up.
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", said.c_str(), nullptr) == 0) break;
+    if (attempt == 3) {
+      std::cerr << "kalvora: no message box: " << SDL_GetError() << "\n";
+      break;
+    }
+    SDL_Delay(200);
+  }
   std::exit(1);
 }
 
