@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -278,9 +279,13 @@ TEST(Login, ServerLostWhileTheAuthorizationQuestionIsOpenRetries) {
   });
   scripted_player p(env.speech, [&](scripted_player& me) {
     if (!me.hear_if(is_verify_question)) return;
-    // Long enough for the client to notice the vanished server (ENet gives
-    // up on a silent peer after 5 s at the least).
-    std::this_thread::sleep_for(7s);
+    // Until the client has noticed the vanished server: ENet gives up on a
+    // silent peer after 5 s at the least and 30 s at the most, the longer
+    // the slower its round trips were (a loaded machine). A probe on a
+    // channel the script ignores fails from then on.
+    const auto limit = std::chrono::steady_clock::now() + 40s;
+    while (g.n.send_reliable(0, "probe", 5) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(100ms);
     me.press(SDLK_RETURN);
     bool at_code_prompt = false;
     me.hear_if([&](const std::string& line) {
