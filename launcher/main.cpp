@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
 #include "game/startup/kalvora_main.h"
 #include "game/startup/module_load.h"
@@ -24,16 +25,7 @@ namespace {
   const std::string said = "The game cannot start: " + text;
   std::cerr << "kalvora: " << text << "\n";
   speak(said);
-  // On X11 SDL shows the box from a child process, which now and then fails
-  // to get it up on a busy display: it is tried again before giving up.
-  for (int attempt = 1;; ++attempt) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", said.c_str(), nullptr) == 0) break;
-    if (attempt == 3) {
-      std::cerr << "kalvora: no message box: " << SDL_GetError() << "\n";
-      break;
-    }
-    SDL_Delay(200);
-  }
+  if (!show_error_box(said)) std::cerr << "kalvora: no message box: " << SDL_GetError() << "\n";
   std::exit(1);
 }
 

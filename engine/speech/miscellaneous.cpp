@@ -72,6 +72,15 @@ void close_game_window() {
 
 bool is_game_window_active() { return game_window() && window_focused(); }
 
+bool show_error_box(const std::string& text) {
+  constexpr int attempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", text.c_str(), nullptr) == 0) return true;
+    if (attempt == attempts) return false;
+    SDL_Delay(200);
+  }
+}
+
 bool clipboard_copy_text(const std::string& text) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
   return SDL_SetClipboardText(text.c_str()) == 0;

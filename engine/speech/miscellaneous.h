@@ -17,6 +17,12 @@ SDL_Surface* game_screen();
 // Closes the game window (SDL itself stays up).
 void close_game_window();
 
+// Shows SDL's "Error!" message box with `text` and waits until the player
+// answers it. On X11 SDL puts the box up from a child process, which now
+// and then fails on a busy display: it is tried a few times. False, with
+// SDL's reason in SDL_GetError(), when no box could be shown.
+bool show_error_box(const std::string& text);
+
 // Puts `text` on the system clipboard; false when there is no clipboard
 // (no video).
 bool clipboard_copy_text(const std::string& text);

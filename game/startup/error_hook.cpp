@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "engine/speech/miscellaneous.h"
 #include "game/game_module.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ void handle_exception(const std::string& exc_type, const std::string& exc_value,
     std::ofstream log("errors.log", std::ios::app);
     if (log) log << text;
   }
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", error_text, nullptr) != 0)
+  if (!show_error_box(error_text))
     std::cerr << "Error! " << error_text << "\n";
 }
 
