@@ -148,11 +148,14 @@ void network::between_datagrams(ENetHost* host) {
   network* self = servicing;
   if (!self || host != self->host_ || ++datagrams_read % datagrams_per_hand_over != 0) return;
   if (!self->server_ || self->server_->state != ENET_PEER_STATE_CONNECTED) return;
+  if (self->queue_full()) return;
   ENetEvent event;
-  while (!self->queue_full() && enet_host_check_events(host, &event) > 0) {
-    if (self->take(event) == queued::first) {
+  while (enet_host_check_events(host, &event) > 0) {
+    const queued q = self->take(event);
+    if (q == queued::first) {
       if (auto notify = self->arrival_.load()) notify();
     }
+    if (q == queued::full) return;
   }
 }
 
