@@ -111,7 +111,26 @@ void scripted_server::run() {
       flush_outbox();
       got = enet_host_check_events(host_, &event);
     }
+    note_delivery();
   }
+}
+
+// Read on the service thread, which alone touches the host; waiters see
+// the answer through delivered_.
+void scripted_server::note_delivery() {
+  bool delivered = true;
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& peer = host_->peers[i];
+    if (peer.state != ENET_PEER_STATE_CONNECTED) continue;
+    if (!enet_list_empty(&peer.sentReliableCommands) || !enet_list_empty(&peer.outgoingCommands)) delivered = false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    delivered = delivered && outbox_.empty();
+    if (delivered == delivered_) return;
+    delivered_ = delivered;
+  }
+  changed_.notify_all();
 }
 
 void scripted_server::flush_outbox() {
@@ -201,6 +220,11 @@ std::optional<received_packet> scripted_server::wait_for_prefix(int channel, std
       [&](const received_packet& p) { return p.channel == channel && p.data.starts_with(prefix); }, limit);
 }
 
+bool scripted_server::wait_delivered(milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return delivered_; });
+}
+
 bool scripted_server::wait_count(size_t count, milliseconds limit) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, limit, [&] { return packets_.size() >= count; });
@@ -209,6 +233,8 @@ bool scripted_server::wait_count(size_t count, milliseconds limit) {
 void scripted_server::send(int channel, std::string_view data, bool reliable) {
   std::lock_guard lock(mutex_);
   outbox_.push_back({channel, std::string(data), reliable});
+  // Until a service pass after this one finds it sent and acknowledged.
+  delivered_ = false;
 }
 
 void scripted_server::drop() {

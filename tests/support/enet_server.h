@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wait_limit.h"
+
 struct _ENetHost;
 struct _ENetPeer;
 
@@ -46,8 +48,8 @@ class scripted_server {
   // Connections seen so far (connects, and disconnects of those peers).
   int connections() const;
   int disconnections() const;
-  bool wait_connected(milliseconds limit = milliseconds(5000));
-  bool wait_disconnected(milliseconds limit = milliseconds(5000));
+  bool wait_connected(milliseconds limit = wait_limit);
+  bool wait_disconnected(milliseconds limit = wait_limit);
 
   std::vector<received_packet> packets() const;
   void clear_packets();
@@ -55,18 +57,22 @@ class scripted_server {
   // Waits until a packet matching `match` has been received (also one
   // received before the call) and returns the first such packet.
   std::optional<received_packet> wait_packet(const std::function<bool(const received_packet&)>& match,
-                                             milliseconds limit = milliseconds(5000));
+                                             milliseconds limit = wait_limit);
   // A packet on `channel` whose data is exactly `text`.
   std::optional<received_packet> wait_for(int channel, std::string_view text,
-                                          milliseconds limit = milliseconds(5000));
+                                          milliseconds limit = wait_limit);
   // A packet on `channel` whose data starts with `prefix`.
   std::optional<received_packet> wait_for_prefix(int channel, std::string_view prefix,
-                                                 milliseconds limit = milliseconds(5000));
+                                                 milliseconds limit = wait_limit);
   // Waits until at least `count` packets have been received.
-  bool wait_count(size_t count, milliseconds limit = milliseconds(5000));
+  bool wait_count(size_t count, milliseconds limit = wait_limit);
 
   // Queues a packet to every connected client; sent by the service thread.
   void send(int channel, std::string_view data, bool reliable = true);
+  // Waits until everything queued with send() so far has gone out and every
+  // reliable packet of it has been acknowledged by the clients (their ENet
+  // host has it).
+  bool wait_delivered(milliseconds limit = wait_limit);
   // The next `count` datagrams that reach the server are lost, as on a bad
   // line (ENet resends what was reliable).
   void lose_datagrams(int count);
@@ -88,6 +94,7 @@ class scripted_server {
   };
   void run();
   void flush_outbox();
+  void note_delivery();
 
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
@@ -100,6 +107,9 @@ class scripted_server {
   std::deque<outgoing> outbox_;
   bool drop_requested_ = false;
   bool disconnect_requested_ = false;
+  // Whether, after the latest service pass, nothing queued or sent was
+  // still waiting to be sent or acknowledged.
+  bool delivered_ = true;
   int connections_ = 0;
   int disconnections_ = 0;
   std::vector<_ENetPeer*> peers_;

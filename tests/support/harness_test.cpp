@@ -31,7 +31,7 @@ struct raw_client {
   ~raw_client() { enet_host_destroy(host); }
   // Services until an event of `type` arrives or the limit passes.
   bool service_until(ENetEventType type, std::string* data = nullptr, int* channel = nullptr,
-                     std::chrono::milliseconds limit = 3000ms) {
+                     std::chrono::milliseconds limit = testsupport::wait_limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     ENetEvent e;
     while (std::chrono::steady_clock::now() < deadline) {

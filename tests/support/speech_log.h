@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace testsupport {
 
@@ -21,7 +22,7 @@ class speech_log {
   // The lines spoken so far, in order.
   std::vector<std::string> lines() const;
   // Waits until `line` has been spoken (also before the call).
-  bool wait_for(const std::string& line, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+  bool wait_for(const std::string& line, std::chrono::milliseconds limit = wait_limit) const;
   // Forgets what was spoken so far (empties the file).
   void clear();
 
