@@ -7,6 +7,7 @@
 #include <mutex>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <unordered_set>
 
@@ -22,9 +23,9 @@ constexpr Uint8 wheel_up_button = 4;
 constexpr Uint8 wheel_down_button = 5;
 constexpr Uint8 side_button_offset = 2;  // X1 (4) -> 6, X2 (5) -> 7
 
-// The longest idle wait of a pump, and the pace while a key or button is
-// held.
-constexpr int idle_wait_ms = 10;
+// The longest idle wait of a pump (unless set otherwise), and the pace
+// while a key or button is held.
+constexpr int default_idle_wait_ms = 10;
 constexpr int held_wait_ms = 1;
 // While work is waiting the frames follow each other fast; the window
 // system is asked at most this often then (each asking is a round of system
@@ -65,6 +66,7 @@ struct input_state {
   std::uint64_t pumps = 0;
   std::uint64_t joystick_arrivals = 0;
   bool pacing = true;
+  int idle_wait_ms = default_idle_wait_ms;
   std::function<bool()> busy;
   std::chrono::steady_clock::time_point last_system_pump{};
 };
@@ -233,7 +235,7 @@ void process_events() {
     // idle frame).
     const bool held = !s.keys_held.empty() || s.buttons_held != 0;
     skip_entry_reading();
-    if (SDL_WaitEventTimeout(&e, held ? held_wait_ms : idle_wait_ms)) {
+    if (SDL_WaitEventTimeout(&e, held ? held_wait_ms : s.idle_wait_ms)) {
       take(s, e);
       ++taken;
       while (taken < max_events_per_pump && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -294,6 +296,11 @@ void reset_input() {
 }
 
 void set_event_pacing(bool on) { state().pacing = on; }
+
+void set_idle_wait(std::chrono::milliseconds wait) {
+  constexpr std::chrono::milliseconds longest{std::numeric_limits<int>::max()};
+  state().idle_wait_ms = wait.count() > 0 ? static_cast<int>(std::min(wait, longest).count()) : default_idle_wait_ms;
+}
 
 void wake_frame() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;

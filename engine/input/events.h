@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -90,6 +91,10 @@ void consume_events();
 // work is waiting.
 void set_event_pacing(bool on);
 bool event_pacing();
+// The longest wait of an idle pump: 10 ms unless set (a wait of 0 or less
+// restores that). A test lengthens it to tell a wait that something ended
+// from one that ran out.
+void set_idle_wait(std::chrono::milliseconds wait);
 
 // Ends a pump's wait at once; callable from any thread (the network thread
 // calls it when a message arrives). What it queues never shows in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -142,69 +143,101 @@ TEST(events, typed_text_and_quit_belong_to_their_pump) {
 
 // An idle pump sleeps up to 10 ms; a held key paces it at 1 ms; a waiting
 // event, a wake-up from another thread or queued work end the wait at once.
+// For the checks of what ends a wait, the idle wait is made 2 s long: a
+// wait that was ended is told from one that ran out by a second, however
+// loaded the machine.
 TEST(events, pacing_sleeps_when_idle_but_never_delays_what_arrives) {
   testsupport::sdl_session sdl;
   using clock = std::chrono::steady_clock;
-  constexpr int pumps = 30;
-  auto pump_time = [&] {
+  using std::chrono::milliseconds;
+  struct defaults_again {
+    ~defaults_again() {
+      set_idle_wait(milliseconds(0));
+      set_frame_busy_check(nullptr);
+      set_event_pacing(true);
+    }
+  } defaults_again;
+  auto pump_time = [](int pumps) {
     const auto start = clock::now();
     for (int i = 0; i < pumps; ++i) process_events();
     return (clock::now() - start) / pumps;
   };
+  auto timed_pump = [] {
+    const auto start = clock::now();
+    process_events();
+    return clock::now() - start;
+  };
 
   set_event_pacing(true);
-  const auto idle = pump_time();
-  EXPECT_GE(idle, std::chrono::milliseconds(8)) << "an idle pump sleeps";
-  EXPECT_LT(idle, std::chrono::milliseconds(100)) << "but never long";
+  const auto idle = pump_time(30);
+  EXPECT_GE(idle, milliseconds(8)) << "an idle pump sleeps";
+  EXPECT_LT(idle, milliseconds(500)) << "but never long";
+
+  constexpr milliseconds long_wait{2000};
+  constexpr milliseconds well_before{1000};
+  set_idle_wait(long_wait);
+  EXPECT_GE(timed_pump(), milliseconds(1500)) << "the idle wait is the one set";
 
   testsupport::push_key_down(SDLK_RIGHT);
   process_events();
   ASSERT_TRUE(key_down(SDLK_RIGHT));
-  const auto held = pump_time();
-  EXPECT_LT(held * 2, idle) << "a held key repeats at the frame's pace";
+  EXPECT_LT(pump_time(5), well_before) << "a held key repeats at the frame's pace";
   testsupport::push_key_up(SDLK_RIGHT);
   process_events();
 
   testsupport::push_key_down(SDLK_RETURN);
-  auto start = clock::now();
-  process_events();
+  EXPECT_LT(timed_pump(), well_before) << "a waiting key";
   EXPECT_TRUE(key_pressed(SDLK_RETURN));
-  EXPECT_LT(clock::now() - start, std::chrono::milliseconds(5));
   // Nothing held from here: the waits below are idle ones.
   testsupport::push_key_up(SDLK_RETURN);
   process_events();
 
   std::thread waker([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::this_thread::sleep_for(milliseconds(50));
     wake_frame();
   });
-  start = clock::now();
-  process_events();
-  const auto woken = clock::now() - start;
+  const auto woken = timed_pump();
   waker.join();
-  EXPECT_LT(woken, std::chrono::milliseconds(8)) << "a wake-up ends the wait";
+  EXPECT_LT(woken, well_before) << "a wake-up ends the wait";
   EXPECT_TRUE(lastevents().empty()) << "the wake-up is no event of the game";
 
+  // A wake-up sent from another thread just as a pump starts, before or
+  // inside its wait, is never lost.
+  std::atomic<int> go{0};
+  std::atomic<bool> stop{false};
+  std::thread racer([&go, &stop] {
+    for (int seen = 0; !stop;) {
+      if (go.load() == seen) continue;
+      seen = go.load();
+      wake_frame();
+    }
+  });
+  for (int round = 1; round <= 200; ++round) {
+    go = round;
+    const auto took = timed_pump();
+    EXPECT_LT(took, well_before) << "round " << round;
+    EXPECT_TRUE(lastevents().empty()) << "round " << round;
+    if (took >= well_before) break;
+  }
+  stop = true;
+  racer.join();
+
   std::thread typist([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::this_thread::sleep_for(milliseconds(50));
     testsupport::push_key_down(SDLK_SPACE);
   });
-  start = clock::now();
-  process_events();
-  const auto typed = clock::now() - start;
+  const auto typed = timed_pump();
   typist.join();
-  EXPECT_LT(typed, std::chrono::milliseconds(8)) << "a key that arrives during the wait ends it";
+  EXPECT_LT(typed, well_before) << "a key that arrives during the wait ends it";
   ASSERT_EQ(lastevents().size(), 1u) << "and is all the pump holds";
   EXPECT_TRUE(key_pressed(SDLK_SPACE));
   testsupport::push_key_up(SDLK_SPACE);
   process_events();
 
   set_frame_busy_check([] { return true; });
-  const auto busy = pump_time();
+  EXPECT_LT(pump_time(5), well_before) << "no wait while work is queued";
   set_frame_busy_check(nullptr);
-  EXPECT_LT(busy, std::chrono::milliseconds(1)) << "no wait while work is queued";
 
   set_event_pacing(false);
-  EXPECT_LT(pump_time(), std::chrono::milliseconds(1));
-  set_event_pacing(true);
+  EXPECT_LT(pump_time(5), well_before) << "no wait without pacing";
 }
