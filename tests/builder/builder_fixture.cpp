@@ -13,6 +13,7 @@
 #include "globals/globals.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/sound_fixture.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 
@@ -43,7 +44,7 @@ void form_player::run(const testsupport::speech_log& log, std::size_t from) {
   std::size_t cursor = from;
   bool stuck = false;
   for (const answer& a : answers_) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
     bool heard = false;
     while (!heard && !finished_ && std::chrono::steady_clock::now() < deadline) {
       const auto lines = log.lines();
@@ -69,9 +70,9 @@ void form_player::run(const testsupport::speech_log& log, std::size_t from) {
       testsupport::push_key(SDLK_RETURN);
     }
   }
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   while (!finished_ && !stuck && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  if (!finished_ && !stuck) fault("still asking 10 s after the last answer");
+  if (!finished_ && !stuck) fault("still asking long after the last answer");
   while (!finished_) {
     testsupport::push_key(SDLK_ESCAPE);
     std::this_thread::sleep_for(100ms);

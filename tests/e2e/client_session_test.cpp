@@ -39,9 +39,9 @@ constexpr const char* game_window_title = "^Kalvora ";
 
 // Each step of a start-up may take a while in a sanitizer build.
 constexpr milliseconds step_limit{30000};
-// In a match each answer comes within a few frames; the limit only keeps a
-// missing one from holding the run up.
-constexpr milliseconds match_limit{8000};
+// In a match each answer comes within a few frames; a loaded machine may
+// still take seconds, and only a missing one waits this long.
+constexpr milliseconds match_limit{30000};
 
 // A quiet 440 Hz tone, 16-bit mono at 48 kHz.
 std::vector<short> tone(int frames) {

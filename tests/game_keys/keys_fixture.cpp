@@ -48,7 +48,7 @@ bool keys_test::frame_ends_early(SDL_Keycode key, std::initializer_list<SDL_Keyc
 answer_when_spoken::answer_when_spoken(speech_log& speech, std::string line, std::function<void()> act) {
   speech.clear();
   thread_ = std::thread([this, &speech, line = std::move(line), act = std::move(act)] {
-    if (speech.wait_for(line, 5s)) {
+    if (speech.wait_for(line)) {
       act();
       return;
     }

@@ -21,6 +21,7 @@
 #include "tests/support/http_server.h"
 #include "tests/support/sound_fixture.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 using testsupport::push_key;
@@ -42,7 +43,7 @@ std::string mrl_of(libvlc_media_player_t* player) {
 
 template <class Check>
 bool eventually(Check check) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (check()) return true;
     std::this_thread::sleep_for(10ms);

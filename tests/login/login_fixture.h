@@ -15,6 +15,7 @@
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace logintest {
 
@@ -48,10 +49,10 @@ class scripted_player {
  public:
   scripted_player(const testsupport::speech_log& log, std::function<void(scripted_player&)> script);
   ~scripted_player();
-  bool hear(const std::string& line, std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
+  bool hear(const std::string& line, std::chrono::milliseconds limit = testsupport::wait_limit);
   // The same for the first line that `match` accepts.
   bool hear_if(const std::function<bool(const std::string&)>& match,
-               std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
+               std::chrono::milliseconds limit = testsupport::wait_limit);
   // A line that starts with `prefix` (menu entries may carry their place).
   bool hear_entry(const std::string& prefix);
   // Presses a key (down and up).

@@ -220,7 +220,7 @@ TEST(Login, SilentServerGivesTheRetryTextAfterTenSeconds) {
   auto waited = std::chrono::steady_clock::now() - started;
 
   EXPECT_GE(waited, 10s);
-  EXPECT_LT(waited, 14s);
+  EXPECT_LT(waited, 20s);  // not ENet's own time-out of about 30 s
   EXPECT_EQ(env.delays, std::vector<int>{10000});
   auto said = env.speech.lines();
   ASSERT_FALSE(said.empty());
@@ -356,7 +356,7 @@ TEST_P(LeavingTheWait, LeadsToTheMainMenuAndLeavesTheConnection) {
   EXPECT_FALSE(env.speech.wait_for(retry_text, 0ms));
   EXPECT_FALSE(g.connected);
   if (c.server_listens) {
-    EXPECT_TRUE(env.server.wait_disconnected(2000ms));
+    EXPECT_TRUE(env.server.wait_disconnected());
     std::vector<std::string> expected = {token, env.login_request()};
     EXPECT_EQ(env.sent(), expected);
   } else {

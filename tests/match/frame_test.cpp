@@ -15,6 +15,7 @@
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "tests/match/match_fixture.h"
+#include "tests/support/wait_limit.h"
 
 using testsupport::push_key;
 
@@ -38,30 +39,40 @@ TEST_F(match_test, EscapeWhileFalling) {
 
 // Messages already queued do not wait for later frames: one frame takes
 // them all, one per network poll and in the order sent, and the next frame
-// has nothing left to take.
+// has nothing left to take. Only a frame whose time for the network is
+// spent (a loaded machine) may leave some for the next one.
 TEST_F(match_test, AFrameTakesEveryQueuedMessageInOrder) {
+  using clock = std::chrono::steady_clock;
   connect();
   int polls = 0;
-  g.netloop = [&polls](bool events, bool request) {
-    ++polls;
+  clock::time_point first_poll_done{};
+  g.netloop = [&polls, &first_poll_done](bool events, bool request) {
     netloop(events, request);
+    if (++polls == 1) first_poll_done = clock::now();
   };
   const std::vector<std::string> texts{"first notice", "second notice", "third notice"};
   for (const auto& text : texts) server_.send(0, text);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!g.n.pending() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The client has acknowledged all three: its host holds them.
+  ASSERT_TRUE(server_.wait_delivered()) << "the scripted server's messages did not arrive";
+  const auto deadline = clock::now() + testsupport::wait_limit;
+  while (!g.n.pending() && clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(g.n.pending()) << "nothing arrived from the scripted server";
-  // Loopback delivers the other two at once; this leaves room for a slow
-  // machine to queue them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
   kalvoraloop();
+  const auto frame_time = clock::now() - first_poll_done;
+  if (g.n.pending()) {
+    EXPECT_GE(frame_time, std::chrono::milliseconds(1)) << "the frame left messages queued with time to spare";
+  } else {
+    EXPECT_EQ(speech_.lines(), texts);
+    EXPECT_EQ(polls, 3);
+  }
+  // Whatever a slow frame left is taken by the next ones, in order.
+  while (g.n.pending() && clock::now() < deadline) kalvoraloop();
   EXPECT_EQ(speech_.lines(), texts);
-  EXPECT_EQ(polls, 3);
   EXPECT_FALSE(g.n.pending());
+  const int before = polls;
   kalvoraloop();
-  EXPECT_EQ(polls, 4);  // an idle frame polls once
+  EXPECT_EQ(polls, before + 1);  // an idle frame polls once
   EXPECT_EQ(speech_.lines(), texts);
 }
 

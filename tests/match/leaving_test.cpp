@@ -175,6 +175,6 @@ TEST_F(match_test, closing_the_window_says_goodbye_to_the_server) {
       },
       testing::ExitedWithCode(0), "");
   EXPECT_TRUE(server_.wait_for(0, "close", 0ms));
-  EXPECT_TRUE(server_.wait_disconnected(2000ms));
+  EXPECT_TRUE(server_.wait_disconnected());
   EXPECT_EQ(testsupport::read_file(saved), "closing");
 }

@@ -9,6 +9,7 @@
 #include "game/game_module.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 
@@ -39,7 +40,7 @@ match_test::~match_test() {
 void match_test::connect() {
   ASSERT_TRUE(g.n.setup_client(100, 100));
   ASSERT_NE(g.n.connect("127.0.0.1", server_.port()), 0);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     network_event e = g.n.request();
     if (e.type == event_connect) {

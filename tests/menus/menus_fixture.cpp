@@ -11,6 +11,7 @@
 #include "game/netmsg/netloop.h"
 #include "globals/globals.h"
 #include "tests/support/sdl_input.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 
@@ -85,7 +86,7 @@ void menus_test::log_menus(std::vector<std::string>& seen) {
 }
 
 void menus_test::apply_next(int channel) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     g.e = g.n.request();
     const network_event event = g.e;
@@ -93,5 +94,5 @@ void menus_test::apply_next(int channel) {
     if (event.type == event_receive && event.channel == channel) return;
     if (event.type == 0) std::this_thread::sleep_for(1ms);
   }
-  ADD_FAILURE() << "no message on channel " << channel << " within 5 s";
+  ADD_FAILURE() << "no message on channel " << channel;
 }

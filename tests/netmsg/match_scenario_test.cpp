@@ -13,15 +13,16 @@
 #include "game/netmsg/world_calls.h"
 #include "globals/globals.h"
 #include "tests/netmsg/server_message_fixture.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 // Pumps the network, one event per call as the frame does, until `done`
-// holds; false after five seconds.
+// holds; false when it never does.
 bool pump_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     netloop();
     if (done()) return true;

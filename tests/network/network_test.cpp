@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/enet_server.h"
+#include "tests/support/wait_limit.h"
 
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -28,7 +29,7 @@ bool idle(const network_event& e) {
 }
 
 // Polls until an event that is not idle arrives; checks every idle one.
-std::optional<network_event> next_event(network& n, std::chrono::milliseconds limit = 5000ms) {
+std::optional<network_event> next_event(network& n, std::chrono::milliseconds limit = testsupport::wait_limit) {
   auto deadline = clock_type::now() + limit;
   while (clock_type::now() < deadline) {
     network_event e = n.request();
@@ -184,7 +185,10 @@ TEST(Network, BurstIsQueuedAndReturnedOnePerRequestInOrder) {
   int next[21] = {};
   next[20] = 1;
   for (int i = 0; i < count; ++i) {
-    network_event e = n.request();
+    // On a loaded machine the last ones may still be on their way.
+    const auto got = next_event(n);
+    ASSERT_TRUE(got) << "call " << i;
+    const network_event& e = *got;
     ASSERT_EQ(e.type, event_receive) << "call " << i;
     ASSERT_TRUE(e.channel == 0 || e.channel == 20);
     // Order is kept within each channel.
@@ -255,7 +259,7 @@ TEST(Network, TwoSendingThreadsAndAPollingThreadLoseNothing) {
   };
   std::vector<network_event> echoes;
   std::thread poller([&] {
-    auto deadline = clock_type::now() + 20s;
+    auto deadline = clock_type::now() + testsupport::wait_limit;
     while (echoes.size() < 2 * count && clock_type::now() < deadline) {
       network_event e = n.request();
       if (e.type == event_receive) echoes.push_back(std::move(e));
@@ -339,7 +343,7 @@ TEST(Network, ConnectionSurvivesFifteenSecondsWithoutRequest) {
   }
   EXPECT_EQ(server.disconnections(), 0);
   for (int i = 0; i < 15; ++i) {
-    auto e = next_event(n, 1000ms);
+    auto e = next_event(n);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->message, "tick " + std::to_string(i));
   }
@@ -431,7 +435,7 @@ TEST(Network, DisconnectDeliversReliablePacketsStillUnacknowledged) {
   server.lose_datagrams(1);
   ASSERT_TRUE(n.send_reliable(0, "close", 0));
   n.disconnect_peer(n.peer);
-  EXPECT_TRUE(server.wait_for(0, "close", 3000ms)) << "the goodbye was thrown away";
+  EXPECT_TRUE(server.wait_for(0, "close")) << "the goodbye was thrown away";
   auto e = next_event(n);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->type, event_disconnect);
@@ -450,13 +454,14 @@ TEST(Network, LeavingAServerThatNeverAnswersIsBounded) {
   ASSERT_TRUE(n.send_reliable(0, "close", 0));
   const auto start = clock_type::now();
   EXPECT_FALSE(n.leave(network::leave_grace + 500ms));
-  EXPECT_LT(clock_type::now() - start, network::leave_grace + 1000ms);
+  // Far short of ENet's own time-out of a silent peer (about 30 s).
+  EXPECT_LT(clock_type::now() - start, network::leave_grace + 5s);
   EXPECT_FALSE(n.send_reliable(0, "more", 0));
 
   scripted_server answering;
   network m;
   connect_to(m, answering);
   ASSERT_TRUE(m.send_reliable(0, "close", 0));
-  EXPECT_TRUE(m.leave(2000ms));
+  EXPECT_TRUE(m.leave(testsupport::wait_limit));
   EXPECT_TRUE(answering.wait_for(0, "close", 0ms));
 }

@@ -53,6 +53,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 #include "tests/voice/voice_fixture.h"
 
 using namespace std::chrono_literals;
@@ -276,7 +277,7 @@ class soak : public server_messages {
                          [this] { server_.send(0, "offline 50 50 0 me main"); }});
     }
     next_ = 0;
-    deadline_ = std::chrono::steady_clock::now() + 10s;
+    deadline_ = std::chrono::steady_clock::now() + testsupport::wait_limit;
 
     try {
       // The frame: the window's events, then the world update.
@@ -299,7 +300,7 @@ class soak : public server_messages {
 
   // The reset closed the connection; a new login opens another.
   bool reconnect(int cycle) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
     while (g.n.request().type != event_disconnect) {
       if (std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "cycle " << cycle << ": the connection did not close";
@@ -360,7 +361,8 @@ TEST_F(soak, JoinsLeavesAndResetsWithVoiceAndAMenuOpen) {
   // A player's record, and with it its sources, may outlive the reset by
   // as long as its playback thread takes to notice; a moment is allowed.
   census after = take_census();
-  for (int i = 0; i < 100 && !(after == first_of_kind); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (!(after == first_of_kind) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
     after = take_census();
   }

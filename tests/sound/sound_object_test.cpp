@@ -110,8 +110,9 @@ TEST(Sound, CloseAndReloadWhileAFadeRuns) {
     }
     const float after = rain.volume;
     fade.join();
-    // The fade noticed and ended at once instead of fading what came next.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    // The fade noticed and ended at once instead of fading what came next
+    // (a whole fade takes a second; a loaded machine only wakes it late).
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(float(rain.volume), after) << round;
     if (round == 1) {

@@ -14,6 +14,7 @@
 #include "engine/sound/sound_pool.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 using namespace soundtest;
 
@@ -296,7 +297,7 @@ TEST(SoundPool, FinishedOneShotsLeaveOnLaterStarts) {
   SoundPool p;
   for (int i = 0; i < 20; ++i) p.play_stationary("short.ogg", false);
   auto kept = p.play_stationary("short.ogg", false, true);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   while (p.items.size() > 1 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     p.destroy_sound(p.play_stationary("short.ogg", false));

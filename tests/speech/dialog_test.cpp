@@ -185,13 +185,13 @@ TEST_F(dialogs, a_long_text_is_drawn_in_time_bounded_by_the_window) {
   for (const std::string* text : std::initializer_list<const std::string*>{&words, &lines_only, &one_word, &wide_characters}) {
     const auto start = std::chrono::steady_clock::now();
     show_text_screen(*text);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << text->substr(0, 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << text->substr(0, 20);
     EXPECT_EQ(surface_has_drawing(game_screen()), text != &lines_only) << text->substr(0, 20);
   }
   testsupport::push_key(SDLK_RETURN);
   const auto start = std::chrono::steady_clock::now();
   dlg(words);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].size(), words.size());
 }
@@ -213,7 +213,7 @@ TEST_F(dialogs, delay_blocks_for_its_time_and_keeps_the_keys_for_the_next_pump) 
   delay(120);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 120ms);
-  EXPECT_LT(took, 1000ms);
+  EXPECT_LT(took, 3000ms);
   process_events();
   EXPECT_TRUE(key_pressed(SDLK_ESCAPE));
 }

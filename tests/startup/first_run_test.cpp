@@ -12,6 +12,7 @@
 #include "game/startup/first_run.h"
 #include "globals/globals.h"
 #include "tests/startup/startup_fixture.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 
@@ -35,7 +36,7 @@ class key_driver {
             testsupport::push_key(key);
           }
           if (!wait_until_taken()) return;
-          const auto deadline = std::chrono::steady_clock::now() + 5s;
+          const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
           while (!stop_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
           if (stop_) return;
           ADD_FAILURE() << "still waiting for a key after the last one";

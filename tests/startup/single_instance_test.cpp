@@ -12,6 +12,7 @@
 
 #include "game/startup/error_hook.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -43,7 +44,7 @@ class running_copy {
       _exit(127);
     }
     // Wait until the copy runs the program (its exe link names it).
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
     while (std::chrono::steady_clock::now() < deadline) {
       std::error_code ec;
       if (fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ec) == program) return;

@@ -48,14 +48,14 @@ TEST(UrlGet, FailuresAreReportedNotReturnedAsBodies) {
 TEST(UrlGet, SlowServerTimesOut) {
   http_server server;
   server.serve("/slow", "late");
-  server.delay("/slow", std::chrono::milliseconds(1500));
+  server.delay("/slow", std::chrono::milliseconds(3000));
 
   const auto start = std::chrono::steady_clock::now();
   const url_response r = url_get(server.base_url() + "/slow", 200);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
-  EXPECT_LT(took, std::chrono::milliseconds(1000));
+  EXPECT_LT(took, std::chrono::milliseconds(1500)) << "given up well before the late answer";
 }
 
 TEST(UrlGet, WebUrlIsEmptyWithoutAWebSite) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 using testsupport::temp_dir;
@@ -74,7 +75,7 @@ TEST(StreamResolver, AHangingToolIsKilledAtTheTimeLimit) {
   const std::string child = testsupport::read_file(dir / "child");
   ASSERT_FALSE(child.empty());
   // The child is gone (or a zombie of init's for a moment).
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   bool gone = false;
   while (!gone && std::chrono::steady_clock::now() < deadline) {
     const std::string stat =

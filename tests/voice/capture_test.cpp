@@ -56,7 +56,7 @@ class capture : public match_test {
     return out;
   }
   bool wait_voice(int channel, std::size_t count) {
-    return wait_until([&] { return voice_packets(channel).size() >= count; }, 5000);
+    return wait_until([&] { return voice_packets(channel).size() >= count; });
   }
   // Captures one stream until `count` packets have reached the server;
   // returns them.

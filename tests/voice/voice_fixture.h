@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 class player;
 
@@ -42,8 +43,8 @@ std::vector<std::string> queued2(player& p);
 // Whether the source of a player's voice chat plays (asked under its lock).
 bool source_playing(player& p);
 
-// Waits up to `limit_ms` for `done` to hold.
-bool wait_until(const std::function<bool()>& done, int limit_ms = 3000);
+// Waits until `done` holds; false when it never does.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = testsupport::wait_limit);
 
 // A microphone for machines without one: ALSA's file plugin, read through
 // the real capture library, delivers `pcm` (looped if asked) as the only

@@ -11,6 +11,7 @@
 #include "game/world/map_access.h"
 #include "game/world/signs.h"
 #include "globals/globals.h"
+#include "tests/support/wait_limit.h"
 #include "tests/world/world_fixture.h"
 
 using namespace std::chrono_literals;
@@ -53,7 +54,7 @@ TEST_F(doors_signs, DoorMoveEndsAndGivesMovementBack) {
   EXPECT_FALSE(g.can_move);  // the move takes its time
   EXPECT_EQ(g.me, vector(4, 7, 0));
 
-  ASSERT_TRUE(run_until_free(2s));
+  ASSERT_TRUE(run_until_free(testsupport::wait_limit));
   EXPECT_EQ(g.me, vector(12, 13, 1));
   EXPECT_FALSE(d.moving);
   EXPECT_EQ(pool_sounds().back(), "doorclose.ogg");
@@ -61,7 +62,7 @@ TEST_F(doors_signs, DoorMoveEndsAndGivesMovementBack) {
 
   // The same door can be used again.
   use_door(0);
-  EXPECT_TRUE(run_until_free(2s));
+  EXPECT_TRUE(run_until_free(testsupport::wait_limit));
 }
 
 TEST_F(doors_signs, EveryMoveEnds) {

@@ -85,12 +85,12 @@ TEST(GoogleTranslate, FailuresGiveNoValue) {
   }
   EXPECT_EQ(google_translate("", "de", "Hello"), std::nullopt);
 
-  // No answer within the time limit.
+  // No answer within the time limit: given up well before the late answer.
   server.serve("/translate", R"({"translatedText":"late"})");
-  server.delay("/translate", std::chrono::milliseconds(1500));
+  server.delay("/translate", std::chrono::milliseconds(3000));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(google_translate("en", "de", "Hello", 300), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 
   // No service configured.
   setenv("KALVORA_TRANSLATE", "", 1);
