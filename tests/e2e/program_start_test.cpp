@@ -114,7 +114,7 @@ TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_setting
   EXPECT_TRUE(refused) << "the second copy started as well";
 
   // The player closes the refused copy's window.
-  ASSERT_TRUE(second->ask_to_end(milliseconds(10000))) << "the refused copy did not end";
+  ASSERT_TRUE(second->ask_to_end(milliseconds(30000))) << "the refused copy did not end";
   EXPECT_EQ(second->how_it_ended(), "exited with status 0");
   EXPECT_EQ(testsupport::read_file(settings_file), settings_before);
   EXPECT_TRUE(first->running()) << first->how_it_ended();

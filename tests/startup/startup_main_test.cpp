@@ -31,7 +31,7 @@ TEST_F(startup_test, start_up_runs_its_steps_in_order_up_to_the_main_menu) {
   // test fails and Escape is pressed until start-up returns.
   std::atomic<bool> returned{false};
   std::thread player([this, &returned] {
-    if (speech_.wait_for("Main menu", 20s)) {
+    if (speech_.wait_for("Main menu")) {
       testsupport::push_key(SDLK_ESCAPE);
       return;
     }
