@@ -36,7 +36,9 @@ bool write_file_atomic(const std::string& path, const std::string& data, mode_t 
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";
 
-  std::string temp = (std::filesystem::path(folder) / target.filename()).string() + ".tmp.XXXXXX";
+  // A short name of its own, not the target's with a suffix: a target name
+  // near the file system's limit must still be writable.
+  std::string temp = (std::filesystem::path(folder) / ".tmp-XXXXXX").string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return fail(error, "cannot create a temporary file in " + folder, errno);
 

@@ -3,7 +3,9 @@
 #include <string>
 
 // Whether `url` may be handed to the browser: an http or https address
-// (scheme in any letter case) with no control character or blank in it.
+// (scheme in any letter case) in well-formed UTF-8 with no blank, control
+// character or invisible format character (such as a direction override)
+// in it.
 bool is_web_link(const std::string& url);
 
 // Opens a web link in the desktop's browser (xdg-open), started with an

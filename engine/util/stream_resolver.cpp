@@ -3,15 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <vector>
+#include <thread>
 
-extern char** environ;
+#include "engine/util/child_process.h"
 
 namespace {
 
@@ -32,28 +31,12 @@ spawned spawn_tool(const std::string& page_url) {
     s.error = errno;
     return s;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
   // A group of its own, so a time-out can end whatever the tool started.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-
-  std::string args[] = {tool, "-g", "-f", "bestaudio", page_url};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  s.error = posix_spawnp(&s.pid, tool, &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
+  const child_setup setup{.quiet = true, .output = fds[1], .own_group = true};
+  s.pid = start_child({tool, "-g", "-f", "bestaudio", page_url}, setup, s.error);
   close(fds[1]);
-  if (s.error != 0) {
+  if (s.pid < 0) {
     close(fds[0]);
-    s.pid = -1;
     return s;
   }
   s.out = fds[0];
@@ -84,11 +67,22 @@ reading read_output(int fd, std::string& out, std::chrono::steady_clock::time_po
   }
 }
 
-int wait_exit(pid_t pid) {
-  int status = 0;
+// Waits for the tool to end, up to the same deadline as its output: a tool
+// that closes its output and lingers must not hold the frame past the time
+// limit. At the deadline its whole group is killed. True when it ended in
+// time; `status` is its wait status then.
+bool wait_exit(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return true;
+    if (done < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(-pid, SIGKILL);
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return status;
+  return false;
 }
 
 }  // namespace
@@ -101,10 +95,15 @@ stream_answer resolve_audio_stream(const std::string& page_url, int timeout_ms) 
     return answer;
   }
   std::string out;
-  const reading how = read_output(s.out, out, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  reading how = read_output(s.out, out, deadline);
   close(s.out);
+  // A tool that has not closed its output is ended at once, with all it
+  // started; one that has gets what is left of the time to exit.
   if (how != reading::closed) kill(-s.pid, SIGKILL);
-  const int status = wait_exit(s.pid);
+  int status = 0;
+  const bool ended = wait_exit(s.pid, how == reading::closed ? deadline : std::chrono::steady_clock::now(), status);
+  if (how == reading::closed && !ended) how = reading::timed_out;
   if (how == reading::timed_out) {
     answer.error = "no stream address in time";
     return answer;

@@ -13,6 +13,7 @@
 #include "engine/util/atomic_file.h"
 #include "engine/util/variable_management.h"
 #include "game/request_text.h"
+#include "game/startup/leaving.h"
 #include "game/world/players.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
@@ -22,10 +23,14 @@ namespace {
 // The server's file is text; a few megabytes is far beyond any it sends.
 constexpr std::size_t max_server_file = 4u << 20;
 
+// Every file and folder of the program's folder that the program itself
+// reads or runs: a server file under one of these names would change what
+// the player is shown (the readme, the rules), what the screen reader is
+// given (the key maps) or what runs.
 bool is_program_file(std::string_view name) {
-  static constexpr std::array<std::string_view, 8> own = {
-      "sounds.dat", "sounds1.dat", "kalvora", "kalvora.jkm", "errors.log", "lang",
-      "rules.txt", "privacy.txt"};
+  static constexpr std::array<std::string_view, 11> own = {
+      "sounds.dat", "sounds1.dat", "kalvora",     "kalvora.jkm", "kalvora_dev.jkm", "errors.log",
+      "lang",       "rules.txt",   "privacy.txt", "readme.txt",  "_internal"};
   if (std::find(own.begin(), own.end(), name) != own.end()) return true;
   // The program's libraries and anything that could be loaded as one.
   return name.ends_with(".so") || name.find(".so.") != std::string_view::npos;
@@ -63,6 +68,9 @@ void accountlogin(const netmessage& msg) {
   // Everything the server sends meanwhile is applied; a lost connection
   // leaves from inside these calls.
   for (int i = 0; i < 5000; ++i) g.netloop(false, true);
+  // The login that follows makes a new connection, which ends this one at
+  // once: the "close" must have reached the server first.
+  leave_server();
   g.name = name;
   g.password = password;
   g.savemail = savemail;

@@ -22,23 +22,21 @@ void echocommand(const netmessage& msg) {
 // is best effort, and a box that cannot be read leaves it a point.
 void playrange(const netmessage& msg) {
   const std::string& file = msg.field(1);
-  const double x = msg.number(2), y = msg.number(4), z = msg.number(6);
+  const double x = msg.coordinate(2), y = msg.coordinate(4), z = msg.coordinate(6);
   auto item = g.p.play_3d(file, g.me.x, g.me.y, g.me.z, x, y, z, calculate_theta(g.facing), false);
   try {
-    g.p.update_sound_range_3d(item, 0, msg.number(3) - x, 0, msg.number(5) - y, 0,
-                              msg.number(7) - z, calculate_theta(g.facing));
+    g.p.update_sound_range_3d(item, 0, msg.coordinate(3) - x, 0, msg.coordinate(5) - y, 0,
+                              msg.coordinate(7) - z, calculate_theta(g.facing));
   } catch (const std::exception&) {
   }
 }
 
 namespace {
 
-// Halfway goes to the even neighbour (2.5 gives 2); a value no int can hold
+// Halfway goes to the even neighbour (2.5 gives 2); a value beyond the map
 // is refused.
 int rounded_coordinate(const std::string& text) {
-  const double value = std::nearbyint(string_to_number(text));
-  if (!(value >= -2147483648.0 && value < 2147483648.0)) throw bad_message("coordinate out of range");
-  return static_cast<int>(value);
+  return static_cast<int>(map_coordinate(std::nearbyint(string_to_number(text))));
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ void updatelang(const netmessage& msg) {
 }
 
 void createmsound(const netmessage& msg) {
-  const double x = msg.number(3), y = msg.number(4), z = msg.number(5), volume = msg.number(7);
+  const double x = msg.coordinate(3), y = msg.coordinate(4), z = msg.coordinate(5), volume = msg.number(7);
   ::createmsound(msg.field(1), msg.field(2), x, y, z, msg.field(6), volume);
 }
 
 void updatemsound(const netmessage& msg) {
-  const double x = msg.number(2), y = msg.number(3), z = msg.number(4), volume = msg.number(5);
+  const double x = msg.coordinate(2), y = msg.coordinate(3), z = msg.coordinate(4), volume = msg.number(5);
   ::updatemsound(msg.field(1), x, y, z, volume);
 }
 

@@ -17,9 +17,9 @@ void mapdata(const netmessage& msg) {
 }
 
 void forced_move(const netmessage& msg) {
-  const double x = msg.number(1);
-  const double y = msg.number(2);
-  const double z = msg.number(3);
+  const double x = msg.coordinate(1);
+  const double y = msg.coordinate(2);
+  const double z = msg.coordinate(3);
   g.me.x = x;
   g.me.y = y;
   g.me.z = z;

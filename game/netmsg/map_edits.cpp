@@ -21,7 +21,7 @@ struct area_set {
 
 area_set read_set(const netmessage& msg, std::size_t first) {
   area_set set;
-  for (std::size_t i = 0; i < 6; ++i) set.n[i] = msg.number(first + i);
+  for (std::size_t i = 0; i < 6; ++i) set.n[i] = msg.coordinate(first + i);
   set.text = msg.field(first + 6);
   return set;
 }

@@ -75,7 +75,7 @@ void startmoving(const netmessage&) { g.can_move = true; }
 
 // Another player's beacon on this map; the own one is not played.
 void beacon(const netmessage& msg) {
-  const double x = msg.number(1), y = msg.number(2), z = msg.number(3);
+  const double x = msg.coordinate(1), y = msg.coordinate(2), z = msg.coordinate(3);
   if (msg.field(5) != g.name && msg.field(4) == g.mapname) {
     g.p.play_3d("beacon.ogg", g.me.x, g.me.y, g.me.z, x, y, z, calculate_theta(g.facing), false);
   }

@@ -21,9 +21,9 @@ struct movement {
 // Every field is converted first, also where the sound will not play.
 movement read_movement(const netmessage& msg) {
   const std::string& name = msg.field(1);
-  const double x = msg.number(2);
-  const double y = msg.number(3);
-  const double z = msg.number(4);
+  const double x = msg.coordinate(2);
+  const double y = msg.coordinate(3);
+  const double z = msg.coordinate(4);
   return {name, x, y, z, msg.field(5)};
 }
 

@@ -40,6 +40,9 @@ void report_dropped(int channel, const std::string& keyword, const std::string& 
   std::cerr << "netloop: dropped a message on channel " << channel << " (" << keyword << "): " << why << "\n";
 }
 
+constexpr std::string_view whole_map_keyword = "mapdata";
+constexpr std::string_view whole_map_lead = "mapdata ";
+
 // Splits what the message's channel splits.
 void split_message(netmessage& msg) {
   switch (msg.channel) {
@@ -47,6 +50,15 @@ void split_message(netmessage& msg) {
       msg.fields = split_map_edit_fields(msg.message);
       break;
     case CHANNEL_COMMANDS:
+      // A map is one text after the keyword, blanks and all: its handler
+      // reads only that, so it is never cut into fields (a large map holds
+      // more blanks than a message may have fields).
+      if (msg.message.starts_with(whole_map_lead)) {
+        msg.fields = {std::string(whole_map_keyword), msg.message.substr(whole_map_lead.size())};
+        break;
+      }
+      msg.fields = split_fields(msg.message);
+      break;
     case CHANNEL_CHAT:
     case CHANNEL_POSITIONAL_SOUND:
     case CHANNEL_PLAYER_UPDATE:

@@ -32,10 +32,25 @@ struct netmessage {
   long long whole(std::size_t i) const;
   // Field i as an int; bad_message when out of range.
   int integer(std::size_t i) const;
+  // Field i as a coordinate of a place: a number no farther from 0 than
+  // the map's limit either way (bad_message beyond it). Every place the
+  // server names is read through this, so no place it sends can carry
+  // the game's numbers past what a map holds.
+  double coordinate(std::size_t i) const;
+  // Field i as a facing: a number taken to the nearest whole degree (a half
+  // to the even one) and brought into 0..359 (370 is 10, -90 is 270), so
+  // the turns and walk directions that add to it stay in range;
+  // bad_message beyond what an int holds.
+  int facing(std::size_t i) const;
   // The message without its leading keyword and the one blank after it
   // (only that occurrence: the rest is the server's text as sent).
   std::string rest() const;
 };
+
+// The check of netmessage::coordinate, for a place the server sends inside
+// one field: the value when it lies within the map's limit, bad_message
+// otherwise.
+double map_coordinate(double value);
 
 // A handler takes only the message; replies go out with g.n.send_reliable.
 using message_handler = void (*)(const netmessage&);

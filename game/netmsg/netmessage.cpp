@@ -1,9 +1,11 @@
+#include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/util/variable_management.h"
+#include "engine/world/map.h"
 #include "game/netmsg/netloop.h"
 #include "net/numbers.h"
 
@@ -39,6 +41,22 @@ int netmessage::integer(std::size_t i) const {
     throw bad_message("field " + std::to_string(i) + " is out of range");
   }
   return static_cast<int>(value);
+}
+
+double map_coordinate(double value) {
+  if (!(std::fabs(value) <= world_map::max_coordinate)) throw bad_message("a coordinate lies beyond the map");
+  return value;
+}
+
+double netmessage::coordinate(std::size_t i) const { return map_coordinate(number(i)); }
+
+int netmessage::facing(std::size_t i) const {
+  const double degrees = std::nearbyint(number(i));
+  if (!(degrees >= std::numeric_limits<int>::min() && degrees <= std::numeric_limits<int>::max())) {
+    throw bad_message("field " + std::to_string(i) + " is out of range");
+  }
+  const double turned = std::fmod(degrees, 360.0);
+  return static_cast<int>(turned < 0 ? turned + 360 : turned);
 }
 
 std::string netmessage::rest() const {

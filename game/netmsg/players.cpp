@@ -65,7 +65,7 @@ void own_account_gone(const std::string& name) {
 }
 
 // Fields 1 to 3: where the player stands.
-vector position(const netmessage& msg) { return {msg.number(1), msg.number(2), msg.number(3)}; }
+vector position(const netmessage& msg) { return {msg.coordinate(1), msg.coordinate(2), msg.coordinate(3)}; }
 
 }  // namespace
 
@@ -113,8 +113,10 @@ void offline2(const netmessage& msg) {
 }
 
 void door_at(const netmessage& msg) {
+  // Fields 1 to 3 are the door, 4 to 6 where it leads, 7 its time.
   double numbers[8];
-  for (std::size_t i = 1; i <= 7; ++i) numbers[i] = msg.number(i);
+  for (std::size_t i = 1; i <= 6; ++i) numbers[i] = msg.coordinate(i);
+  numbers[7] = msg.number(7);
   spawn_door(numbers[1], numbers[2], numbers[3], numbers[7], numbers[4], numbers[5], numbers[6],
              msg.fields[8], msg.fields[9], msg.fields[10], msg.fields[11]);
 }

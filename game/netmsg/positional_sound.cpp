@@ -34,9 +34,9 @@ void positional_sound(const netmessage& msg) {
 
   // Every field converted before anything plays ("1-2" passes the test
   // above but is no number; a pitch of "7.5" is no whole number).
-  const double x = std::nearbyint(msg.number(1));
-  const double y = std::nearbyint(msg.number(2));
-  const double z = std::nearbyint(msg.number(3));
+  const double x = std::nearbyint(msg.coordinate(1));
+  const double y = std::nearbyint(msg.coordinate(2));
+  const double z = std::nearbyint(msg.coordinate(3));
   const long long pitch = msg.whole(5);
 
   const std::string& name = msg.fields[0];

@@ -21,8 +21,12 @@ void cannotdraw(const netmessage&) { g.candraw = false; }
 
 void canjump(const netmessage& msg) { g.canjump = msg.integer(1); }
 void canduck(const netmessage& msg) { g.canduck = msg.integer(1); }
-// Kept as sent (450 stays 450); the turn keys bring it back into range.
-void facing(const netmessage& msg) { g.facing = msg.integer(1); }
+// A whole number of degrees, brought into 0..359 as it arrives (450 is 90):
+// the turns and walk directions add to it.
+void facing(const netmessage& msg) {
+  msg.whole(1);
+  g.facing = msg.facing(1);
+}
 
 // The only message that also moves the normal step time.
 void walktime(const netmessage& msg) {

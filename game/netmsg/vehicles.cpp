@@ -21,7 +21,7 @@ std::vector<std::string> listed(const netmessage& msg) {
 
 // Plays the named sound far and wide when it is on the player's map.
 pool_item play_distant(const netmessage& msg) {
-  const double x = msg.number(2), y = msg.number(3), z = msg.number(4);
+  const double x = msg.coordinate(2), y = msg.coordinate(3), z = msg.coordinate(4);
   if (msg.field(5) != g.mapname) return nullptr;
   return g.distpool.play_3d(msg.field(1) + ".ogg", g.me.x, g.me.y, g.me.z, x, y, z,
                             calculate_theta(g.facing), false, false, true);

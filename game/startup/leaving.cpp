@@ -22,8 +22,8 @@ constexpr const char* leave_question =
     "Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
     "cancel, press enter or the right D-pad button of the joystick to disconnect.";
 
-// How long a closing window waits for the server to hear the goodbye.
-constexpr std::chrono::milliseconds quit_goodbye_limit{1500};
+// How long a leaving client waits for the server to hear the goodbye.
+constexpr std::chrono::milliseconds goodbye_limit{1500};
 
 // The refusals hold everywhere but in the lobby.
 constexpr const char* lobby = "lobby";
@@ -85,6 +85,8 @@ void exitfunction() {
   ask_to_leave();
 }
 
+void leave_server() { g.n.leave(goodbye_limit); }
+
 void end_on_window_close_before_settings() {
   set_quit_handler([] {
     std::fflush(nullptr);
@@ -95,7 +97,7 @@ void end_on_window_close_before_settings() {
 void end_on_window_close() {
   set_quit_handler([] {
     if (g.connected) send_request("close");
-    g.n.leave(quit_goodbye_limit);
+    leave_server();
     if (g.writeprefs) g.writeprefs();
     buffers_save_now();
     std::fflush(nullptr);

@@ -8,6 +8,12 @@
 // screen.
 void exitfunction();
 
+// Closes the server connection gracefully and waits a short bounded time
+// until the server has taken it down: what was sent before (a "close")
+// still reaches the server on a line that loses packets, and a connection
+// made next cannot cut it off.
+void leave_server();
+
 // What closing the window (or SIGINT / SIGTERM, which arrive the same way)
 // does, installed as the input pump's quit handler: the game is left as a
 // confirmed leave leaves it (the server hears "close" during a match and a

@@ -73,3 +73,57 @@ TEST_F(malformed_messages, ChangeNothingAndTheNextMessageIsApplied) {
   EXPECT_TRUE(g.players.empty());
   world_check = {};
 }
+
+// A place beyond the map's limit (1,000,000 either way) is a bad field in
+// every message that names one: the message is dropped with one line on
+// stderr. Watching a player who "arrives" far off would otherwise copy the
+// place into the player's own and send it back to the server.
+TEST_F(malformed_messages, PlacesBeyondTheMapAreDropped) {
+  g.name = "me";
+  g.mapname = "main";
+  g.me = {10, 10, 0};
+  command("online2 11 11 0 anna main 48000");
+  ASSERT_EQ(requests(), std::vector<std::string>{"resetfriends"});
+  g.watching = "bob";
+  g.should_watch = true;
+  std::vector<std::string> checks;
+  world_check.positions = [&] { checks.push_back("positions"); };
+  g.p.destroy_all();
+  const world_snapshot before = take_snapshot();
+
+  const std::vector<std::pair<int, std::string>> rows = {
+      {0, "online 1e308 11 0 bob main 48000"},
+      {0, "online2 11 -1000001 0 bob main 48000"},
+      {0, "forcespawn 11 11 2e6 main bob"},
+      {0, "offline 1e308 11 0 anna main"},
+      {0, "door_at 1e308 2 3 4 5 6 7 a b c d"},
+      {0, "door_at 1 2 3 4 5 -1e7 7 a b c d"},
+      {0, "move 1e308 0 0"},
+      {0, "jump bob 11 1e308 0 main"},
+      {0, "land bob 11 11 -2e6 main"},
+      {0, "beacon 1e308 11 0 main bob"},
+      {0, "playrange beep.ogg 1e308 12 11 12 0 1"},
+      {0, "distsound beep 1e308 11 0 main"},
+      {0, "createmsound m1 beep.ogg 1e308 11 0 main 0"},
+      {0, "updatemsound m1 11 1e308 0 0"},
+      {0, "trackobj 2000000,11,0"},
+      {4, "addzone 0 2000000 0 10 0 0 gate"},
+      {3, "beep 2000000 11 0 main 100"},
+      {20, "update_player 1e308 11 0 anna main 90"},
+  };
+  for (const auto& [channel, message] : rows) {
+    testing::internal::CaptureStderr();
+    receive(channel, message);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << message << "\n" << err;
+    EXPECT_EQ(take_snapshot(), before) << message;
+  }
+  EXPECT_TRUE(speech_.lines().empty());
+  EXPECT_TRUE(checks.empty());
+  EXPECT_TRUE(requests().empty());
+
+  // The limit itself is on the map.
+  command("move 1000000 -1000000 0");
+  EXPECT_EQ(g.me, vector(1000000, -1000000, 0));
+  world_check = {};
+}

@@ -2,10 +2,12 @@
 // server sounds and zombie mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/netmsg/world_calls.h"
+#include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/netmsg/server_message_fixture.h"
 
@@ -78,6 +80,20 @@ TEST_F(map_and_watching, MapDataChecksTheFallAndZoneOnlyOnceTheMapIsReady) {
   command("mapdata platform:0:10:0:10:0:0:grass\nzone:0:5:0:5:0:0:north gate");
   EXPECT_EQ(seen.calls, (std::vector<std::string>{"fallcheck", "checkloc"}));
   EXPECT_TRUE(g.mapready);  // a new map does not clear the mark
+  EXPECT_TRUE(speech_.lines().empty());
+}
+
+// A map is one text after the keyword: a large one holds more blanks than
+// a message may have fields, and is still taken whole.
+TEST_F(map_and_watching, MapDataWithMoreBlanksThanAMessageHasFieldsIsTaken) {
+  checks_seen seen;
+  g.mapready = true;
+  std::string map = "platform:0:10:0:10:0:0:grass\nzone:0:5:0:5:0:0:north gate\n";
+  for (int i = 0; i < 270'000; ++i) map += "sign:1:1:0:a b c d e f g h i\n";
+  ASSERT_GT(std::count(map.begin(), map.end(), ' '), 2'097'152 + 1);
+  command("mapdata " + map);
+  EXPECT_EQ(get_zone_at(2, 2, 0), "north gate");
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"fallcheck", "checkloc"}));
   EXPECT_TRUE(speech_.lines().empty());
 }
 

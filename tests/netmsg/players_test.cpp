@@ -232,15 +232,17 @@ TEST_F(players_test, PositionReportsMoveListedPlayers) {
   };
   const std::vector<row> rows = {
       {"update_player 1 2 3 anna main 90", 1, 2, 3, "main", 90},
-      {"update_player 1.5 -2 0 anna arena 359.7", 1.5, -2, 0, "arena", 360},
+      // Brought into 0..359 as it arrives.
+      {"update_player 1.5 -2 0 anna arena 359.7", 1.5, -2, 0, "arena", 0},
+      {"update_player 1 1 1 anna main 2147483647", 1, 1, 1, "main", 127},
       {"update_player 1 1 1 anna main 0.5", 1, 1, 1, "main", 0},
       {"update_player 1 1 1 anna main 1.5", 1, 1, 1, "main", 2},
       {"update_player2 4 5 6 anna main 90.5", 4, 5, 6, "main", 90},
       {"update_player2 4 5 6 anna main 91.5", 4, 5, 6, "main", 92},
-      {"update_player2 4 5 6 anna main -720", 4, 5, 6, "main", -720},
+      {"update_player2 4 5 6 anna main -630", 4, 5, 6, "main", 90},
       // Another keyword, or another name, moves nobody here.
-      {"teleport 9 9 9 anna main 9", 4, 5, 6, "main", -720},
-      {"update_player 9 9 9 bob main 9", 4, 5, 6, "main", -720},
+      {"teleport 9 9 9 anna main 9", 4, 5, 6, "main", 90},
+      {"update_player 9 9 9 bob main 9", 4, 5, 6, "main", 90},
   };
   for (const row& r : rows) {
     receive(20, r.message);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "tests/support/temp_dirs.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,10 +54,14 @@ TEST_F(server_files, WriteFileStoresPlainNamesWithWindowsLineEnds) {
 
 TEST_F(server_files, WriteFileRefusesEverythingButAPlainNewName) {
   testsupport::write_file("sounds.dat", "pack");
+  testsupport::write_file("readme.txt", "the readme");
   fs::create_symlink("/tmp/kalvora-never-written", "link.txt");
   const auto before = files_now();
   for (const std::string& name : std::vector<std::string>{"../x", "/etc/x", "a\\b", "c:x", "..", ".", ".hidden", "sounds.dat", "sounds1.dat", "kalvora",
         "libkalvora.so", "libengine.so.1", "kalvora.jkm", "errors.log", "lang", "link.txt",
+        // Every other file the program reads: what the first start shows,
+        // the key maps, the agreements, the libraries' folder.
+        "readme.txt", "kalvora_dev.jkm", "rules.txt", "privacy.txt", "_internal",
         std::string("a\x01" "b")}) {
     apply("writefile " + name + " evil");
   }
@@ -62,7 +69,19 @@ TEST_F(server_files, WriteFileRefusesEverythingButAPlainNewName) {
   apply(std::string("writefile a\0b evil", 18));
   EXPECT_EQ(files_now(), before);
   EXPECT_EQ(testsupport::read_file("sounds.dat"), "pack");
+  EXPECT_EQ(testsupport::read_file("readme.txt"), "the readme");
   EXPECT_FALSE(fs::exists("/tmp/kalvora-never-written"));
+}
+
+// The temporary file that makes the write whole has a short name of its
+// own, so a name as long as the file system allows is written too.
+TEST_F(server_files, WriteFileTakesNamesUpToTheFileSystemsLimit) {
+  const std::string longest = std::string(251, 'n') + ".txt";
+  ASSERT_EQ(longest.size(), 255u);
+  apply("writefile " + longest + " long name");
+  EXPECT_EQ(testsupport::read_file(longest), "long name");
+  const auto names = files_now();
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find(".tmp") != std::string::npos; }), 0);
 }
 
 TEST_F(server_files, LanguageFilesAreNeverPlainOnDisk) {
@@ -99,13 +118,21 @@ TEST_F(server_files, UnsafeLanguageCodesChangeNothing) {
 
 TEST_F(server_files, OnlyWebLinksAreOpened) {
   for (const std::string& link : std::vector<std::string>{"file:///etc/passwd", "javascript:alert(1)", "http://a b", "ftp://x",
-                                 std::string("https://x\x07y"), "-e"}) {
+                                 std::string("https://x\x07y"), "-e",
+                                 // Controls and invisible format characters
+                                 // (a right-to-left override makes
+                                 // ".../gpj.exe" read as ".../exe.jpg").
+                                 "https://x\u0085y", "https://x\u009Fy", "https://x/\u202Egpj.exe",
+                                 "https://x\u200Ey", "https://x\u200Fy", "https://x\u202Ay", "https://x\u2066y",
+                                 "https://x\u2069y", "https://x\u200By", "https://x\uFEFFy", "https://x\u2028y",
+                                 "https://x\u00A0y", "https://x\U000E0041y", std::string("https://x\xC2y")}) {
     EXPECT_FALSE(is_web_link(link)) << link;
     if (link.find(' ') == std::string::npos) apply("openlink " + link);
   }
   EXPECT_TRUE(speech_.lines().empty());
   EXPECT_TRUE(is_web_link("HTTPS://example.org/a?b=c"));
   EXPECT_TRUE(is_web_link("http://127.0.0.1:8080/x"));
+  EXPECT_TRUE(is_web_link("https://b\u00FCcher.example/\u00E9t\u00E9?q=\u65E5\u672C"));
 }
 
 TEST_F(server_files, ClipRemovesOnlyTheLeadingKeyword) {
@@ -153,8 +180,27 @@ TEST_F(server_files, AccountLoginPumpsThenLogsInWithTheMessagesOwnFields) {
   EXPECT_EQ(g.name, "anna");
   EXPECT_EQ(g.password, "s3cret");
   EXPECT_EQ(g.savemail, "anna@example.org");
-  EXPECT_EQ(requests_so_far(), std::vector<std::string>{"close"});
+  // The connection is left before the new login.
+  EXPECT_TRUE(server_.wait_disconnected());
+  std::vector<std::string> requests;
+  for (const auto& packet : server_.packets())
+    if (packet.channel == 0) requests.push_back(packet.data);
+  EXPECT_EQ(requests, std::vector<std::string>{"close"});
   for (const auto& line : speech_.lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos);
+}
+
+// On a line that loses packets the "close" still reaches the server: the
+// connection is left gracefully before the new login makes its own (which
+// would end this one at once).
+TEST_F(server_files, AccountLoginsCloseSurvivesALostPacket) {
+  connect();
+  g.writeprefs = [] {};
+  g.reset = [](bool) {};
+  server_.lose_datagrams(1);
+  EXPECT_THROW(apply("accountlogin anna s3cret anna@example.org"), unwind_to_login);
+  // What the login does first.
+  ASSERT_TRUE(g.n.setup_client(100, 100));
+  EXPECT_TRUE(server_.wait_for(0, "close", 30s)) << "the close was lost";
 }
 
 }  // namespace

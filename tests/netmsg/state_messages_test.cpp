@@ -138,8 +138,11 @@ TEST_F(state_messages, FlagsAndValues) {
       {"enablevoicechat2", [] { return g.voicechat2 == 1; }},
       {"cannotdraw", [] { return !g.candraw; }},
       {"canjump 0", [] { return g.canjump == 0; }},
-      {"facing 450", [] { return g.facing == 450; }},
-      {"facing 90.5", [] { return g.facing == 450; }},  // not whole: nothing changes
+      // Brought into 0..359 as it arrives: the turns add to it.
+      {"facing 2147483647", [] { return g.facing == 127; }},
+      {"facing -90", [] { return g.facing == 270; }},
+      {"facing 450", [] { return g.facing == 90; }},
+      {"facing 90.5", [] { return g.facing == 90; }},  // not whole: nothing changes
       {"walktime 300", [] { return g.walktime == 300 && g.minwalktime == 300; }},
       {"walktime x", [] { return g.walktime == 300 && g.minwalktime == 300; }},
       {"maxx 120", [] { return g.max.x == 120; }},

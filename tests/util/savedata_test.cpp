@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> leftovers(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
-    if (e.path().filename().string().find(".tmp.") != std::string::npos)
+    if (e.path().filename().string().starts_with(".tmp-"))
       names.push_back(e.path().filename().string());
   return names;
 }

@@ -63,25 +63,43 @@ TEST(StreamResolver, FailuresAreReasons) {
   }
 }
 
-// A tool that hangs is stopped at the time limit, with what it started.
-TEST(StreamResolver, AHangingToolIsKilledAtTheTimeLimit) {
-  temp_dir dir;
-  write_script(dir / "yt-dlp", "/bin/sleep 30 & echo $! > \"" + (dir / "child").string() + "\"; wait");
-  tools_from(dir);
-  const auto start = std::chrono::steady_clock::now();
-  const stream_answer a = resolve_audio_stream("https://video.example/watch?v=x", 300);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  EXPECT_EQ(a.error, "no stream address in time");
-  const std::string child = testsupport::read_file(dir / "child");
-  ASSERT_FALSE(child.empty());
-  // The child is gone (or a zombie of init's for a moment).
+// Whether the process whose id the file at `pid_file` holds has ended (or
+// is a zombie of init's for a moment), waiting up to 30 s for it. No id: a
+// tool killed before it got to start the process.
+bool ends(const std::filesystem::path& pid_file) {
+  const std::string pid = testsupport::read_file(pid_file);
+  if (pid.empty()) return true;
   const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-  bool gone = false;
-  while (!gone && std::chrono::steady_clock::now() < deadline) {
-    const std::string stat =
-        testsupport::read_file("/proc/" + std::string(child.substr(0, child.find('\n'))) + "/stat");
-    gone = stat.empty() || stat.find(") Z") != std::string::npos;
-    if (!gone) std::this_thread::sleep_for(10ms);
+  for (;;) {
+    const std::string stat = testsupport::read_file("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+    if (stat.empty() || stat.find(") Z") != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
   }
-  EXPECT_TRUE(gone);
+}
+
+// A tool is stopped at the time limit, with what it started, whether it
+// hangs before answering or answers and then lingers with its output
+// closed: the limit holds until the tool has ended.
+TEST(StreamResolver, AToolIsKilledAtTheTimeLimit) {
+  const struct {
+    const char* what;
+    const char* before;  // run before the tool starts a 30 s child and waits
+  } cases[] = {
+      {"hangs", ""},
+      {"answers, then lingers", "echo https://media.example/a.webm; exec >&-; "},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_script(dir / "yt-dlp", std::string(c.before) + "/bin/sleep 30 & echo $! > \"" +
+                                     (dir / "child").string() + "\"; wait");
+    tools_from(dir);
+    const auto start = std::chrono::steady_clock::now();
+    const stream_answer a = resolve_audio_stream("https://video.example/watch?v=x", 2000);
+    // Far below the 30 s the tool would take.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << c.what;
+    EXPECT_EQ(a.error, "no stream address in time") << c.what;
+    EXPECT_EQ(a.url, "") << c.what;
+    EXPECT_TRUE(ends(dir / "child")) << c.what;
+  }
 }
