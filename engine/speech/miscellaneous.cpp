@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/input/events.h"
 
@@ -17,7 +19,96 @@ constexpr std::chrono::milliseconds delay_step{10};
 SDL_Window* the_window = nullptr;
 Uint32 the_window_id = 0;
 
+// SDL sizes a simple message box to its longest line and its number of
+// lines, and never wraps: a long line made the box wider than the screen
+// and put its start off it. At these limits it fits a 640x480 screen.
+constexpr size_t box_columns = 56;
+constexpr size_t box_lines = 24;
+
+bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+size_t columns(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !utf8_continuation(c); }));
+}
+
+// The byte length of the first `count` characters of `text`.
+size_t prefix_bytes(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (size_t seen = 0; i < text.size(); ++i) {
+    if (!utf8_continuation(text[i]) && seen++ == count) break;
+  }
+  return i;
+}
+
+// `paragraph` (no line breaks) as lines of at most box_columns characters,
+// broken at blanks; a longer word is cut.
+void wrap_paragraph(std::string_view paragraph, std::vector<std::string>& lines) {
+  std::string line;
+  // Whether `line` has no word yet (a leading blank is an empty word, kept
+  // as indentation).
+  bool fresh = true;
+  size_t start = 0;
+  while (start <= paragraph.size()) {
+    size_t end = paragraph.find(' ', start);
+    if (end == std::string_view::npos) end = paragraph.size();
+    std::string_view word = paragraph.substr(start, end - start);
+    start = end + 1;
+    for (;;) {
+      const size_t used = fresh ? 0 : columns(line) + 1;
+      if (used + columns(word) <= box_columns) {
+        if (!fresh) line += ' ';
+        line += word;
+        fresh = false;
+        break;
+      }
+      if (!fresh) {
+        lines.push_back(std::move(line));
+        line.clear();
+        fresh = true;
+        continue;
+      }
+      const size_t cut = prefix_bytes(word, box_columns);
+      lines.emplace_back(word.substr(0, cut));
+      word.remove_prefix(cut);
+    }
+  }
+  lines.push_back(std::move(line));
+}
+
+// SDL falls back to a driver without any screen or keyboard when no window
+// system answers: the game would then wait for keys that can never come.
+// Such a driver chosen on purpose (SDL_VIDEODRIVER, as the tests do) is
+// the chooser's business.
+bool fell_back_to_no_display() {
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (chosen && *chosen) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
+
 }  // namespace
+
+std::string fit_error_box_text(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  for (;;) {
+    const size_t end = rest.find('\n');
+    wrap_paragraph(rest.substr(0, end), lines);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  if (lines.size() > box_lines) {
+    lines.resize(box_lines - 1);
+    lines.emplace_back("...");
+  }
+  std::string fitted;
+  for (const std::string& line : lines) {
+    if (!fitted.empty()) fitted += '\n';
+    fitted += line;
+  }
+  return fitted;
+}
 
 SDL_Window* game_window() {
   // Gone with SDL_Quit, also when SDL has been started again since.
@@ -38,9 +129,18 @@ bool show_game_window(const std::string& caption) {
   // machine without a GPU) is most of the window's start-up. The player's
   // SDL_FRAMEBUFFER_ACCELERATION still decides when set.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
-    return false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
+      return false;
+    }
+    if (fell_back_to_no_display()) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      SDL_SetError("there is no display to open the game window on (DISPLAY and WAYLAND_DISPLAY are not set, "
+                   "or their display cannot be reached)");
+      std::fprintf(stderr, "window: %s\n", SDL_GetError());
+      return false;
+    }
   }
   // A missing controller layer leaves the game playable from the keyboard.
   if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
@@ -72,10 +172,11 @@ void close_game_window() {
 
 bool is_game_window_active() { return game_window() && window_focused(); }
 
-bool show_error_box(const std::string& text) {
+bool show_error_box(const std::string& text, const std::string& title) {
   constexpr int attempts = 3;
+  const std::string fitted = fit_error_box_text(text);
   for (int attempt = 1;; ++attempt) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error!", text.c_str(), nullptr) == 0) return true;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), fitted.c_str(), nullptr) == 0) return true;
     if (attempt == attempts) return false;
     SDL_Delay(200);
   }

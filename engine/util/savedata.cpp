@@ -47,6 +47,7 @@ bool savedata::stamp_of(const std::string& path, file_stamp& stamp) {
 bool savedata::load() {
   data_ = nlohmann::json::object();
   unreadable_.clear();
+  damaged_kept_as_.clear();
   on_disk_.clear();
   // Taken before the reading: a file replaced in between then differs from
   // its stamp, and the next save writes.
@@ -86,6 +87,7 @@ bool savedata::load() {
     ec = std::make_error_code(std::errc::file_exists);
   else
     fs::rename(path_, aside, ec);
+  if (!ec) damaged_kept_as_ = aside;
   std::cerr << "settings: " << path_ << " is damaged and was ignored"
             << (ec ? " (it could not be moved aside)" : "; it was kept as " + aside) << '\n';
   return false;

@@ -26,6 +26,9 @@ class savedata {
   // The reason the last load() could not read the file; "" when it could
   // (or there was none).
   const std::string& unreadable() const { return unreadable_; }
+  // Where the last load() put a damaged file aside; "" when it found none
+  // (or could not move it).
+  const std::string& damaged_kept_as() const { return damaged_kept_as_; }
 
   bool exists(const std::string& key) const;
 
@@ -66,6 +69,7 @@ class savedata {
 
   std::string path_;
   std::string unreadable_;
+  std::string damaged_kept_as_;
   nlohmann::json data_ = nlohmann::json::object();
   // The file's text and stamp as last read or written; empty text when
   // unknown (a file this store has not read, or a save that failed).

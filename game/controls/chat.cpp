@@ -23,9 +23,14 @@ constexpr int chat_channel = 1;
 void message_thread(std::string prefix, int channel, std::string text) {
   try {
     if (g.should_translate) {
-      std::optional<std::string> translated = google_translate(g.sendsourcelang.load(), g.sendtargetlang.load(), text);
+      const std::string source = g.sendsourcelang.load();
+      const std::string target = g.sendtargetlang.load();
+      std::optional<std::string> translated = google_translate(source, target, text);
       if (!translated) {
-        speak("No language selected for translation");
+        // Only an unset pair is the player's to mend in the language menu;
+        // anything else (no service, a refusal, a text it cannot take) is
+        // the service's failure.
+        speak(source.empty() || target.empty() ? "No language selected for translation" : "The translation failed.");
         return;
       }
       text = std::move(*translated);

@@ -1,16 +1,22 @@
 #include "game/startup/error_hook.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <string_view>
+#include <stdexcept>
 
 #include "engine/speech/miscellaneous.h"
+#include "engine/speech/speech.h"
+#include "engine/util/constants.h"
 #include "game/game_module.h"
 
 namespace fs = std::filesystem;
@@ -30,17 +36,17 @@ std::string report(const std::string& type, const std::string& value, const std:
   return text;
 }
 
-// The executable name of a process, "" when it cannot be read.
-std::string process_name(const std::string& pid) {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink(fs::path("/proc") / pid / "exe", ec);
-  if (ec) return "";
-  std::string name = exe.filename().string();
-  // A replaced or deleted executable is shown with this mark.
-  constexpr std::string_view deleted = " (deleted)";
-  if (name.ends_with(deleted)) name.resize(name.size() - deleted.size());
-  return name;
-}
+// What the player is told the failure was: its message, or its kind when
+// it has none.
+std::string reason(const std::string& type, const std::string& value) { return value.empty() ? type : value; }
+
+// Held for the whole run; the system lets go of it when the process ends,
+// however it ends.
+int instance_lock = -1;
+
+// Beside the settings: two clients on one settings folder would save over
+// each other, clients with folders of their own do not meet.
+fs::path instance_lock_path() { return fs::path(DIRECTORY_APPDATA()) / "brellworks/kalvora/running.lock"; }
 
 }  // namespace
 
@@ -54,8 +60,16 @@ void handle_exception(const std::string& exc_type, const std::string& exc_value,
     std::ofstream log("errors.log", std::ios::app);
     if (log) log << text;
   }
-  if (!show_error_box(error_text))
+  // Spoken first, for a player who cannot see the boxes; the reason is
+  // queued after the announcement, not over it.
+  speak(error_text);
+  speak(reason(exc_type, exc_value), false);
+  if (!show_error_box(error_text)) {
     std::cerr << "Error! " << error_text << "\n";
+    return;
+  }
+  // The information the first box promises, under a title of its own.
+  if (!show_error_box(text, "Error information")) std::cerr << "no message box: " << SDL_GetError() << "\n";
 }
 
 void handle_exception(std::exception_ptr failure) {
@@ -82,15 +96,23 @@ void install_exception_hook() {
 }
 
 bool check_if_already_running() {
-  const std::string own_pid = std::to_string(getpid());
-  const std::string own_name = process_name(own_pid);
-  if (own_name.empty()) throw std::runtime_error("cannot read the program's own name");
+  if (instance_lock >= 0) return false;
+  const fs::path path = instance_lock_path();
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == own_pid) continue;
-    if (process_name(pid) == own_name) return true;
+  fs::create_directories(path.parent_path(), ec);
+  // Not handed to the programs the game starts: one that outlived the game
+  // would keep the lock.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
+  int locked;
+  do locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  if (locked == 0) {
+    instance_lock = fd;
+    return false;
   }
-  if (ec) throw std::runtime_error("cannot list the running processes");
-  return false;
+  const int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK) return true;
+  throw std::runtime_error("cannot lock " + path.string() + ": " + std::strerror(error));
 }

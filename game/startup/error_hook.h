@@ -4,9 +4,10 @@
 #include <string>
 
 // The process's handler of last resort. In a development run the report is
-// appended to "errors.log" first; in every run it also goes to stderr and
-// the player is told, in a message box titled "Error!", that the program
-// has to stop.
+// appended to "errors.log" first; in every run it also goes to stderr, the
+// player hears that the program has to stop and why, and is told so in a
+// message box titled "Error!"; once that box is answered a second one,
+// titled "Error information", shows the report.
 void handle_exception(const std::string& exc_type, const std::string& exc_value,
                       const std::string& exc_traceback);
 // The same for a caught exception object.
@@ -16,6 +17,9 @@ void handle_exception(std::exception_ptr failure);
 // (std::terminate); the process then exits with status 1.
 void install_exception_hook();
 
-// True when another process runs the same executable (same file name, case
-// counts), not counting this process.
+// True when another process holds the settings folder (an exclusive lock on
+// a file in it, which the system releases when that process ends, however
+// it ends). Otherwise this process takes the lock and keeps it for the rest
+// of its run; asked again, it answers false. Throws when the lock file
+// cannot be made or locked for another reason.
 bool check_if_already_running();

@@ -138,7 +138,10 @@ void encipher_language_files() {
 void kalvora::main() {
   prepare_language_folder();
   jawscheck();
-  show_game_window(window_title());
+  // Without a window no key reaches the game: the first question would
+  // wait for ever.
+  if (!show_game_window(window_title()))
+    throw std::runtime_error(std::string("cannot open the game window: ") + SDL_GetError());
   g.delay(500);
   speak("loading");
   // Before any other sound library opens a device.

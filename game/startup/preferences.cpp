@@ -160,11 +160,13 @@ double master_gain_to_store() {
 // Said once until the file reads again: start-up reads the settings twice.
 bool unreadable_said = false;
 
+constexpr const char* starts_on_defaults =
+    "Your settings could not be read, so the game starts with the default settings. ";
+
 void report_unreadable_settings() {
   if (unreadable_said) return;
   unreadable_said = true;
-  report_problem("Your settings could not be read, so the game starts with the default settings. "
-                 "Nothing is saved over them until they can be read again.");
+  report_problem(std::string(starts_on_defaults) + "Nothing is saved over them until they can be read again.");
 }
 
 // A failed save is said once until a save succeeds again: the volume keys
@@ -181,6 +183,15 @@ void saved(bool ok, const std::string& why) {
   report_problem("Your settings could not be saved. The game goes on and tries again at the next change.");
 }
 
+// A damaged file was moved aside and the game starts on defaults: the
+// player, who would otherwise meet the first-start questions with no
+// account, hears why and where the old file is.
+void report_damaged_settings(const std::string& kept_as) {
+  report_problem(starts_on_defaults +
+                 (kept_as.empty() ? std::string("The damaged settings file was ignored.")
+                                  : "The damaged settings file was kept as " + kept_as + "."));
+}
+
 }  // namespace
 
 void readprefs() {
@@ -188,6 +199,8 @@ void readprefs() {
     unreadable_said = false;
   else if (!g.sd.unreadable().empty())
     report_unreadable_settings();
+  else
+    report_damaged_settings(g.sd.damaged_kept_as());
   read_number("charvoice", g.charvoice);
   read_number("aim_mode", g.aim_mode);
   read_number("sonar", g.sonar);

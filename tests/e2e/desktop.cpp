@@ -206,7 +206,8 @@ virtual_display::virtual_display() {
     posix_spawn_file_actions_adddup2(&actions, fileno(complaints), 1);
     posix_spawn_file_actions_adddup2(&actions, fileno(complaints), 2);
   }
-  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
                environment_with({}), &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(ready[1]);
@@ -271,6 +272,25 @@ std::string find_window(const std::string& display, const std::string& title, mi
     if (clock::now() >= end) return "";
     std::this_thread::sleep_for(milliseconds(100));
   }
+}
+
+std::optional<window_area> window_geometry(const std::string& display, const std::string& window) {
+  const run_result shell = xdotool(display, {"getwindowgeometry", "--shell", window});
+  if (shell.status != 0) return std::nullopt;
+  std::map<std::string, int> values;
+  std::istringstream lines(shell.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    try {
+      values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
+    } catch (const std::exception&) {
+    }
+  }
+  for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"})
+    if (!values.contains(key)) return std::nullopt;
+  return window_area{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
 bool focus_window(const std::string& display, const std::string& window) {

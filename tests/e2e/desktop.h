@@ -64,6 +64,10 @@ class virtual_display {
   virtual_display(const virtual_display&) = delete;
   virtual_display& operator=(const virtual_display&) = delete;
 
+  // The size of its one screen, in pixels.
+  static constexpr int width = 800;
+  static constexpr int height = 600;
+
   bool started() const { return !name_.empty(); }
   // Why it did not start.
   const std::string& error() const { return error_; }
@@ -80,6 +84,12 @@ class virtual_display {
 // The first visible window whose title matches `title` (a regular
 // expression), waiting up to `limit`; "" when none appeared.
 std::string find_window(const std::string& display, const std::string& title, milliseconds limit);
+// Where `window` is on the screen, its outer edges in root-window pixels
+// (x and y may be negative); no value when it cannot be asked.
+struct window_area {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<window_area> window_geometry(const std::string& display, const std::string& window);
 // Gives `window` the keyboard focus; true once the server reports it so.
 bool focus_window(const std::string& display, const std::string& window);
 // Presses and lets go one key (an X key name: "Return", "End", "Escape")

@@ -67,6 +67,51 @@ testing::AssertionResult said(const testsupport::speech_log& speech, e2e::child_
   return said(speech, program, [&](const std::string& l) { return l == line; }, '"' + line + '"');
 }
 
+const std::string error_box_text =
+    "A critical error has occurred that prevented the program from continue executing. Please send the "
+    "error information you will see after pressing enter to the developers to Identify the cause of the "
+    "error and fix it.";
+
+// The program of `folder` started on `display` (through X11, as a
+// player's desktop has it) with the game's settings and `changes` over them.
+std::unique_ptr<e2e::child_process> start_on_display(const e2e::virtual_display& display, const fs::path& folder,
+                                                     const std::string& name, const fs::path& settings,
+                                                     const testsupport::speech_log& speech,
+                                                     testsupport::local_server& server,
+                                                     const e2e::environment& changes) {
+  e2e::environment env = e2e::game_settings(settings, speech.path(), server, handshake_token, sound_key);
+  env["DISPLAY"] = display.name();
+  env["SDL_VIDEODRIVER"] = "x11";
+  for (const auto& [key, value] : changes) env[key] = value;
+  return std::make_unique<e2e::child_process>(std::vector<std::string>{(folder / name).string()},
+                                              e2e::environment_with(env), folder / "output.txt");
+}
+
+// Whether `window` lies whole on the virtual display's screen.
+testing::AssertionResult on_the_screen(const e2e::virtual_display& display, const std::string& window) {
+  const auto area = e2e::window_geometry(display.name(), window);
+  if (!area) return testing::AssertionFailure() << "the window's place cannot be read";
+  if (area->x >= 0 && area->y >= 0 && area->x + area->width <= e2e::virtual_display::width &&
+      area->y + area->height <= e2e::virtual_display::height)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the window is " << area->width << "x" << area->height << " at " << area->x
+                                     << "," << area->y << " on a " << e2e::virtual_display::width << "x"
+                                     << e2e::virtual_display::height << " screen";
+}
+
+// Answers the box with Enter, as a player would.
+testing::AssertionResult answer(const e2e::virtual_display& display, const std::string& box) {
+  if (!e2e::focus_window(display.name(), box)) return testing::AssertionFailure() << "the box takes no focus";
+  if (!e2e::press_key(display.name(), "Return")) return testing::AssertionFailure() << "no key press";
+  return testing::AssertionSuccess();
+}
+
+bool ends_within(e2e::child_process& program, milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (program.running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(50));
+  return !program.running();
+}
+
 void show_on_failure(const std::string& title, const testsupport::speech_log& speech, const fs::path& output) {
   std::cout << "--- " << title << " spoke:\n";
   for (const auto& line : speech.lines()) std::cout << line << "\n";
@@ -75,15 +120,14 @@ void show_on_failure(const std::string& title, const testsupport::speech_log& sp
 
 }  // namespace
 
-// The shipped program runs once per player: a copy started while another
-// runs says so and ends. Closing it there, as a player would, leaves the
-// settings of the copy that runs as they were.
+// The shipped program runs once per settings folder: a copy started on the
+// folder of one that runs says so and ends. Closing it there, as a player
+// would, leaves the settings of the copy that runs as they were. A copy
+// with a folder of its own runs.
 TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_settings_alone) {
   testsupport::local_server server{handshake_token};
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::temp_dir settings{"kalvora-appdata"};
-  // Named for this test alone: the check goes by the program's name, and
-  // another copy of the game on this machine must not take part.
   const std::string name = "kalvora-once-" + std::to_string(getpid());
   e2e::make_program_folder(folder.path(), sound_key, name);
   const fs::path settings_file = settings.path() / "brellworks/kalvora/settings.dat";
@@ -118,9 +162,21 @@ TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_setting
   EXPECT_EQ(second->how_it_ended(), "exited with status 0");
   EXPECT_EQ(testsupport::read_file(settings_file), settings_before);
   EXPECT_TRUE(first->running()) << first->how_it_ended();
+
+  // A copy with a settings folder of its own shares nothing with the first
+  // and runs beside it.
+  testsupport::temp_dir other_settings{"kalvora-appdata"};
+  testsupport::speech_log third_speech;
+  e2e::child_process third(
+      {(folder.path() / name).string()},
+      without_display(e2e::game_settings(other_settings.path(), third_speech.path(), server, handshake_token, sound_key)),
+      folder.path() / "third.txt");
+  EXPECT_TRUE(said(third_speech, third, motd));
+  EXPECT_TRUE(first->running()) << first->how_it_ended();
   if (testing::Test::HasFailure()) {
     show_on_failure("the first copy", first_speech, folder.path() / "first.txt");
     show_on_failure("the second copy", second_speech, folder.path() / "second.txt");
+    show_on_failure("the third copy", third_speech, folder.path() / "third.txt");
   }
 }
 
@@ -132,8 +188,6 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
   if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.error();
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
-  // A name of its own: a copy of the game running elsewhere on the machine
-  // must not turn these failures into the refusal of a second copy.
   const std::string name = "kalvora-fails-" + std::to_string(getpid());
   e2e::make_program_folder(folder.path(), sound_key, name);
   testsupport::http_server web;  // serves nothing at all
@@ -156,12 +210,8 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
   for (const failing_start& row : rows) {
     SCOPED_TRACE(row.name);
     testsupport::speech_log speech;
-    e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
-    changes["DISPLAY"] = display.name();
-    changes["SDL_VIDEODRIVER"] = "x11";
-    for (const auto& [key, value] : row.changes) changes[key] = value;
-    e2e::child_process program({(folder.path() / name).string()}, e2e::environment_with(changes),
-                               folder.path() / "output.txt");
+    const auto started = start_on_display(display, folder.path(), name, settings.path(), speech, server, row.changes);
+    e2e::child_process& program = *started;
 
     const std::string box = e2e::find_window(display.name(), "^Error!$", step_limit);
     ASSERT_FALSE(box.empty()) << "no message box; " << program.how_it_ended() << "\n"
@@ -171,12 +221,91 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
     EXPECT_TRUE(std::any_of(spoken.begin(), spoken.end(),
                             [](const std::string& line) { return line.starts_with(failure_prefix); }))
         << "not spoken";
-    ASSERT_TRUE(e2e::focus_window(display.name(), box));
-    ASSERT_TRUE(e2e::press_key(display.name(), "Return"));
-    const auto end = std::chrono::steady_clock::now() + step_limit;
-    while (program.running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(answer(display, box));
+    // The launcher's own failures have no report to show after the box.
+    EXPECT_TRUE(ends_within(program, step_limit));
     EXPECT_EQ(program.how_it_ended(), "exited with status 1");
   }
+}
+
+// A failure after the launcher's own checks, in the game's start-up, is
+// spoken with its reason; the box says that the error information follows
+// and a second box shows it; both boxes fit on a small screen. Enter
+// answers each and the program ends with status 1.
+TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_information_shown) {
+  e2e::virtual_display display;
+  if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.error();
+  testsupport::temp_dir folder{"kalvora-program"};
+  testsupport::settings_dir settings;
+  const std::string name = "kalvora";
+  e2e::make_program_folder(folder.path(), sound_key, name);
+  testsupport::local_server server{handshake_token};
+
+  struct failing_start {
+    const char* name;
+    e2e::environment changes;
+    bool without_pack;
+  };
+  const failing_start rows[] = {
+      {"no sound pack", {}, true},
+      {"a wrong sound key", {{"KALVORA_SOUND_KEY", "not-the-key"}}, false},
+      {"no sound key", {{"KALVORA_SOUND_KEY", ""}}, false},
+  };
+  for (const failing_start& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.without_pack) fs::rename(folder.path() / "sounds.dat", folder.path() / "sounds.away");
+    testsupport::speech_log speech;
+    const auto started = start_on_display(display, folder.path(), name, settings.path(), speech, server, row.changes);
+    e2e::child_process& program = *started;
+
+    const std::string first = e2e::find_window(display.name(), "^Error!$", step_limit);
+    if (row.without_pack) fs::rename(folder.path() / "sounds.away", folder.path() / "sounds.dat");
+    ASSERT_FALSE(first.empty()) << "no message box; " << program.how_it_ended() << "\n"
+                                << testsupport::read_file(folder.path() / "output.txt");
+    // Spoken before the box opens: the failure, then its reason.
+    const auto spoken = speech.lines();
+    const auto announced = std::find(spoken.begin(), spoken.end(), error_box_text);
+    EXPECT_NE(announced, spoken.end()) << "the failure is not spoken";
+    if (announced != spoken.end()) {
+      ASSERT_NE(announced + 1, spoken.end()) << "no reason spoken";
+      EXPECT_TRUE(announced[1].starts_with("sound pack: ")) << announced[1];
+    }
+    EXPECT_TRUE(on_the_screen(display, first));
+    ASSERT_TRUE(answer(display, first));
+
+    const std::string information = e2e::find_window(display.name(), "^Error information$", step_limit);
+    ASSERT_FALSE(information.empty()) << "no box with the error information; " << program.how_it_ended();
+    EXPECT_TRUE(on_the_screen(display, information));
+    ASSERT_TRUE(answer(display, information));
+    EXPECT_TRUE(ends_within(program, step_limit));
+    EXPECT_EQ(program.how_it_ended(), "exited with status 1");
+    if (testing::Test::HasFailure()) show_on_failure(row.name, speech, folder.path() / "output.txt");
+  }
+}
+
+// With no display at all, and no video driver asked for, SDL would fall
+// back to one without screen or keyboard and the game would wait for ever
+// for a key. It stops at once instead, says why aloud and on its output,
+// and ends with status 1.
+TEST(shipped_program, without_a_display_the_start_fails_and_says_why) {
+  testsupport::temp_dir folder{"kalvora-program"};
+  testsupport::settings_dir settings;
+  e2e::make_program_folder(folder.path(), sound_key);
+  testsupport::local_server server{handshake_token};
+  testsupport::speech_log speech;
+  e2e::environment env =
+      e2e::environment_with(e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key));
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) env.erase(name);
+  const fs::path output = folder.path() / "output.txt";
+  e2e::child_process program({(folder.path() / "kalvora").string()}, env, output);
+
+  EXPECT_TRUE(ends_within(program, step_limit)) << "the program still waits";
+  EXPECT_EQ(program.how_it_ended(), "exited with status 1");
+  EXPECT_TRUE(said(speech, program, error_box_text));
+  EXPECT_TRUE(said(speech, program, [](const std::string& line) { return line.find("no display") != std::string::npos; },
+                   "that there is no display"));
+  EXPECT_NE(testsupport::read_file(output).find("there is no display to open the game window on"), std::string::npos);
+  if (testing::Test::HasFailure()) show_on_failure("the program", speech, output);
 }
 
 // scripts/run on a machine where no web site is configured starts the

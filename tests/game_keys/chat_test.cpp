@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -132,11 +133,15 @@ TEST_F(keys_test, APromptEndsTheFrameWhetherOrNotTextWasTyped) {
 }
 
 // With translation of sent messages on, the thread sends the service's
-// translation; without one it says so and sends nothing.
+// translation; when there is none it says why and sends nothing: the
+// language menu is the mend only for an unset language pair, anything else
+// is the service's failure.
 TEST_F(keys_test, MessageThreadsTranslateWhenAsked) {
   connect();
   testsupport::http_server service;
   service.serve("/translate", R"({"translatedText":"hallo zusammen"})", 200, "application/json");
+  testsupport::http_server failing;
+  failing.serve("/translate", R"({"error":"the service is down"})", 500, "application/json");
   setenv("KALVORA_TRANSLATE", service.base_url().c_str(), 1);
   g.sendsourcelang = "en";
   g.sendtargetlang = "de";
@@ -147,12 +152,32 @@ TEST_F(keys_test, MessageThreadsTranslateWhenAsked) {
   }
   EXPECT_TRUE(server_.wait_for(0, "mapmessage hallo zusammen").has_value());
 
-  setenv("KALVORA_TRANSLATE", "", 1);
-  {
-    answer_when_spoken player(speech_, "Type a map message here.", types("hello all"));
-    press(SDLK_BACKSLASH);
+  struct failure {
+    const char* what;
+    std::string service;
+    const char* source;
+    const char* target;
+    std::string text;
+    const char* spoken;
+  };
+  const failure failures[] = {
+      {"no target language", service.base_url(), "en", "", "hello", "No language selected for translation"},
+      {"no source language", service.base_url(), "", "de", "hello", "No language selected for translation"},
+      {"no service", "", "en", "de", "hello", "The translation failed."},
+      {"the service fails", failing.base_url(), "en", "de", "hello", "The translation failed."},
+      {"a text over 64 KiB", service.base_url(), "en", "de", std::string(64 * 1024 + 1, 'a'), "The translation failed."},
+      {"a text that is not UTF-8", service.base_url(), "en", "de", "caf\xe9", "The translation failed."},
+  };
+  for (const failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    speech_.clear();
+    setenv("KALVORA_TRANSLATE", f.service.c_str(), 1);
+    g.sendsourcelang = f.source;
+    g.sendtargetlang = f.target;
+    start_message_thread("mapmessage ", 0, f.text);
+    ASSERT_TRUE(speech_.wait_for(f.spoken, std::chrono::seconds(30)));
+    EXPECT_EQ(speech_.lines(), strings{f.spoken});
   }
-  EXPECT_TRUE(speech_.wait_for("No language selected for translation"));
   g.should_translate = false;
   EXPECT_EQ(requests_so_far(), strings{"mapmessage hallo zusammen"});
 }

@@ -396,6 +396,21 @@ TEST_F(preferences_test, unreadable_settings_are_reported_and_never_written_over
   EXPECT_FALSE(std::filesystem::exists(settings_folder() / "settings.dat.corrupt"));
 }
 
+// A damaged file is moved aside and the game starts on defaults: the player
+// hears it, and where the old file is, once for start-up's two readings,
+// instead of meeting the first-start questions with no word why.
+TEST_F(preferences_test, damaged_settings_are_reported_with_where_the_old_file_was_kept) {
+  const std::string damaged = R"({"name": "bob", "rules3": 1)";
+  testsupport::write_file(settings_folder() / "settings.dat", damaged);
+  EXPECT_NO_THROW(readprefs());
+  EXPECT_NO_THROW(readprefs());
+  const std::string kept = (settings_folder() / "settings.dat.corrupt").string();
+  EXPECT_EQ(testsupport::read_file(kept), damaged);
+  EXPECT_EQ(speech_.lines(), std::vector<std::string>{
+                                 "Your settings could not be read, so the game starts with the default settings. "
+                                 "The damaged settings file was kept as " + kept + "."});
+}
+
 // A save that fails (a read-only folder, a full disk) is told once and the
 // game goes on; the next change saves again.
 TEST_F(preferences_test, a_failed_save_is_reported_and_the_next_write_saves) {

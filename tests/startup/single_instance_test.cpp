@@ -1,3 +1,7 @@
+// One client per settings folder: the check holds a lock in the folder for
+// the whole run, so a second client on that folder is refused, a client
+// with a folder of its own runs beside it, and a client that was killed
+// leaves nothing behind that blocks the next.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -6,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -19,74 +22,99 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A copy of this program started with KALVORA_SLEEPING_COPY set does
-// nothing but wait to be ended: it stands for a second running game.
-const bool sleeping_copy = [] {
-  if (std::getenv("KALVORA_SLEEPING_COPY")) {
-    std::this_thread::sleep_for(60s);
-    std::_Exit(0);
+// A copy of this program started with KALVORA_INSTANCE_CHECK set stands for
+// another client on the settings folder that XDG_CONFIG_HOME names: "check"
+// asks once and exits 1 when refused, 0 when it may run; "hold" asks, then
+// marks KALVORA_INSTANCE_READY and waits to be killed.
+const bool copy_of_a_client = [] {
+  const char* mode = std::getenv("KALVORA_INSTANCE_CHECK");
+  if (!mode) return false;
+  try {
+    const bool refused = check_if_already_running();
+    if (std::string(mode) == "hold" && !refused) {
+      testsupport::write_file(std::getenv("KALVORA_INSTANCE_READY"), "held");
+      std::this_thread::sleep_for(120s);
+    }
+    std::_Exit(refused ? 1 : 0);
+  } catch (...) {
+    std::_Exit(2);
   }
-  return false;
 }();
 
-fs::path own_program() { return fs::read_symlink("/proc/self/exe"); }
+pid_t start_copy(const std::string& mode, const fs::path& settings, const fs::path& ready = {}) {
+  const std::string program = fs::read_symlink("/proc/self/exe").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("KALVORA_INSTANCE_CHECK", mode.c_str(), 1);
+    setenv("KALVORA_INSTANCE_READY", ready.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
 
-class running_copy {
+// How a client on `settings` fares: 0 it runs, 1 it is refused.
+int client_on(const fs::path& settings) {
+  const pid_t pid = start_copy("check", settings);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+constexpr int runs = 0;
+constexpr int refused = 1;
+
+// A client that runs on `settings` until the object goes, then is killed
+// as a crash or the system would end it: no clean-up of its own.
+class running_client {
  public:
-  explicit running_copy(const fs::path& program) {
-    // The copy finds the libraries where the original does.
-    const std::string libraries = own_program().parent_path().string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("KALVORA_SLEEPING_COPY", "1", 1);
-      setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Wait until the copy runs the program (its exe link names it).
+  explicit running_client(const fs::path& settings) : ready_(settings / "ready") {
+    pid_ = start_copy("hold", settings, ready_);
     const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code ec;
-      if (fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ec) == program) return;
+    while (!fs::exists(ready_) && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
       std::this_thread::sleep_for(5ms);
     }
-    ADD_FAILURE() << "the copy did not start";
+    if (!fs::exists(ready_)) ADD_FAILURE() << "the running client never took its folder";
   }
-  ~running_copy() {
+  ~running_client() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  running_client(const running_client&) = delete;
+  running_client& operator=(const running_client&) = delete;
 
  private:
+  fs::path ready_;
   pid_t pid_ = -1;
 };
 
 }  // namespace
 
-// Alone in its program, so no other test process shares its name.
-TEST(single_instance, another_process_of_the_same_program_counts) {
-  ASSERT_FALSE(sleeping_copy);
-  EXPECT_FALSE(check_if_already_running()) << "the own process must not count";
-
-  testsupport::temp_dir other;
-  const std::string own_name = own_program().filename().string();
-
-  // The same file name in another folder counts as running.
-  const fs::path same_name = other.path() / own_name;
-  fs::copy_file(own_program(), same_name);
+TEST(single_instance, a_second_client_on_the_same_settings_is_refused_one_on_its_own_runs) {
+  ASSERT_FALSE(copy_of_a_client);
+  testsupport::temp_dir first;
+  testsupport::temp_dir second;
   {
-    running_copy copy(same_name);
-    EXPECT_TRUE(check_if_already_running());
+    running_client client(first.path());
+    EXPECT_EQ(client_on(first.path()), refused);
+    EXPECT_EQ(client_on(second.path()), runs);
   }
-  EXPECT_FALSE(check_if_already_running());
+  // Killed, it no longer holds the folder.
+  EXPECT_EQ(client_on(first.path()), runs);
+}
 
-  // Another name, or one that differs only in case, does not.
-  std::string upper = own_name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const std::string& name : {std::string("another_program"), upper}) {
-    const fs::path renamed = other.path() / name;
-    fs::copy_file(own_program(), renamed);
-    running_copy copy(renamed);
-    EXPECT_FALSE(check_if_already_running()) << name;
-  }
+// The process that asked keeps its folder for its whole run; asking again
+// does not refuse it.
+TEST(single_instance, the_client_keeps_its_folder_while_it_runs) {
+  testsupport::temp_dir settings;
+  setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
+  EXPECT_FALSE(check_if_already_running());
+  EXPECT_FALSE(check_if_already_running());
+  EXPECT_EQ(client_on(settings.path()), refused);
 }
