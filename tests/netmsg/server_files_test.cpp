@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/speech/miscellaneous.h"
@@ -106,6 +109,24 @@ TEST_F(server_files, OnlyWebLinksAreOpened) {
   EXPECT_TRUE(speech_.lines().empty());
   EXPECT_TRUE(is_web_link("HTTPS://example.org/a?b=c"));
   EXPECT_TRUE(is_web_link("http://127.0.0.1:8080/x"));
+
+  // A good link reaches the desktop's opener, here a stand-in first on the
+  // search path that notes what it was given.
+  testsupport::temp_dir bin("kalvora-opener");
+  const fs::path noted = bin / "opened.txt";
+  testsupport::write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + noted.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
+  apply("openlink https://example.org/a?b=c");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(noted) || testsupport::read_file(noted).empty()) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(fs::exists(noted) ? testsupport::read_file(noted) : "", "https://example.org/a?b=c\n");
+  EXPECT_TRUE(speech_.wait_for("Opening the browse with https://example.org/a?b=c"));
 }
 
 TEST_F(server_files, ClipRemovesOnlyTheLeadingKeyword) {
@@ -136,24 +157,38 @@ TEST_F(server_files, ExitingShowsTheNoticeThenLeavesForTheAccountScreen) {
 
 TEST_F(server_files, AccountLoginPumpsThenLogsInWithTheMessagesOwnFields) {
   connect();
-  int pumped = 0;
-  bool saved = false, reset = false;
-  g.netloop = [&](bool, bool) {
-    if (++pumped == 1) {
-      g.e = network_event{event_receive, 0, 1, "mapname elsewhere"};
-      netloop(false, false);
+  // The server answers the "close" with a message that the pumps must
+  // apply; every pump is the real one, counted on its way.
+  server_.on_receive([](testsupport::scripted_server& server, const testsupport::received_packet& packet) {
+    if (packet.channel == 0 && packet.data == "close") server.send(0, "mapname elsewhere");
+  });
+  g.mapname = "main";
+  int pumped = 0, polls_only = 0;
+  g.netloop = [&](bool events, bool request) {
+    ++pumped;
+    if (!events && request) ++polls_only;
+    netloop(events, request);
+    // The answer is awaited on the first pump (real pumps too), so that a
+    // loaded machine does not let the 5000 pass before it arrives.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pumped == 1 && g.mapname != "elsewhere" && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      netloop(events, request);
     }
   };
+  bool saved = false, reset = false;
   g.writeprefs = [&] { saved = pumped == 5000; };
   g.reset = [&](bool) { reset = saved; };
   EXPECT_THROW(apply("accountlogin anna s3cret anna@example.org"), unwind_to_login);
   EXPECT_EQ(pumped, 5000);
+  EXPECT_EQ(polls_only, 5000);  // no window events, the network polled
+  EXPECT_EQ(g.mapname, "elsewhere");
   EXPECT_TRUE(saved);
   EXPECT_TRUE(reset);
   EXPECT_EQ(g.name, "anna");
   EXPECT_EQ(g.password, "s3cret");
   EXPECT_EQ(g.savemail, "anna@example.org");
-  EXPECT_EQ(requests_so_far(), std::vector<std::string>{"close"});
+  EXPECT_EQ(reliable_requests_so_far(), std::vector<std::string>{"close"});
   for (const auto& line : speech_.lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos);
 }
 
