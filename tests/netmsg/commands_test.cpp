@@ -84,9 +84,9 @@ TEST_F(commands_test, PlayRangeSpreadsTheSoundOverItsBox) {
     double right, forward, upper;  // the box beyond the lower corner
   };
   const std::vector<row> rows = {
-      {"playrange shot.ogg 1 5 2 6 0 3", 4, 4, 3},
+      {"playrange shot.ogg 1 5 2 8 0 3", 4, 6, 3},
       // A box that does not read leaves the sound a point at its corner.
-      {"playrange shot.ogg 1 east 2 6 0 3", 0, 0, 0},
+      {"playrange shot.ogg 1 east 2 8 0 3", 0, 0, 0},
   };
   for (const row& r : rows) {
     g.p.destroy_all();
