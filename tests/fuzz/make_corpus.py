@@ -8,11 +8,15 @@ alone and the first half of its fields); then messages of the whole
 channels (chat, misc text, positional sounds, inventory records, other
 players' positions), voice frames, and a few runs of several messages.
 Run it from anywhere; it replaces tests/fuzz/corpus/ and tests/fuzz/netmsg.dict.
+With --check it changes nothing and fails (naming them) when a keyword of
+the table is missing from the dictionary or starts no message of the
+corpus: a new handler is fuzzed from the day it lands.
 """
 import hashlib
 import pathlib
 import re
 import shutil
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 HERE = ROOT / "tests" / "fuzz"
@@ -117,12 +121,48 @@ def truncations(text):
     return cut
 
 
-def main():
+def dispatch_keywords():
+    """The keywords of the table's rows, and those of channel 4."""
     table = (ROOT / "game/netmsg/dispatch_table.cpp").read_text()
+    # Rows still empty stand in comments; they have no handler to fuzz.
+    table = "\n".join(line for line in table.splitlines() if not line.lstrip().startswith("//"))
     rows = re.findall(r'\{"([a-z_0-9]+)", \d+, [a-z_0-9]+', table)
     map_start = table.index("t.map_edit = {")
     map_end = table.index("};", map_start)
     map_keywords = set(re.findall(r'\{"([a-z_0-9]+)"', table[map_start:map_end]))
+    return rows, map_keywords
+
+
+def check():
+    rows, map_keywords = dispatch_keywords()
+    if len(set(rows)) < 100:
+        print(f"only {len(set(rows))} keywords read from the dispatch table: its layout changed")
+        return 1
+    words = set(re.findall(r'^"(.*)"$', (HERE / "netmsg.dict").read_text(), re.M))
+    starts = set()
+    for seed in (HERE / "corpus").iterdir():
+        for message in seed.read_bytes().split(SEP):
+            if len(message) > 1:
+                keyword = message[1:].split(b" ")[0].decode("utf-8", "replace")
+                starts.add((message[0], keyword))
+    missing = []
+    for keyword in sorted(set(rows)):
+        channel = 4 if keyword in map_keywords else 0
+        if keyword not in words:
+            missing.append(f"{keyword}: not in netmsg.dict")
+        if (SELECT[channel], keyword) not in starts:
+            missing.append(f"{keyword}: no message of the corpus on channel {channel} starts with it")
+    for line in missing:
+        print(line)
+    if missing:
+        print("run tests/fuzz/make_corpus.py to write the corpus and the dictionary again")
+        return 1
+    print(f"{len(set(rows))} keywords, each in the dictionary and the corpus")
+    return 0
+
+
+def main():
+    rows, map_keywords = dispatch_keywords()
 
     literals = []
     for source in sorted((ROOT / "tests").rglob("*.cpp")):
@@ -192,4 +232,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(check() if sys.argv[1:] == ["--check"] else main())

@@ -84,6 +84,20 @@ TEST_F(keys_test, SpectatingWalksThePlayerList) {
        "C",
        SDLK_RIGHT,
        {"matchwatch C"}},
+      // The own name on the partner map: passed over going left, asked for
+      // going right.
+      {"own name on the partner map passed over (left)",
+       "helicopter",
+       {{"me", "massacre_in_the_city", true}, {"C", "helicopter", true}},
+       "C",
+       SDLK_LEFT,
+       {}},
+      {"own name on the partner map asked for (right)",
+       "massacre_in_the_city",
+       {{"C", "massacre_in_the_city", true}, {"me", "helicopter", true}},
+       "C",
+       SDLK_RIGHT,
+       {"matchwatch me"}},
   };
   for (const auto& c : cases) {
     g.mapname = c.mapname;

@@ -95,14 +95,15 @@ TEST_F(housekeeping_test, ArrivalEndsTracking) {
 TEST_F(housekeeping_test, WhereIsReport) {
   g.me = vector(10, 10, 0.5);
   g.facing = 0;
-  const std::string towards = calculate_x_y_string(calculate_x_y_angle(10, 10, 13, 14, 0));
   struct row {
     double x, y, z;
     std::string spoken;
   };
+  // (13, 14) lies 37 degrees right of north: ahead and to the right; the
+  // distance in whole tiles, cut (5.2 and 5.02 both give 5).
   const std::vector<row> rows = {
-      {13, 14, 2, "above,  " + towards + " (5 tiles away) at 13, 14, 2"},
-      {13.4, 13.5, 0, "below,  " + towards + " (5 tiles away) at 13, 14, 0"},
+      {13, 14, 2, "above,  ahead and to the right (5 tiles away) at 13, 14, 2"},
+      {13.4, 13.5, 0, "below,  ahead and to the right (5 tiles away) at 13, 14, 0"},
       {-1, 5, 3, "you are not tracking anything"},
       {5, -1.4, 3, "you are not tracking anything"},
   };
@@ -111,14 +112,20 @@ TEST_F(housekeeping_test, WhereIsReport) {
     tell_where(r.x, r.y, r.z);
     EXPECT_EQ(speech_.lines(), std::vector<std::string>{r.spoken}) << r.x << "," << r.y;
   }
-  // At the player's own height the text starts with the single blank.
+  // Facing east, the same point is ahead and to the left.
+  g.facing = 90;
+  speech_.clear();
+  tell_where(13, 14, 2);
+  EXPECT_EQ(speech_.lines(),
+            std::vector<std::string>{"above,  ahead and to the left (5 tiles away) at 13, 14, 2"});
+  // At the player's own height the text starts with the single blank;
+  // (-2, 13) from the origin is 9 degrees left of north: straight ahead,
+  // 13.15 tiles away.
   g.me = vector(0, 0, 2);
+  g.facing = 0;
   speech_.clear();
   tell_where(-1.5, 12.9, 2);
-  const std::string dir = calculate_x_y_string(calculate_x_y_angle(0, 0, -2, 13, 0));
-  const int tiles = static_cast<int>(get_3d_distance(0, 0, 2, -2, 13, 2));
-  EXPECT_EQ(speech_.lines(), std::vector<std::string>{" " + dir + " (" + std::to_string(tiles) +
-                                                      " tiles away) at -2, 13, 2"});
+  EXPECT_EQ(speech_.lines(), std::vector<std::string>{" straight ahead (13 tiles away) at -2, 13, 2"});
   speech_.clear();
   tell_where(3, 3, 3, false);
   EXPECT_TRUE(speech_.lines().empty());

@@ -65,6 +65,16 @@ std::vector<testsupport::received_packet> match_test::packets_so_far() {
   return packets;
 }
 
+std::vector<std::string> match_test::reliable_requests_so_far() {
+  std::vector<std::string> texts;
+  for (const auto& packet : packets_so_far()) {
+    if (packet.channel != 0) continue;
+    EXPECT_TRUE(packet.reliable) << "sent unreliably: " << packet.data;
+    texts.push_back(packet.data);
+  }
+  return texts;
+}
+
 std::vector<std::string> match_test::requests_so_far() {
   std::vector<std::string> texts;
   for (const auto& packet : packets_so_far()) {

@@ -23,6 +23,9 @@ class match_test : public ::testing::Test {
   // Channel-0 texts the server received, up to (not including) a marker
   // request sent now: everything the client sent before this call.
   std::vector<std::string> requests_so_far();
+  // The same, failing the test for each one that went unreliably: the
+  // server may drop those.
+  std::vector<std::string> reliable_requests_so_far();
   // The same as packets, on every channel, reliable or not.
   std::vector<testsupport::received_packet> packets_so_far();
   static const std::string match_token;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +49,8 @@ class translation_test : public menus_test {
 TEST_F(translation_test, ChoosersStoreAndSaveEachChoice) {
   web_.serve("/languages", languages_json, 200, "application/json");
   const std::vector<std::string> offered = google_get_translation_languages();
-  if (offered.size() != 3) GTEST_SKIP() << "the translation module does not read the service's languages yet";
+  // A module that cannot read the list fails here, never skips.
+  ASSERT_EQ(offered, (std::vector<std::string>{"English", "German", "French"}));
   struct row {
     std::string what;
     std::function<void()> chooser;
@@ -115,7 +117,7 @@ TEST_F(translation_test, PrivateMessagesAreTranslatedOnTheirThread) {
   EXPECT_TRUE(speech_.wait_for("No language selected for translation"));
 
   web_.serve("/translate", R"({"translatedText":"hallo"})", 200, "application/json");
-  if (!google_translate("en", "de", "hello")) GTEST_SKIP() << "the translation module does not reach the service yet";
+  ASSERT_EQ(google_translate("en", "de", "hello"), std::optional<std::string>("hallo"));
   std::thread(send_private_message, "hello", "bob").join();
   EXPECT_TRUE(server_.wait_for(1, "/pm bob hallo").has_value());
   EXPECT_TRUE(sent().empty());

@@ -40,10 +40,21 @@ TEST_F(frame_work, ParachuteComesInLouderOnlyOverTheLastTwentyTiles) {
     idle_call();
     EXPECT_FLOAT_EQ(float(gm.parachute_sound->handle->volume), r.volume) << "height " << r.z;
   }
-  // A parachute flag without its sound changes nothing and breaks nothing.
-  gm.parachute_sound.reset();
+  // The sound without the parachute flag is left alone.
+  g.parachute = false;
+  gm.parachute_sound->handle->volume = -50;
   g.me.z = 7;
   idle_call();
+  EXPECT_FLOAT_EQ(float(gm.parachute_sound->handle->volume), -50);
+  // A parachute flag without its sound changes nothing and breaks nothing:
+  // no sound is started and the one no longer held is not touched.
+  const pool_item let_go = gm.parachute_sound;
+  g.parachute = true;
+  gm.parachute_sound.reset();
+  idle_call();
+  EXPECT_FALSE(gm.parachute_sound);
+  EXPECT_FLOAT_EQ(float(let_go->handle->volume), -50);
+  EXPECT_EQ(sounds(), std::vector<std::string>{"parachuteloop.ogg"});
 }
 
 TEST_F(frame_work, FreeFallLoopFollowsTheFall) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/speech/miscellaneous.h"
@@ -20,6 +22,7 @@
 #include "tests/match/match_fixture.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -133,6 +136,24 @@ TEST_F(server_files, OnlyWebLinksAreOpened) {
   EXPECT_TRUE(is_web_link("HTTPS://example.org/a?b=c"));
   EXPECT_TRUE(is_web_link("http://127.0.0.1:8080/x"));
   EXPECT_TRUE(is_web_link("https://b\u00FCcher.example/\u00E9t\u00E9?q=\u65E5\u672C"));
+
+  // A good link reaches the desktop's opener, here a stand-in first on the
+  // search path that notes what it was given.
+  testsupport::temp_dir bin("kalvora-opener");
+  const fs::path noted = bin / "opened.txt";
+  testsupport::write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + noted.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
+  apply("openlink https://example.org/a?b=c");
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (!fs::exists(noted) || testsupport::read_file(noted).empty()) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(fs::exists(noted) ? testsupport::read_file(noted) : "", "https://example.org/a?b=c\n");
+  EXPECT_TRUE(speech_.wait_for("Opening the browse with https://example.org/a?b=c"));
 }
 
 TEST_F(server_files, ClipRemovesOnlyTheLeadingKeyword) {
@@ -163,18 +184,32 @@ TEST_F(server_files, ExitingShowsTheNoticeThenLeavesForTheAccountScreen) {
 
 TEST_F(server_files, AccountLoginPumpsThenLogsInWithTheMessagesOwnFields) {
   connect();
-  int pumped = 0;
-  bool saved = false, reset = false;
-  g.netloop = [&](bool, bool) {
-    if (++pumped == 1) {
-      g.e = network_event{event_receive, 0, 1, "mapname elsewhere"};
-      netloop(false, false);
+  // The server answers the "close" with a message that the pumps must
+  // apply; every pump is the real one, counted on its way.
+  server_.on_receive([](testsupport::scripted_server& server, const testsupport::received_packet& packet) {
+    if (packet.channel == 0 && packet.data == "close") server.send(0, "mapname elsewhere");
+  });
+  g.mapname = "main";
+  int pumped = 0, polls_only = 0;
+  g.netloop = [&](bool events, bool request) {
+    ++pumped;
+    if (!events && request) ++polls_only;
+    netloop(events, request);
+    // The answer is awaited on the first pump (real pumps too), so that a
+    // loaded machine does not let the 5000 pass before it arrives.
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (pumped == 1 && g.mapname != "elsewhere" && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      netloop(events, request);
     }
   };
+  bool saved = false, reset = false;
   g.writeprefs = [&] { saved = pumped == 5000; };
   g.reset = [&](bool) { reset = saved; };
   EXPECT_THROW(apply("accountlogin anna s3cret anna@example.org"), unwind_to_login);
   EXPECT_EQ(pumped, 5000);
+  EXPECT_EQ(polls_only, 5000);  // no window events, the network polled
+  EXPECT_EQ(g.mapname, "elsewhere");
   EXPECT_TRUE(saved);
   EXPECT_TRUE(reset);
   EXPECT_EQ(g.name, "anna");
@@ -182,10 +217,7 @@ TEST_F(server_files, AccountLoginPumpsThenLogsInWithTheMessagesOwnFields) {
   EXPECT_EQ(g.savemail, "anna@example.org");
   // The connection is left before the new login.
   EXPECT_TRUE(server_.wait_disconnected());
-  std::vector<std::string> requests;
-  for (const auto& packet : server_.packets())
-    if (packet.channel == 0) requests.push_back(packet.data);
-  EXPECT_EQ(requests, std::vector<std::string>{"close"});
+  EXPECT_EQ(reliable_requests_so_far(), std::vector<std::string>{"close"});
   for (const auto& line : speech_.lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos);
 }
 

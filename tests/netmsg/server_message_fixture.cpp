@@ -17,7 +17,8 @@ const std::vector<std::string> server_messages::pack_names = {
     "zombiegrowl.ogg", "welcome.ogg", "welcome_back.ogg", "beep.ogg", "jump1.ogg", "jump2.ogg",
     "jump3.ogg", "jump4.ogg", "land.ogg", "fall.ogg", "grassland.ogg", "grassfall.ogg",
     "fallingwithoutparachute.ogg", "parachuteloop.ogg", "grassstep1.ogg", "grassstep2.ogg",
-    "grassstep3.ogg", "grassstep4.ogg", "grassstep5.ogg"};
+    "grassstep3.ogg", "grassstep4.ogg", "grassstep5.ogg", "misc128.ogg", "misc193.ogg", "misc240.ogg",
+    "misc154.ogg", "molotofburning.ogg", "birds.ogg"};
 
 server_messages::server_messages() {
   soundtest::make_open_pack(dir_.path(), pack_names, 5.0);

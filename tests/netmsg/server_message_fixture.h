@@ -27,8 +27,9 @@ class server_messages : public match_test {
   static void receive(int channel, const std::string& message);
   // The same for a whole channel-0 message.
   static void command(const std::string& message) { receive(0, message); }
-  // The texts the client sent on channel 0 since the last call.
-  std::vector<std::string> requests() { return requests_so_far(); }
+  // The texts the client sent on channel 0 since the last call; a request
+  // of a server message always goes reliably.
+  std::vector<std::string> requests() { return reliable_requests_so_far(); }
   // The items of a message buffer.
   static std::vector<std::string> buffer(const std::string& name);
   // The file names of the sounds in g.p, in the order they started.

@@ -85,7 +85,7 @@ TEST_F(state_messages, DrawsAppendSpeakAndConfirm) {
   EXPECT_EQ(g.w, 2);
   EXPECT_EQ(g.weapons2, (std::vector<std::string>{"fists", "rifle"}));
   EXPECT_EQ(g.w2, 1);
-  EXPECT_EQ(requests_so_far(),
+  EXPECT_EQ(reliable_requests_so_far(),
             (std::vector<std::string>{"draw pistol", "draw pistol", "drawsilent knife", "draw2 rifle"}));
   const auto said = speech_.lines();
   EXPECT_EQ(std::count(said.begin(), said.end(), "pistol"), 2);
@@ -120,7 +120,7 @@ TEST_F(state_messages, AReloadSlowsWalkingOnceAndOnlyUntilItEnds) {
 TEST_F(state_messages, PingIsAnsweredWithItsFirstField) {
   apply("ping 42 7");
   apply("ping");  // too short: spoken
-  EXPECT_EQ(requests_so_far(), std::vector<std::string>{"pingr 42"});
+  EXPECT_EQ(reliable_requests_so_far(), std::vector<std::string>{"pingr 42"});
   EXPECT_TRUE(speech_.wait_for("ping"));
 }
 
@@ -149,7 +149,13 @@ TEST_F(state_messages, FlagsAndValues) {
       {"cannotexit 5", [] { return g.cannotexit && g.cannotexittime == 60000; }},
       {"motorvolume -40", [] { return float(g.wind.volume) == -40; }},
       {"motorvolume", [] { return float(g.wind.volume) == -40; }},
-      {"flashvolume loud", [] { return float(g.flash.volume) != 1; }},
+      {"flashvolume -30", [] { return float(g.flash.volume) == -30; }},
+      // A word or no field: nothing changes, nothing fails.
+      {"flashvolume loud", [] { return float(g.flash.volume) == -30; }},
+      {"flashvolume", [] { return float(g.flash.volume) == -30; }},
+      // Beyond the scale the sound's volume stops at its end.
+      {"flashvolume 50", [] { return float(g.flash.volume) == 0; }},
+      {"flashvolume -250", [] { return float(g.flash.volume) == -100; }},
       {"noweaponauto", [] { return !g.weaponauto; }},
       {"near", [] { return g.near2; }},
       {"died", [] { return g.died; }},
@@ -201,7 +207,7 @@ TEST_F(state_messages, SittingIsConfirmed) {
   EXPECT_TRUE(g.sitting);
   apply("sitstop");
   EXPECT_FALSE(g.sitting);
-  EXPECT_EQ(requests_so_far(), (std::vector<std::string>{"sitstart", "sitstop"}));
+  EXPECT_EQ(reliable_requests_so_far(), (std::vector<std::string>{"sitstart", "sitstop"}));
 }
 
 TEST_F(state_messages, RainStopsForGood) {
@@ -267,8 +273,10 @@ TEST_F(state_messages, EchoesGoBackOnTheirChannels) {
   apply("echo spawn_player 1 2 3");
   apply("echocommand /who echo ");
   apply("echo");
-  EXPECT_TRUE(server_.wait_for(1, "/who echo ").has_value());
-  EXPECT_EQ(requests_so_far(), (std::vector<std::string>{"spawn_player 1 2 3", "echo"}));
+  const auto echoed = server_.wait_for(1, "/who echo ");
+  ASSERT_TRUE(echoed.has_value());
+  EXPECT_TRUE(echoed->reliable);
+  EXPECT_EQ(reliable_requests_so_far(), (std::vector<std::string>{"spawn_player 1 2 3", "echo"}));
 }
 
 TEST_F(state_messages, TrackingRoundsHalfToEvenAndReadsThePointWhole) {
@@ -331,7 +339,7 @@ TEST_F(state_messages, ServerPromptsAskThenAnswerWithTheirPrefix) {
   testsupport::push_text("red car");
   testsupport::push_key(SDLK_RETURN);
   apply("input +=10+=1-1+=10+=1-1+=1carname+=1Name your car+=1extra");
-  EXPECT_EQ(requests_so_far(), std::vector<std::string>{"carname red car"});
+  EXPECT_EQ(reliable_requests_so_far(), std::vector<std::string>{"carname red car"});
   EXPECT_TRUE(speech_.wait_for("Name your car"));
 }
 

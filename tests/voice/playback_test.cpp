@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
+#include "game/netmsg/player_voice.h"
+#include "game/startup/match_reset.h"
 #include "game/voice/batch_playback.h"
 #include "game/voice/reception.h"
 #include "game/voice/voice_stream.h"
+#include "game/world/players.h"
 #include "globals/globals.h"
 #include "tests/voice/voice_fixture.h"
 
@@ -169,11 +174,68 @@ TEST_F(playback, LeavingStopsThePlaybackThreadsAtOnce) {
   EXPECT_FALSE(ann->voice_thread2.joinable());
 }
 
-// Players join, talk on both streams, leave one by one and are reset all
-// at once, while their threads play: nothing crashes, leaks or hangs.
+// A player added as the server messages add one has a thread for each
+// stream: community frames are played from the community stream.
+TEST_F(playback, AnAddedPlayersStreamsArePlayedEachByItsThread) {
+  spawn_player(0, 0, 0, "main", "ann", 48000);
+  auto ann = g.players.back();
+  setup_player_voice(ann);
+  relay("ann", 20, true);
+  ASSERT_TRUE(wait_until([&] { return queued2(*ann).empty() && playing(community_stream(*ann)); }, 30000));
+  EXPECT_TRUE(ann->alplayed2);
+  EXPECT_FALSE(ann->alplayed);
+  EXPECT_EQ(buffer_bytes(community_stream(*ann)), 20 * 1920);
+  relay("ann", 20);
+  ASSERT_TRUE(wait_until([&] { return queued(*ann).empty() && playing(chat_stream(*ann)); }, 30000));
+  EXPECT_TRUE(ann->alplayed);
+}
+
+namespace {
+
+// Threads of this process, as the system lists them.
+int live_threads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Live OpenAL sources and buffers, counted by asking each name in use:
+// names are small numbers handed out from 1.
+std::pair<int, int> live_sources_and_buffers() {
+  std::pair<int, int> n{0, 0};
+  for (ALuint id = 1; id <= 4096; ++id) {
+    n.first += al.alIsSource(id) ? 1 : 0;
+    n.second += al.alIsBuffer(id) ? 1 : 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Players join as the server messages add them, talk on both streams,
+// leave one by one and are reset all at once, while their threads play:
+// afterwards the process has the threads and the OpenAL objects it had
+// before, and nothing crashed or hung.
 TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
+  const int threads_before = live_threads();
+  const auto objects_before = live_sources_and_buffers();
+  const auto back_to_start = [&] {
+    // A joined thread may leave the system's list a moment later.
+    EXPECT_TRUE(wait_until([&] { return live_threads() == threads_before; }, 30000))
+        << live_threads() << " threads, " << threads_before << " at the start";
+    EXPECT_EQ(live_sources_and_buffers(), objects_before);
+  };
   for (int cycle = 0; cycle < 200; ++cycle) {
-    for (const char* name : {"ann", "bob", "cid"}) join(name);
+    for (const char* name : {"ann", "bob", "cid"}) {
+      spawn_player(0, 0, 0, "main", name, 48000);
+      setup_player_voice(g.players.back());
+    }
+    if (cycle == 0) {
+      // Two threads and two sources and buffers per player.
+      EXPECT_EQ(live_threads(), threads_before + 6);
+      EXPECT_EQ(live_sources_and_buffers(),
+                std::make_pair(objects_before.first + 6, objects_before.second + 6));
+    }
     for (int burst = 0; burst < 3; ++burst) {
       for (const char* name : {"ann", "bob", "cid"}) {
         relay(name, 8);
@@ -182,14 +244,15 @@ TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
       render(480);
     }
     // One leaves...
-    remove_player(g.players[1]);
-    g.players.erase(g.players.begin() + 1);
+    ::remove_player("bob");
     relay("bob", 25);  // gone: nobody's queue
     relay("ann", 25);
     render(480);
     // ... then the match is reset.
-    for (auto& p : g.players) remove_player(p);
-    g.players.clear();
+    reset(false);
+    ASSERT_TRUE(g.players.empty());
+    if (cycle == 0) back_to_start();
   }
   render(4800);
+  back_to_start();
 }

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/audio.h"
 #include "game/controls/kalvoraloop.h"
 #include "game/startup/voice_setup.h"
 #include "game/voice/capture.h"
 #include "globals/globals.h"
 #include "tests/match/match_fixture.h"
+#include "tests/sound/sound_helpers.h"
+#include "tests/support/temp_dirs.h"
 #include "tests/voice/voice_fixture.h"
 
 using namespace voicetest;
@@ -24,6 +27,10 @@ const std::string no_microphone =
 class voice_keys : public match_test {
  protected:
   voice_keys() : microphone_(tone(48000 * 30)) {
+    // The switches' sounds, long enough to stay in the pool until asked.
+    open_audio();
+    soundtest::make_open_pack(sounds_dir_.path(),
+                              {"voice_on.ogg", "voice_off.ogg", "voice_active.ogg", "voice_disable.ogg"}, 5.0);
     g.recording = g.recording2 = false;
     g.push = g.push2 = 0;
     g.voicechat = g.voicechat2 = 1;
@@ -38,6 +45,7 @@ class voice_keys : public match_test {
     set_voice_encoder_rate();
   }
   ~voice_keys() override {
+    g.p.destroy_all();
     g.recording = g.recording2 = false;
     end_capture();
     if (voice.pstream) Pa_CloseStream(voice.pstream);
@@ -50,6 +58,15 @@ class voice_keys : public match_test {
     return frames_gone_on_ > before;
   }
 
+  // The sounds played since the last call, in order.
+  static std::vector<std::string> played() {
+    std::vector<std::string> names;
+    for (const auto& item : g.p.items) names.push_back(item->filename);
+    g.p.destroy_all();
+    return names;
+  }
+
+  testsupport::temp_dir sounds_dir_;
   file_microphone microphone_;
   int frames_gone_on_ = 0;
   int saves_ = 0;
@@ -69,6 +86,7 @@ TEST_F(voice_keys, TogglingEachChannel) {
   EXPECT_FALSE(g.recording);
   EXPECT_EQ(requests_so_far(), (std::vector<std::string>{"voiceon", "voiceoff"}));
   EXPECT_EQ(speech_.lines(), (std::vector<std::string>{"Microphone activated", "Microphone disabled"}));
+  EXPECT_EQ(played(), (std::vector<std::string>{"voice_on.ogg", "voice_off.ogg"}));
 
   // Community voice, for a member of a community; V does nothing meanwhile.
   speech_.clear();
@@ -84,6 +102,7 @@ TEST_F(voice_keys, TogglingEachChannel) {
   EXPECT_EQ(requests_so_far(), (std::vector<std::string>{"voiceon2", "voiceoff2"}));
   EXPECT_EQ(speech_.lines(),
             (std::vector<std::string>{"community microphone activated", "community Microphone disabled"}));
+  EXPECT_EQ(played(), (std::vector<std::string>{"voice_on.ogg", "voice_off.ogg"}));
 }
 
 TEST_F(voice_keys, PushToTalk) {
@@ -103,6 +122,7 @@ TEST_F(voice_keys, PushToTalk) {
   EXPECT_FALSE(g.recording);
   EXPECT_EQ(requests_so_far(), (std::vector<std::string>{"voiceon", "voiceoff"}));
   EXPECT_TRUE(speech_.lines().empty());
+  EXPECT_EQ(played(), (std::vector<std::string>{"voice_on.ogg", "voice_off.ogg"}));
 }
 
 // Held keys that cannot switch on answer the press once and let the game go
@@ -180,6 +200,7 @@ TEST_F(voice_keys, ModeSwitchAndTalkingRequests) {
   EXPECT_EQ(g.push, 0);
   EXPECT_EQ(saves_, 2);
   EXPECT_EQ(speech_.lines(), (std::vector<std::string>{"push to talk on", "Push to talk off"}));
+  EXPECT_EQ(played(), (std::vector<std::string>{"voice_active.ogg", "voice_disable.ogg"}));
   // Outside a community, Shift+B only refuses.
   speech_.clear();
   push_key(SDLK_b);
