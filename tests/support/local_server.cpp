@@ -61,11 +61,11 @@ std::string inventory_text(int pistols, int bandages) {
 }
 
 // The shop: its first menu, each offer's own menu under it, and what a
-// purchase says. Menu texts put [SPCE] for the blanks of a title.
+// purchase says. A title puts [SPCE] for its blanks; entries keep theirs.
 const char* const shop_menu = "launchmenu Practice[SPCE]shop shop Pistol<pistol<true\tBandage<bandage<true";
 const std::map<std::string, std::string> shop_offers = {
-    {"pistol", "launchmenu Pistol buy Buy[SPCE]a[SPCE]pistol<pistol<true\tBack<back<true"},
-    {"bandage", "launchmenu Bandage buy Buy[SPCE]a[SPCE]bandage<bandage<true\tBack<back<true"},
+    {"pistol", "launchmenu Pistol buy Buy a pistol<pistol<true\tBack<back<true"},
+    {"bandage", "launchmenu Bandage buy Buy a bandage<bandage<true\tBack<back<true"},
 };
 const char* const friends_menu = "launchmenu Friends friendpmchoose Rook, online in the practice match<Rook<true";
 
@@ -299,9 +299,8 @@ void local_server::bot_turn() {
     bot_y_ = round.front().y;
     game_.send(commands_channel, "online " + position_text(bot_x_, bot_y_, 0) + tail + " 48000");
   } else if (move == chat_move) {
-    static int said = 0;
     const std::vector<std::string>& lines = practice::bot_chat_lines();
-    game_.send(chat_channel, "chat " + lines[static_cast<std::size_t>(said++) % lines.size()]);
+    game_.send(chat_channel, "chat " + lines[bot_lines_said_++ % lines.size()]);
   } else if (move == voice_move) {
     for (const std::string& frame : practice::voice_tone_frames(voice_frames))
       game_.send(voice_channel, bot_name() + " " + frame, false);

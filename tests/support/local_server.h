@@ -77,6 +77,7 @@ class local_server {
   clock::time_point bot_due_;
   int bot_x_ = 0, bot_y_ = 0;
   bool bot_online_ = false;
+  std::size_t bot_lines_said_ = 0;  // its chat lines, in turn from the first
   bool stop_ = false;
   std::function<void(const std::string&)> report_;
   std::thread session_;

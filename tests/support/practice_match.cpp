@@ -45,7 +45,7 @@ const std::vector<step>& bot_round() {
 const std::vector<std::string>& bot_chat_lines() {
   static const std::vector<std::string> lines = {
       "Rook: hello there, I am Rook. Shoot at me whenever you like.",
-      "Rook: the door to the courtyard is just north of the start.",
+      "Rook: the door to the courtyard is just north of the start; Shift and Enter open it.",
       "Rook: mind the hole in the gravel pit.",
   };
   return lines;
