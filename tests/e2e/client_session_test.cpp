@@ -157,12 +157,18 @@ class client_session : public testing::Test {
     return testing::AssertionFailure() << "never heard \"" << start << "\"";
   }
 
-  // Presses a key in the game window. The window is looked up each time:
+  // Gives the game window the keyboard. The window is looked up each time:
   // its first drawing may replace it with a new one.
-  testing::AssertionResult press(const std::string& key) {
+  testing::AssertionResult focus_game_window() {
     const std::string window = e2e::find_window(display.name(), game_window_title, limit);
     if (window.empty()) return testing::AssertionFailure() << "no game window (" << client->how_it_ended() << ")";
     if (!e2e::focus_window(display.name(), window)) return testing::AssertionFailure() << "the game window takes no focus";
+    return testing::AssertionSuccess();
+  }
+
+  // Presses a key in the game window.
+  testing::AssertionResult press(const std::string& key) {
+    if (auto focused = focus_game_window(); !focused) return focused;
     if (e2e::press_key(display.name(), key)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "xdotool could not press " << key;
   }
@@ -190,18 +196,14 @@ class client_session : public testing::Test {
   // A key held down over several frames, for what asks whether a key is
   // down rather than whether it was pressed.
   testing::AssertionResult hold(const std::string& key, milliseconds how_long) {
-    const std::string window = e2e::find_window(display.name(), game_window_title, limit);
-    if (window.empty()) return testing::AssertionFailure() << "no game window (" << client->how_it_ended() << ")";
-    if (!e2e::focus_window(display.name(), window)) return testing::AssertionFailure() << "the game window takes no focus";
+    if (auto focused = focus_game_window(); !focused) return focused;
     if (e2e::hold_key(display.name(), key, how_long)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "xdotool could not hold " << key;
   }
 
   // A key pressed with Shift held.
   testing::AssertionResult press_with_shift(const std::string& key) {
-    const std::string window = e2e::find_window(display.name(), game_window_title, limit);
-    if (window.empty()) return testing::AssertionFailure() << "no game window (" << client->how_it_ended() << ")";
-    if (!e2e::focus_window(display.name(), window)) return testing::AssertionFailure() << "the game window takes no focus";
+    if (auto focused = focus_game_window(); !focused) return focused;
     if (e2e::press_key_with(display.name(), "Shift_L", key)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "xdotool could not press Shift+" << key;
   }
