@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/sound/quiet_probing.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
 #include "game/startup/kalvora_main.h"
@@ -32,6 +33,8 @@ namespace {
 }  // namespace
 
 int main() {
+  // Before any thread: it changes the environment.
+  keep_jack_from_starting_a_server();
   try {
     std::string error;
     if (!launcher::prepare(launcher::program_folder(), launcher::configured_libraries(), error)) fail(error);

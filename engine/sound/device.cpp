@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sound/audio.h"
+#include "engine/sound/quiet_probing.h"
 #include "engine/sound/sound_cache.h"
 
 namespace {
@@ -71,7 +72,12 @@ bool finish_open(device_state& s) {
 
 bool open_default(device_state& s) {
   s.attempted = true;
-  s.device = alcOpenDevice(nullptr);
+  {
+    // ALSA's account of each card it looks for is no news to the player;
+    // a failure is told below in one line.
+    quiet_audio_probing quiet;
+    s.device = alcOpenDevice(nullptr);
+  }
   if (!s.device) {
     std::fprintf(stderr, "audio: no sound device could be opened; the game runs without sound\n");
     return false;

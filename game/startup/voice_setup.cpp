@@ -6,12 +6,18 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "engine/sound/quiet_probing.h"
 #include "globals/globals.h"
 
 voice_capture voice;
 
 std::shared_ptr<void> start_capture_library() {
-  const PaError err = Pa_Initialize();
+  PaError err = paNoError;
+  {
+    // Its probing of every sound server and device is no news to the player.
+    quiet_audio_probing quiet;
+    err = Pa_Initialize();
+  }
   if (err != paNoError) throw std::runtime_error(std::string("audio capture: ") + Pa_GetErrorText(err));
   // The instance has no object of its own: its life is the library's.
   static int instance_tag = 0;

@@ -18,6 +18,7 @@
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/program_folder.h"
 #include "tests/support/local_server.h"
+#include "tests/support/practice_match.h"
 #include "tests/support/sound_fixture.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
@@ -117,6 +118,29 @@ class client_session : public testing::Test {
     }
     return testing::AssertionFailure() << "never said \"" << line << "\"";
   }
+  // Waits until the program has said a line that starts with `start`.
+  testing::AssertionResult spoken_starting(const std::string& start) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      for (const std::string& line : speech.lines())
+        if (line.starts_with(start)) return testing::AssertionSuccess();
+      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before saying \"" << start << "...\"";
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return testing::AssertionFailure() << "never said \"" << start << "...\"";
+  }
+
+  // One step in a direction: the key held until the server hears the
+  // player arrive at `x`, `y`.
+  testing::AssertionResult step_to(const std::string& key, int x, int y) {
+    const std::string arrived = "move_to_a " + std::to_string(x) + " " + std::to_string(y) + " 0";
+    for (int i = 0; i < 3; ++i) {
+      if (auto held = hold(key, milliseconds(150)); !held) return held;
+      if (server.game().wait_for(0, arrived, milliseconds(3000))) return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "never arrived at " << x << ", " << y;
+  }
+
   // How many lines have been spoken so far: a mark for spoken(line, from).
   std::size_t said_so_far() const { return speech.lines().size(); }
 
@@ -133,12 +157,18 @@ class client_session : public testing::Test {
     return testing::AssertionFailure() << "never heard \"" << start << "\"";
   }
 
-  // Presses a key in the game window. The window is looked up each time:
+  // Gives the game window the keyboard. The window is looked up each time:
   // its first drawing may replace it with a new one.
-  testing::AssertionResult press(const std::string& key) {
+  testing::AssertionResult focus_game_window() {
     const std::string window = e2e::find_window(display.name(), game_window_title, limit);
     if (window.empty()) return testing::AssertionFailure() << "no game window (" << client->how_it_ended() << ")";
     if (!e2e::focus_window(display.name(), window)) return testing::AssertionFailure() << "the game window takes no focus";
+    return testing::AssertionSuccess();
+  }
+
+  // Presses a key in the game window.
+  testing::AssertionResult press(const std::string& key) {
+    if (auto focused = focus_game_window(); !focused) return focused;
     if (e2e::press_key(display.name(), key)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "xdotool could not press " << key;
   }
@@ -166,11 +196,16 @@ class client_session : public testing::Test {
   // A key held down over several frames, for what asks whether a key is
   // down rather than whether it was pressed.
   testing::AssertionResult hold(const std::string& key, milliseconds how_long) {
-    const std::string window = e2e::find_window(display.name(), game_window_title, limit);
-    if (window.empty()) return testing::AssertionFailure() << "no game window (" << client->how_it_ended() << ")";
-    if (!e2e::focus_window(display.name(), window)) return testing::AssertionFailure() << "the game window takes no focus";
+    if (auto focused = focus_game_window(); !focused) return focused;
     if (e2e::hold_key(display.name(), key, how_long)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "xdotool could not hold " << key;
+  }
+
+  // A key pressed with Shift held.
+  testing::AssertionResult press_with_shift(const std::string& key) {
+    if (auto focused = focus_game_window(); !focused) return focused;
+    if (e2e::press_key_with(display.name(), "Shift_L", key)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "xdotool could not press Shift+" << key;
   }
 
   // Answers a text prompt that was just spoken: the text typed, then Enter.
@@ -391,6 +426,111 @@ TEST_F(client_session, whole_match) {
   EXPECT_TRUE(request("close"));
   ASSERT_TRUE(spoken("Account settings"));
   EXPECT_TRUE(client->running()) << client->how_it_ended();
+}
+
+// The local server's practice match, as a player meets it: the map's
+// zones, floors and door, the other player's arrival, chat and voice, the
+// ping and an information answer, the shop and its nested menu, the
+// inventory, a fall into the hole with the death menu and the respawn, and
+// leaving.
+TEST_F(client_session, local_practice_match) {
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
+  limit = match_limit;
+
+  // The map: the meadow around the start, its grass under the feet.
+  ASSERT_TRUE(press("z"));
+  ASSERT_TRUE(spoken("Current area: the meadow"));
+  ASSERT_TRUE(step_to("Up", 10, 11));
+  EXPECT_TRUE(heard("play grassstep"));
+  ASSERT_TRUE(step_to("Up", 10, 12));
+  ASSERT_TRUE(step_to("Up", 10, 13));
+  ASSERT_TRUE(step_to("Up", 10, 14));
+  // Through the door (Shift+Enter) into the courtyard, paved.
+  ASSERT_TRUE(press_with_shift("Return"));
+  EXPECT_TRUE(heard("play dooropen.ogg"));
+  EXPECT_TRUE(request("move_to_a 10 17 0"));
+  EXPECT_TRUE(heard("play doorclose.ogg"));
+  ASSERT_TRUE(spoken("the courtyard"));
+  ASSERT_TRUE(step_to("Up", 10, 18));
+  EXPECT_TRUE(heard("play concretestep"));
+
+  // The other player comes, talks and speaks.
+  ASSERT_TRUE(spoken("friend Rook came online"));
+  EXPECT_TRUE(heard("play friendcame.ogg"));
+  ASSERT_TRUE(spoken(testsupport::practice::bot_chat_lines().front()));
+  EXPECT_TRUE(heard("play chat.ogg"));
+  EXPECT_TRUE(heard("play voice Rook"));
+
+  // The ping and an information answer.
+  ASSERT_TRUE(press("F2"));
+  EXPECT_TRUE(request("ping"));
+  ASSERT_TRUE(spoken_starting("The ping took "));
+  EXPECT_TRUE(heard("play misc128.ogg"));
+  ASSERT_TRUE(press("h"));
+  ASSERT_TRUE(spoken("Health: 100 percent."));
+
+  // A chat line, echoed as everyone hears it.
+  ASSERT_TRUE(press("slash"));
+  ASSERT_TRUE(answer("Type your message here.", "hello Rook"));
+  EXPECT_TRUE(request("hello Rook", 1));
+  ASSERT_TRUE(spoken("tester: hello Rook"));
+
+  // The shop and, under it, the offer of one item; the purchase is
+  // notified and the inventory record grows.
+  ASSERT_TRUE(press("o"));
+  EXPECT_TRUE(request("gamemenu"));
+  ASSERT_TRUE(spoken("Pistol"));
+  ASSERT_TRUE(press("Return"));
+  EXPECT_TRUE(request("shop pistol"));
+  ASSERT_TRUE(spoken("Buy a pistol"));
+  ASSERT_TRUE(press("Return"));
+  EXPECT_TRUE(request("buy pistol"));
+  EXPECT_TRUE(heard("play notify.ogg"));
+
+  // The inventory: two items, the pistols first.
+  ASSERT_TRUE(press("i"));
+  ASSERT_TRUE(spoken("Inventory menu. You have 2 items."));
+  ASSERT_TRUE(spoken("pistol: You have 2."));
+  ASSERT_TRUE(press("Escape"));
+
+  // Back through the door, and south into the hole.
+  ASSERT_TRUE(step_to("Down", 10, 17));
+  ASSERT_TRUE(step_to("Down", 10, 16));
+  ASSERT_TRUE(press_with_shift("Return"));
+  EXPECT_TRUE(request("move_to_a 10 13 0"));
+  EXPECT_TRUE(heard("play dooropen2.ogg"));
+  for (int y = 12; y >= 8; --y) ASSERT_TRUE(step_to("Down", 10, y));
+  // Into the hole. The client tests the floor of the step before the last
+  // one it took, now and then: a second step in the hole makes it fall.
+  ASSERT_TRUE(hold("Down", milliseconds(150)));
+  ASSERT_TRUE(spoken("the gravel pit"));
+  if (!server.game().wait_for(0, "fall", milliseconds(3000))) {
+    ASSERT_TRUE(hold("Down", milliseconds(150)));
+  }
+  EXPECT_TRUE(request("fall"));
+  EXPECT_TRUE(heard("play fall.ogg"));
+  ASSERT_TRUE(spoken("You are dead."));
+  ASSERT_TRUE(spoken("Watch the match"));
+  ASSERT_TRUE(press("Down"));
+  ASSERT_TRUE(spoken("Go back to lobby"));
+  ASSERT_TRUE(press("Return"));
+  ASSERT_TRUE(spoken("Respawning"));
+  EXPECT_TRUE(request("regenerate2"));
+  ASSERT_TRUE(spoken("Respawned on the meadow."));
+
+  // The other player leaves (its round takes some 15 s).
+  limit = step_limit;
+  ASSERT_TRUE(spoken("Friend Rook went offline"));
+  EXPECT_TRUE(heard("play friendwent.ogg"));
+  limit = match_limit;
+
+  // Leaving.
+  ASSERT_TRUE(press("Escape"));
+  ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
+                     "cancel, press enter or the right D-pad button of the joystick to disconnect."));
+  ASSERT_TRUE(press("Return"));
+  EXPECT_TRUE(request("close"));
+  ASSERT_TRUE(spoken("Account settings"));
 }
 
 }  // namespace

@@ -310,6 +310,15 @@ bool hold_key(const std::string& display, const std::string& key, milliseconds h
   return xdotool(display, {"keyup", key}).status == 0;
 }
 
+bool press_key_with(const std::string& display, const std::string& modifier, const std::string& key) {
+  constexpr milliseconds frames{100};
+  if (xdotool(display, {"keydown", modifier}).status != 0) return false;
+  std::this_thread::sleep_for(frames);
+  const bool pressed = xdotool(display, {"key", key}).status == 0;
+  std::this_thread::sleep_for(frames);
+  return xdotool(display, {"keyup", modifier}).status == 0 && pressed;
+}
+
 bool type_text(const std::string& display, const std::string& text) {
   return xdotool(display, {"type", "--delay", "20", text}).status == 0;
 }

@@ -98,6 +98,10 @@ bool press_key(const std::string& display, const std::string& key);
 // Holds `key` down for `hold`, then lets it go: long enough for the frames
 // that ask whether a key is down, not only whether it was pressed.
 bool hold_key(const std::string& display, const std::string& key, milliseconds hold);
+// Presses `key` while `modifier` ("Shift_L", "Alt_L") is held, the
+// modifier down for frames before and after, so that a program that reads
+// the modifier's state in the frame of the key sees it down.
+bool press_key_with(const std::string& display, const std::string& modifier, const std::string& key);
 // Types `text` as key presses of its characters.
 bool type_text(const std::string& display, const std::string& text);
 

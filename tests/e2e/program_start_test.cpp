@@ -316,6 +316,8 @@ TEST(run_script, with_nothing_configured_runs_the_local_mode_and_says_so) {
   testsupport::temp_dir tree{"kalvora-checkout"};
   fs::create_directories(tree.path() / "scripts");
   fs::copy_file(fs::path(KALVORA_SOURCE_DIR) / "scripts/run", tree.path() / "scripts/run");
+  fs::create_directories(tree.path() / "docs");
+  fs::copy_file(fs::path(KALVORA_SOURCE_DIR) / "docs/keys.md", tree.path() / "docs/keys.md");
   for (const char* step : {"install-deps", "build"}) {
     testsupport::write_file(tree.path() / "scripts" / step, "#!/bin/sh\nexit 0\n");
     fs::permissions(tree.path() / "scripts" / step, fs::perms::owner_all, fs::perm_options::add);
@@ -340,5 +342,7 @@ TEST(run_script, with_nothing_configured_runs_the_local_mode_and_says_so) {
   EXPECT_NE(testsupport::read_file(output).find(
                 "scripts/run: no web site is configured (KALVORA_WEB), so the client runs in the local mode"),
             std::string::npos);
+  // The readme the client offers at the first start holds the key reference.
+  EXPECT_NE(testsupport::read_file(tree.path() / "build/local/readme.txt").find("| `F2` | the ping |"), std::string::npos);
   if (testing::Test::HasFailure()) show_on_failure("scripts/run", speech, output);
 }

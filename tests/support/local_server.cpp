@@ -1,5 +1,14 @@
 #include "tests/support/local_server.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "tests/support/client_sounds.h"
+#include "tests/support/practice_match.h"
 #include "tests/support/sound_fixture.h"
 
 namespace testsupport {
@@ -9,10 +18,22 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int commands_channel = 0;
-// Where the player stands when the match starts.
-const char* const start_position[] = {"x 10", "y 10", "z 0", "facing 0"};
-// The rest of the session, after the greeting.
-constexpr milliseconds farewell_after{3000};
+constexpr int chat_channel = 1;
+constexpr int positional_sound_channel = 3;
+constexpr int voice_channel = 5;
+constexpr int inventory_channel = 19;
+constexpr int player_update_channel = 20;
+
+// The other player comes this long after the match starts, moves a step
+// this often, and stays away this long before it comes back.
+constexpr milliseconds bot_arrives_after{1500};
+constexpr milliseconds bot_step_every{600};
+constexpr milliseconds bot_away_for{5000};
+// From the start of a fall to the death it ends in.
+constexpr milliseconds fall_lasts{1500};
+// A shot hits the other player within this many tiles.
+constexpr int shot_range = 10;
+constexpr int voice_frames = 25;
 
 // Requests separate their fields by single blanks; an empty field (a map
 // name not known yet) keeps its place.
@@ -26,6 +47,45 @@ std::vector<std::string> fields_of(const std::string& text) {
   }
   return out;
 }
+
+std::string map_name() { return std::string(practice::map_name); }
+std::string bot_name() { return std::string(practice::bot_name); }
+
+std::string position_text(int x, int y, int z) {
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+}
+
+// The inventory record: item names and how many of each.
+std::string inventory_text(int pistols, int bandages) {
+  return "{\"pistol\": " + std::to_string(pistols) + ", \"bandage\": " + std::to_string(bandages) + "}";
+}
+
+// The shop: its first menu, each offer's own menu under it, and what a
+// purchase says. A title puts [SPCE] for its blanks; entries keep theirs.
+const char* const shop_menu = "launchmenu Practice[SPCE]shop shop Pistol<pistol<true\tBandage<bandage<true";
+const std::map<std::string, std::string> shop_offers = {
+    {"pistol", "launchmenu Pistol buy Buy a pistol<pistol<true\tBack<back<true"},
+    {"bandage", "launchmenu Bandage buy Buy a bandage<bandage<true\tBack<back<true"},
+};
+const char* const friends_menu = "launchmenu Friends friendpmchoose Rook, online in the practice match<Rook<true";
+
+// Short spoken answers to the information requests; each opens with a
+// word that is no server keyword, so the client speaks it whole.
+const std::map<std::string, std::string> spoken_answers = {
+    {"healthcheck", "Health: 100 percent."},
+    {"ammocheck", "Ammunition: 12 rounds in the pistol, 36 in reserve."},
+    {"ammocheck2", "Ammunition in the second hand: none."},
+    {"weaponinfo", "Weapon information: a practice pistol, 12 rounds, range 10 tiles."},
+    {"weaponinfo2", "Weapon information: feet, for kicking."},
+    {"wakeup", "Nobody here is asleep."},
+    {"matchteaminfo", "Teams: this practice match has none."},
+    {"whoonline", "Online: you and Rook."},
+    {"whonear", "Near you: Rook, somewhere on the meadow."},
+    {"checkaround", "Around you: the meadow, a sign and the door to the courtyard."},
+    {"playermenu", "Players: you and Rook."},
+    {"selectchannel", "Channels: only the practice channel."},
+    {"accounts", "Accounts: only yours."},
+};
 
 }  // namespace
 
@@ -52,7 +112,7 @@ void local_server::on_event(std::function<void(const std::string&)> report) {
 }
 
 std::string local_server::greeting(const std::string& name) {
-  return "Local server: welcome, " + name + ". This practice match is yours alone.";
+  return "Local server: welcome, " + name + ". This is a practice match on a small field; Rook will join you shortly.";
 }
 
 void local_server::report(const std::string& line) {
@@ -66,6 +126,10 @@ void local_server::report(const std::string& line) {
 
 // Runs on the game server's service thread, one request at a time.
 void local_server::take(const received_packet& packet) {
+  if (packet.channel == chat_channel) {
+    chat(packet.data);
+    return;
+  }
   if (packet.channel != commands_channel) return;
   const int connection = game_.connections();
   if (connection != greeted_connection_) {
@@ -79,75 +143,241 @@ void local_server::take(const received_packet& packet) {
     }
     return;
   }
-  const std::vector<std::string> fields = fields_of(packet.data);
+  answer(fields_of(packet.data));
+}
+
+void local_server::answer(const std::vector<std::string>& fields) {
   const std::string& keyword = fields[0];
+  const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
   if (keyword == "login") {
-    if (fields.size() < 2 || fields[1].empty()) {
+    if (field(1).empty()) {
       game_.send(commands_channel, "doesnotexist");
       return;
     }
     // The password that follows the name is never repeated anywhere.
     report("login of " + fields[1]);
-    for (const char* line : start_position) game_.send(commands_channel, line);
+    for (const std::string& line : {"x " + std::to_string(practice::start_x), "y " + std::to_string(practice::start_y),
+                                    "z " + std::to_string(practice::start_z), std::string("facing 0")})
+      game_.send(commands_channel, line);
     game_.send(commands_channel, "loggedin");
   } else if (keyword == "spawn_player") {
     // spawn_player X Y Z MAP NAME RATE
-    start_session(fields.size() > 5 ? fields[5] : "player");
+    start_session(field(5).empty() ? "player" : fields[5]);
+  } else if (keyword == "move_to_a") {
+    x_ = std::atoi(field(1).c_str());
+    y_ = std::atoi(field(2).c_str());
+  } else if (keyword == "draw" || keyword == "drawsilent") {
+    weapon_ = field(1);
+  } else if (keyword == "ping") {
+    game_.send(commands_channel, "pong");
+  } else if (keyword == "motd") {
+    game_.send(commands_channel, "Message of the day: " + std::string(message_of_the_day));
+  } else if (keyword == "myscorepoint") {
+    game_.send(commands_channel, "Score: " + std::to_string(hits_) + " hits on Rook.");
+  } else if (keyword == "beacontoggle") {
+    beacon_ = !beacon_;
+    game_.send(commands_channel, beacon_ ? "Beacon switched on." : "Beacon switched off.");
+  } else if (keyword == "fire" || keyword == "fire2") {
+    fire(field(1));
+  } else if (keyword == "gamemenu") {
+    game_.send(commands_channel, shop_menu);
+  } else if (keyword == "shop" && shop_offers.contains(field(1))) {
+    game_.send(commands_channel, shop_offers.at(fields[1]));
+  } else if (keyword == "buy" && shop_offers.contains(field(1))) {
+    const bool pistol = fields[1] == "pistol";
+    game_.send(commands_channel, "notify You bought a " + fields[1] + " in the practice shop.");
+    game_.send(inventory_channel, inventory_text(pistol ? 2 : 1, pistol ? 3 : 4));
+  } else if (keyword == "friendpm") {
+    game_.send(commands_channel, friends_menu);
+  } else if (keyword == "friendstats") {
+    game_.send(commands_channel, "Statistics of " + field(1) + ": 3 practice matches, 0 wins.");
+  } else if (keyword == "fall") {
+    report(player_ + " fell into the hole");
+    later(fall_lasts, commands_channel, "die");
+  } else if (keyword == "regenerate" || keyword == "regenerate2") {
+    game_.send(commands_channel, "fallstop");
+    game_.send(commands_channel, "move " + position_text(practice::start_x, practice::start_y, practice::start_z));
+    game_.send(commands_channel, "Respawned on the meadow.");
+    report(player_ + " respawned");
   } else if (keyword == "close") {
     {
       std::lock_guard lock(mutex_);
       pending_.clear();
+      in_match_ = false;
+      bot_online_ = false;
     }
     report("the player left the match");
+  } else if (auto found = spoken_answers.find(keyword); found != spoken_answers.end()) {
+    game_.send(commands_channel, found->second);
+  }
+}
+
+// A public line is echoed to the chat as everyone would hear it; a
+// private one to the other player is answered by it.
+void local_server::chat(const std::string& text) {
+  if (text.starts_with("/pm ")) {
+    game_.send(commands_channel, "pm [PM] from " + bot_name() + ": I hear you loud and clear.");
+  } else if (!text.starts_with("/")) {
+    game_.send(chat_channel, "chat " + player_ + ": " + text);
+  }
+}
+
+void local_server::fire(const std::string& weapon) {
+  game_.send(positional_sound_channel,
+             (weapon == "pistol" || weapon == "feet" ? weapon : std::string("punch")) + "fire " +
+                 position_text(x_, y_, 0) + " " + map_name() + " 100");
+  int bot_x = 0, bot_y = 0;
+  bool bot_here = false;
+  {
+    std::lock_guard lock(mutex_);
+    bot_here = bot_online_;
+    bot_x = bot_x_;
+    bot_y = bot_y_;
+  }
+  if (bot_here && std::hypot(bot_x - x_, bot_y - y_) <= shot_range) {
+    ++hits_;
+    game_.send(positional_sound_channel, "bullethit " + position_text(bot_x, bot_y, 0) + " " + map_name() + " 100");
+    game_.send(commands_channel, "Hit: you hit Rook.");
+  } else {
+    game_.send(commands_channel, "Missed: nobody there.");
   }
 }
 
 void local_server::start_session(const std::string& name) {
   report("match entered by " + name);
-  const auto now = std::chrono::steady_clock::now();
+  player_ = name;
+  x_ = practice::start_x;
+  y_ = practice::start_y;
+  hits_ = 0;
+  weapon_ = "punch";
+  game_.send(commands_channel, "mapname " + map_name());
+  game_.send(commands_channel, "mapdata " + practice::map_text());
+  game_.send(commands_channel, "weaponlist punch pistol");
+  game_.send(commands_channel, "gunlist pistol");
+  game_.send(inventory_channel, inventory_text(1, 3));
+  // A "welcome" sound tells the client the map is complete.
+  game_.send(commands_channel, "play_s welcome.ogg");
+  game_.send(commands_channel, greeting(name));
   {
     std::lock_guard lock(mutex_);
     pending_.clear();
-    pending_.push_back({now, greeting(name)});
-    pending_.push_back({now + farewell_after,
-                        "Local server: nothing more happens in this match. Press Escape, then Enter, to leave it."});
+    in_match_ = true;
+    bot_online_ = false;
+    bot_move_ = 0;
+    bot_due_ = clock::now() + bot_arrives_after;
   }
   changed_.notify_all();
+}
+
+void local_server::later(milliseconds after, int channel, std::string text) {
+  {
+    std::lock_guard lock(mutex_);
+    const scheduled item{clock::now() + after, channel, std::move(text)};
+    const auto place = std::upper_bound(pending_.begin(), pending_.end(), item.due,
+                                        [](clock::time_point due, const scheduled& s) { return due < s.due; });
+    pending_.insert(place, item);
+  }
+  changed_.notify_all();
+}
+
+// One move of the other player's round: it comes online, walks its round,
+// says a line, speaks a tone, walks again and leaves; then, after a while,
+// it comes back. Called with mutex_ held; sending takes only the game
+// server's own lock.
+void local_server::bot_turn() {
+  const std::vector<practice::step>& round = practice::bot_round();
+  const int steps = static_cast<int>(round.size());
+  const std::string tail = " " + bot_name() + " " + map_name();
+  // Moves: 0 online, 1..steps walking, then a chat line, the voice, a
+  // second round, and leaving.
+  const int chat_move = steps + 1, voice_move = steps + 2, leave_move = 2 * steps + 3;
+  milliseconds next = bot_step_every;
+  const int move = bot_move_;
+  if (move == 0) {
+    bot_online_ = true;
+    bot_x_ = round.front().x;
+    bot_y_ = round.front().y;
+    game_.send(commands_channel, "online " + position_text(bot_x_, bot_y_, 0) + tail + " 48000");
+  } else if (move == chat_move) {
+    const std::vector<std::string>& lines = practice::bot_chat_lines();
+    game_.send(chat_channel, "chat " + lines[bot_lines_said_++ % lines.size()]);
+  } else if (move == voice_move) {
+    for (const std::string& frame : practice::voice_tone_frames(voice_frames))
+      game_.send(voice_channel, bot_name() + " " + frame, false);
+  } else if (move == leave_move) {
+    bot_online_ = false;
+    game_.send(commands_channel, "offline " + position_text(bot_x_, bot_y_, 0) + tail);
+    next = bot_away_for;
+  } else {
+    const int walked = move < chat_move ? move - 1 : move - voice_move - 1;
+    const practice::step& s = round[static_cast<std::size_t>(walked % steps)];
+    bot_x_ = s.x;
+    bot_y_ = s.y;
+    game_.send(player_update_channel,
+               "update_player " + position_text(s.x, s.y, 0) + tail + " " + std::to_string(s.facing));
+  }
+  bot_move_ = move == leave_move ? 0 : move + 1;
+  bot_due_ = clock::now() + next;
 }
 
 void local_server::run_session() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    if (pending_.empty()) {
+    const auto now = clock::now();
+    if (in_match_ && now >= bot_due_) {
+      bot_turn();
+      continue;
+    }
+    if (!pending_.empty() && now >= pending_.front().due) {
+      const scheduled item = std::move(pending_.front());
+      pending_.pop_front();
+      game_.send(item.channel, item.text);
+      continue;
+    }
+    auto wake = clock::time_point::max();
+    if (in_match_) wake = bot_due_;
+    if (!pending_.empty()) wake = std::min(wake, pending_.front().due);
+    if (wake == clock::time_point::max())
       changed_.wait(lock);
-      continue;
-    }
-    const auto due = pending_.front().due;
-    if (std::chrono::steady_clock::now() < due) {
-      changed_.wait_until(lock, due);
-      continue;
-    }
-    const std::string text = std::move(pending_.front().text);
-    pending_.pop_front();
-    game_.send(commands_channel, text);
+    else
+      changed_.wait_until(lock, wake);
   }
 }
 
 const std::vector<std::string>& client_sound_names() {
-  static const std::vector<std::string> names = {
-      "buffer1.ogg",  "buffer2.ogg",   "fallingwithoutparachute.ogg", "flashbangbeep.ogg", "gamedooropen.ogg",
-      "menuclick.ogg", "menuclose.ogg", "menuedge.ogg",  "menuenter.ogg",   "menumove2.ogg",
-      "menumus.ogg",  "menuopen.ogg",  "menuwrap.ogg",  "misc140.ogg",     "misc329.ogg",
-      "misc349.ogg",  "misc80.ogg",    "misc81.ogg",    "motd.ogg",        "newmenuopen3.ogg",
-      "success.ogg",
-      // What other players of a match make heard: arriving, stepping on
-      // grass, leaving.
-      "friendcame.ogg", "friendwent.ogg", "grassstep1.ogg", "grassstep2.ogg", "grassstep3.ogg", "grassstep4.ogg",
-      "grassstep5.ogg",
-  };
+  static const std::vector<std::string> names = [] {
+    std::set<std::string> all = scan_client_sounds(KALVORA_SOURCE_DIR).names;
+    all.insert(practice::server_sound_names().begin(), practice::server_sound_names().end());
+    return std::vector<std::string>(all.begin(), all.end());
+  }();
   return names;
 }
 
-void write_client_sounds(const std::filesystem::path& folder) { write_sound_folder(folder, client_sound_names(), 0.1); }
+// A family's name without its number and ending: "grassstep3.ogg" and
+// "grassstep5.ogg" share "grassstep".
+std::string family_of(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
+  return stem;
+}
+
+void write_client_sounds(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  // Two octaves of semitones, a family's pitch by its name. Each pitch is
+  // made once and copied: a pack holds some two thousand names.
+  constexpr int semitones = 24;
+  std::map<int, fs::path> made;
+  for (const std::string& name : client_sound_names()) {
+    const int pitch = static_cast<int>(std::hash<std::string>{}(family_of(name)) % semitones);
+    const fs::path path = folder / name;
+    if (const auto found = made.find(pitch); found != made.end()) {
+      fs::copy_file(found->second, path, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    write_ogg(path, 0.1, 220.0 * std::pow(2.0, pitch / 12.0));
+    made.emplace(pitch, path);
+  }
+}
 
 }  // namespace testsupport

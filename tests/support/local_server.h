@@ -18,8 +18,11 @@ namespace testsupport {
 
 // A game server and web site on this machine for trying the client without
 // the real ones: the web site gives the address file (127.0.0.1) and a
-// message of the day; the game server takes any account's login, lets the
-// client into a match and plays a short scripted session there.
+// message of the day; the game server takes any account's login and lets
+// the client into a practice match (practice_match.h): a map, another
+// player who walks, talks and comes and goes, and answers to what the
+// player asks for (the ping, information, chat, shots, a shop, friends, a
+// fall to death and the respawn).
 class local_server {
  public:
   // The handshake token the client must send first on each connection;
@@ -42,20 +45,39 @@ class local_server {
   static std::string greeting(const std::string& name);
 
  private:
+  using clock = std::chrono::steady_clock;
   struct scheduled {
-    std::chrono::steady_clock::time_point due;
+    clock::time_point due;
+    int channel;
     std::string text;
   };
   void take(const received_packet& packet);
+  void answer(const std::vector<std::string>& fields);
+  void chat(const std::string& text);
+  void fire(const std::string& weapon);
   void start_session(const std::string& name);
+  void later(std::chrono::milliseconds after, int channel, std::string text);
   void run_session();
+  void bot_turn();
   void report(const std::string& line);
 
   std::string token_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<scheduled> pending_;
+  std::deque<scheduled> pending_;  // in the order they fall due
   int greeted_connection_ = 0;  // the connection whose first request was taken
+  // The match, as the requests left it (the service thread's own).
+  std::string player_ = "player";
+  std::string weapon_ = "punch";
+  int x_ = 0, y_ = 0, hits_ = 0;
+  bool beacon_ = false;
+  // The other player: its next move and when it falls due (under mutex_).
+  bool in_match_ = false;
+  int bot_move_ = 0;
+  clock::time_point bot_due_;
+  int bot_x_ = 0, bot_y_ = 0;
+  bool bot_online_ = false;
+  std::size_t bot_lines_said_ = 0;  // its chat lines, in turn from the first
   bool stop_ = false;
   std::function<void(const std::string&)> report_;
   std::thread session_;
@@ -65,11 +87,13 @@ class local_server {
   scripted_server game_;
 };
 
-// Every sound the client plays from its start to a match and back, so that
-// a pack made of these lets it run through.
+// Every sound the client can ask for (its code's names, read from its
+// sources, and the names of the builder's catalogues it composes) and every
+// sound this server names: a pack made of these lacks nothing.
 const std::vector<std::string>& client_sound_names();
 
-// Writes a short tone for each of client_sound_names() into `folder`.
+// Writes a short tone for each of client_sound_names() into `folder`; the
+// names of one family (a floor's steps, the menu's sounds) share a pitch.
 void write_client_sounds(const std::filesystem::path& folder);
 
 }  // namespace testsupport
