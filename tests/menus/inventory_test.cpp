@@ -311,6 +311,9 @@ TEST_F(menus_test, InventoryDropAndItsRefusals) {
       {true, false, false, false, "lobby", KMOD_NONE, false, {}},
       {true, false, false, true, "main", KMOD_NONE, false, {}},
   };
+  // The fall's own steps (one tile each 90 ms) are not what is tried here;
+  // on a loaded machine a falling row would see one sent.
+  g.falltime = 1e9;
   for (const row& r : rows) {
     g.inv = {{"bandage", 3}};
     g.can_move = r.can_move;
