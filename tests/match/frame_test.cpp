@@ -24,6 +24,9 @@ using testsupport::push_key;
 TEST_F(match_test, EscapeWhileFalling) {
   connect();
   g.falling = true;
+  // The fall's own steps (one tile each 90 ms) are not what is tried here;
+  // on a loaded machine 90 ms pass before the frame and one would be sent.
+  g.falltime = 1e9;
   g.watching = "";
   push_key(SDLK_ESCAPE);
   kalvoraloop();

@@ -311,6 +311,11 @@ TEST_F(menus_test, InventoryDropAndItsRefusals) {
       {true, false, false, false, "lobby", KMOD_NONE, false, {}},
       {true, false, false, true, "main", KMOD_NONE, false, {}},
   };
+  // The fall's and the jump's own steps (a tile each 90 ms and 50 ms) are
+  // not what is tried here; on a loaded machine a falling or jumping row
+  // would move the player, and the next row would start a fall.
+  g.falltime = 1e9;
+  g.jumptime = 1'000'000'000;
   for (const row& r : rows) {
     g.inv = {{"bandage", 3}};
     g.can_move = r.can_move;
