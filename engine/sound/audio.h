@@ -42,3 +42,11 @@ void close_audio();
 
 // True once the audio device is open.
 bool audio_is_open();
+
+// Keeps `count` of the device's sources out of the sound layer's reach,
+// for OpenAL sources made outside it (streams fed by hand): the layer's
+// sounds never take the last `count` sources the device allows, those
+// outside holders already have included. When a pool has taken all it may,
+// a new sound takes the source of one of the pool's one-shot sounds
+// (sound_pool.h).
+void reserve_sources(int count);

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,19 @@ device_state& state() {
 
 std::atomic<unsigned> closed_devices{0};
 
+// Sources of the open device: how many it allows (0 when it does not say),
+// how many the layer holds, and how many it must leave to others.
+std::atomic<int> source_limit{0};
+std::atomic<int> layer_sources{0};
+std::atomic<int> reserved_sources{0};
+
+int device_source_limit(ALCdevice* device) {
+  ALCint mono = 0, stereo = 0;
+  alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+  alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+  return alcGetError(device) == ALC_NO_ERROR && mono > 0 ? mono + std::max(stereo, 0) : 0;
+}
+
 ALCint hrtf_attribute(int mode) {
   return mode == 0 ? ALC_FALSE : mode == 1 ? ALC_TRUE : ALC_DONT_CARE_SOFT;
 }
@@ -67,6 +81,8 @@ bool finish_open(device_state& s) {
   if (alcIsExtensionPresent(s.device, "ALC_SOFT_HRTF"))
     s.reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(s.device, "alcResetDeviceSOFT"));
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  layer_sources = 0;
+  source_limit = device_source_limit(s.device);
   return true;
 }
 
@@ -96,6 +112,16 @@ bool audio_ready() {
 }
 
 unsigned audio_device_generation() { return closed_devices.load(std::memory_order_relaxed); }
+
+void count_sound_sources(int delta) { layer_sources.fetch_add(delta, std::memory_order_relaxed); }
+
+bool sound_source_available() {
+  const int limit = source_limit.load(std::memory_order_relaxed);
+  return limit <= 0 || layer_sources.load(std::memory_order_relaxed) +
+                               reserved_sources.load(std::memory_order_relaxed) < limit;
+}
+
+void reserve_sources(int count) { reserved_sources.store(std::max(count, 0), std::memory_order_relaxed); }
 
 bool audio_is_open() {
   auto& s = state();
@@ -144,6 +170,8 @@ void close_audio() {
   auto& s = state();
   std::lock_guard lock(s.m);
   closed_devices.fetch_add(1, std::memory_order_relaxed);
+  layer_sources = 0;
+  source_limit = 0;
   if (s.context) {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);

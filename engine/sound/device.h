@@ -18,3 +18,10 @@ unsigned audio_device_generation();
 // by resetting it, otherwise used when it opens.
 int audio_hrtf_mode();
 bool set_audio_hrtf_mode(int mode);
+
+// The sound layer's own sources on the open device: each one made counts
+// +1, each one deleted -1. A sound may make a new source only while
+// sound_source_available() (always, when the device does not tell its
+// limit).
+void count_sound_sources(int delta);
+bool sound_source_available();

@@ -121,6 +121,7 @@ void sound_state::release() {
     al.alSourceStop(source);
     al.alSourcei(source, AL_BUFFER, 0);
     al.alDeleteSources(1, &source);
+    if (device_generation == audio_device_generation()) count_sound_sources(-1);
     source = 0;
   }
   data.reset();
@@ -155,6 +156,7 @@ void delete_kept_source(kept_source& kept) {
   if (kept.source && kept.device_generation == audio_device_generation()) {
     al.alSourcei(kept.source, AL_BUFFER, 0);
     al.alDeleteSources(1, &kept.source);
+    count_sound_sources(-1);
   }
   kept.source = 0;
   kept.data.reset();
@@ -185,11 +187,13 @@ bool sound_state::take(std::shared_ptr<const decoded_sound> sound_data, const st
       applied.rewound = true;
     }
   } else {
-    // Source name 0 is never a source: left as it is when none was made.
+    // Source name 0 is never a source: left as it is when none was made,
+    // and when the sources left are reserved for others.
     source = 0;
-    al.alGenSources(1, &source);
+    if (sound_source_available()) al.alGenSources(1, &source);
     applied = {};
     device_generation = audio_device_generation();
+    if (source != 0) count_sound_sources(1);
     if (source == 0) {
       std::fprintf(stderr, "sound: cannot load \"%s\": no OpenAL source left\n", name.c_str());
       release();

@@ -48,6 +48,8 @@ pool_item SoundPool::start(const std::string& name, const pool_item& item, bool 
   s.player.stationary = !item->placed_3d;
   std::string error;
   auto data = cached_sound(name, error);
+  // Only when the layer has no source to spare: a look at every item.
+  if (data && kept_.empty() && !sound_source_available()) make_room();
   double seconds = 0;
   {
     // One hold of the sound's lock for the whole start, load included: it
@@ -111,13 +113,16 @@ void SoundPool::place(sound_pool_item& item) {
   place(item, st);
 }
 
+SoundPool::listener_offset SoundPool::offset_of(const sound_pool_item& item) const {
+  return {std::clamp(lx_, item.x - item.left, item.x + item.right) - lx_,
+          std::clamp(ly_, item.y - item.back, item.y + item.forward) - ly_,
+          std::clamp(lz_, item.z - item.lower, item.z + item.upper) - lz_};
+}
+
 void SoundPool::place(sound_pool_item& item, sound_state& st) {
   float x = 0, y = 0, z = 0, gain = 1, shift = 0, rolloff = 0;
   if (item.placed_3d) {
-    // The point of the sound's box nearest the listener, relative to it.
-    const double dx = std::clamp(lx_, item.x - item.left, item.x + item.right) - lx_;
-    const double dy = std::clamp(ly_, item.y - item.back, item.y + item.forward) - ly_;
-    const double dz = std::clamp(lz_, item.z - item.lower, item.z + item.upper) - lz_;
+    const auto [dx, dy, dz] = offset_of(item);
     // Into the listener's frame: theta turns it right (clockwise from above),
     // and the pan turns the heard direction further.
     turn_to(theta_ + pan_angle(item.pan));
@@ -199,6 +204,26 @@ void SoundPool::drop_finished() {
     retire(item);
     return true;
   });
+}
+
+bool SoundPool::make_room() {
+  pool_item farthest;
+  double farthest_distance = -1;
+  for (const pool_item& item : items) {
+    if (item->looping || item->persistent || item->paused || item->destroyed) continue;
+    if (!item->handle->player.playing()) {
+      pool_item finished = item;  // destroy_sound takes it out of `items`
+      return destroy_sound(finished);
+    }
+    if (!item->placed_3d) continue;
+    const auto [dx, dy, dz] = offset_of(*item);
+    const double distance = dx * dx + dy * dy + dz * dz;
+    if (distance > farthest_distance) {
+      farthest_distance = distance;
+      farthest = item;
+    }
+  }
+  return farthest && destroy_sound(farthest);
 }
 
 pool_item SoundPool::fresh_item() {

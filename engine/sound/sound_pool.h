@@ -7,6 +7,13 @@
 //
 // A pool belongs to the thread that plays on it (the frame). Its sounds
 // are ordinary `sound` objects and may be touched from other threads.
+//
+// When the layer may make no more sources (audio.h, reserve_sources), a
+// new sound takes the source of one of the pool's one-shot sounds: the
+// oldest that has finished, else the one placed farthest from the
+// listener, which is destroyed. Looping, persistent and paused sounds, and
+// one-shots not placed in 3-D that still play, are never taken; with none
+// to take, the new sound fails as any sound without a source.
 
 #include <chrono>
 #include <memory>
@@ -121,6 +128,13 @@ class SoundPool {
                      double offset, double start_pan, double start_volume, double start_pitch,
                      bool persistent, bool distant);
   static void set_ranges(sound_pool_item& item, const double (&ranges)[6]);
+  // From the listener to the point of the item's box nearest it.
+  struct listener_offset {
+    double dx, dy, dz;
+  };
+  listener_offset offset_of(const sound_pool_item& item) const;
+  // Frees a source for a new sound (see the top); false when none may go.
+  bool make_room();
   void place(sound_pool_item& item);
   // The same with the sound's lock already held.
   void place(sound_pool_item& item, sound_state& st);

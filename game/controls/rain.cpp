@@ -65,14 +65,36 @@ frame_step rain_loop_for_position(frame_closure_ref) {
   g.rainsnd.player.stationary = true;
   if (volume) ignoring_failure([&] { g.rainsnd.volume = *volume; });
   ignoring_failure([] { g.rainsnd.play_looped(); });
+  // The new loop plays on a new source: a reverb already held feeds it.
+  if (g.rainslot && g.rainsnd.player.source)
+    al.alSource3i(g.rainsnd.player.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(*g.rainslot), 0,
+                  AL_FILTER_NULL);
   // Recorded also when the load failed: the same name is not tried again on
   // every frame.
   g.rainsound = name;
   return frame_step::go_on;
 }
 
+void release_rain_reverb() {
+  if (!g.rainslot && !g.raineffect) return;
+  // The send comes off the source before its slot goes: OpenAL refuses to
+  // delete a slot a source still feeds.
+  if (const ALuint source = g.rainsnd.player.source)
+    al.alSource3i(source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+  ALuint slot = g.rainslot.value_or(0), effect = g.raineffect.value_or(0);
+  if (slot != 0) efx.alDeleteAuxiliaryEffectSlots(1, &slot);
+  if (effect != 0) efx.alDeleteEffects(1, &effect);
+  g.raineffect.reset();
+  g.rainslot.reset();
+}
+
 frame_step rain_reverb(frame_closure_ref) {
-  if (!g.rain || !g.rainsnd.loaded()) return frame_step::go_on;
+  // Once the rain has stopped (or its loop is gone) its reverb goes too,
+  // zone or not; the next rain then gets a reverb of its own.
+  if (!g.rain || !g.rainsnd.loaded()) {
+    release_rain_reverb();
+    return frame_step::go_on;
+  }
   const bool in_zone = g.get_reverb_at && g.get_reverb_at(g.me.x, g.me.y, g.me.z) != nullptr;
   const ALuint source = g.rainsnd.player.source;
   if (in_zone && !g.rainslot && !g.raineffect) {
@@ -86,14 +108,6 @@ frame_step rain_reverb(frame_closure_ref) {
     al.alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, AL_FILTER_NULL);
     return frame_step::end_frame;
   }
-  if (!in_zone && g.rainslot && g.raineffect) {
-    // The send comes off the source before its slot goes.
-    al.alSource3i(source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
-    ALuint slot = *g.rainslot, effect = *g.raineffect;
-    efx.alDeleteAuxiliaryEffectSlots(1, &slot);
-    efx.alDeleteEffects(1, &effect);
-    g.raineffect.reset();
-    g.rainslot.reset();
-  }
+  if (!in_zone) release_rain_reverb();
   return frame_step::go_on;
 }

@@ -10,3 +10,8 @@ frame_step rain_in_lobby(frame_closure_ref);
 frame_step rain_loop_for_position(frame_closure_ref);
 // Ends the frame when it puts the reverb on.
 frame_step rain_reverb(frame_closure_ref);
+
+// Takes the rain loop's reverb off and frees its slot and effect (nothing
+// when none is held): when the rain stops, its loop is replaced, or the
+// match is reset.
+void release_rain_reverb();

@@ -13,6 +13,7 @@
 #include "game/voice/batch_playback.h"
 #include "game/voice/playback_thread.h"
 #include "game/voice/voice_stream.h"
+#include "game/world/voice_sources.h"
 #include "globals/globals.h"
 
 namespace {
@@ -60,6 +61,7 @@ int voice_rate(long long announced) {
 
 void setup_player_voice(const std::shared_ptr<player>& p) {
   if (!p || p->voice_thread.joinable() || p->voice_thread2.joinable()) return;
+  reserve_voice_sources();
   make_stream(p, chat_stream(*p), p->voice_thread, handle_voicechat_data);
   make_stream(p, community_stream(*p), p->voice_thread2, handle_voicechat_data2);
 }

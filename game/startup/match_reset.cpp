@@ -4,6 +4,7 @@
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
+#include "game/controls/rain.h"
 #include "game/request_text.h"
 #include "game/world/map_access.h"
 #include "game/world/moving_sounds.h"
@@ -24,6 +25,7 @@ void free_voice_stream(unsigned int source, unsigned int buffer) {
 void reset(bool resetpool) {
   g.pinging = false;
   g.inbike = false;
+  release_rain_reverb();
   g.rainsnd.close();
   g.rain = false;
   g.watching.clear();

@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <future>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "game/startup/voice_setup.h"
@@ -60,23 +64,46 @@ void capture(std::atomic<bool>& flag, int channel, std::uint64_t generation) {
 
 // A failure ends this capture thread only; the flag keeps its value until
 // the player switches voice off and on again.
+//
+// The new thread is made before the one before it is handed over: a thread
+// that cannot start leaves the running one in place (and running), since
+// a joinable thread must never be destroyed.
 void start_capture(std::atomic<bool>& flag, int channel) {
   capture_chain& c = chain();
   std::lock_guard lock(c.lock);
-  const std::uint64_t generation = ++c.generation;
-  c.newest = std::thread([before = std::move(c.newest), &flag, channel, generation]() mutable {
-    if (before.joinable()) before.join();
-    try {
-      capture(flag, channel, generation);
-    } catch (const std::exception& e) {
-      std::cerr << "voice capture ended: " << e.what() << "\n";
-    } catch (...) {
-      std::cerr << "voice capture ended\n";
-    }
-  });
+  const std::uint64_t generation = c.generation + 1;
+  auto before = std::make_shared<std::promise<std::thread>>();
+  auto waiting = std::make_shared<std::future<std::thread>>(before->get_future());
+  std::thread started;
+  try {
+    started = capture_thread_starter()([waiting, &flag, channel, generation] {
+      std::thread previous = waiting->get();
+      if (previous.joinable()) previous.join();
+      try {
+        capture(flag, channel, generation);
+      } catch (const std::exception& e) {
+        std::cerr << "voice capture ended: " << e.what() << "\n";
+      } catch (...) {
+        std::cerr << "voice capture ended\n";
+      }
+    });
+  } catch (const std::system_error& e) {
+    std::cerr << "voice capture could not start: " << e.what() << "\n";
+    return;
+  }
+  c.generation = generation;
+  before->set_value(std::move(c.newest));
+  c.newest = std::move(started);
 }
 
 }  // namespace
+
+std::function<std::thread(std::function<void()>)>& capture_thread_starter() {
+  static std::function<std::thread(std::function<void()>)> start = [](std::function<void()> body) {
+    return std::thread(std::move(body));
+  };
+  return start;
+}
 
 void record_voice() { start_capture(g.recording, CHANNEL_VOICE); }
 void record_voice2() { start_capture(g.recording2, CHANNEL_COMMUNITY_VOICE); }

@@ -12,10 +12,19 @@
 // threads run one at a time: a new one first waits for the one before it,
 // which leaves at its next test of the flag because a newer thread exists.
 
-// Start a capture thread for voice chat / community voice.
+#include <functional>
+#include <thread>
+
+// Start a capture thread for voice chat / community voice. A thread the
+// system refuses to start is reported on stderr and changes nothing: the
+// capture thread running before goes on.
 void record_voice();
 void record_voice2();
 
 // Makes every capture thread leave at its next test and waits until none
 // runs. The flags are left as they are.
 void end_capture();
+
+// How capture threads are started: std::thread by default. Replaceable so
+// that a refused start can be tried.
+std::function<std::thread(std::function<void()>)>& capture_thread_starter();

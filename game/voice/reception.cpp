@@ -21,6 +21,8 @@ void route_frame(std::optional<std::string>& slot, int reception, voice_stream (
   const auto blank = frame.find(' ');
   const std::string name = frame.substr(0, blank);
   if (!is_utf8(name)) return;  // no player can have such a name
+  const std::size_t packet_size = blank == std::string::npos ? frame.size() : frame.size() - blank - 1;
+  if (packet_size > max_voice_packet_bytes) return;
   std::string packet = blank == std::string::npos ? std::move(frame) : frame.substr(blank + 1);
   for (const auto& p : g.players) {
     if (!p || p->name != name) continue;

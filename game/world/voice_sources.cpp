@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/sound/audio.h"
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
@@ -17,20 +18,24 @@ constexpr ALenum direct_channels = 4147;
 
 constexpr std::int64_t stale_after_ms = 5000;
 
+// A name OpenAL could not make (no source left) is 0, which names nothing:
+// the field stays empty so that the next pass asks again once sources
+// have come free, instead of keeping the player silent for the match.
 void make_stream_objects(const voice_stream& s) {
   std::lock_guard lock(s.lock);
   if (!s.buf) {
     ALuint buffer = 0;
     al.alGenBuffers(1, &buffer);
-    s.buf = buffer;
+    if (buffer != 0) s.buf = buffer;
   }
   if (!s.src) {
     ALuint source = 0;
     al.alGenSources(1, &source);
+    if (source == 0) return;
     s.src = source;
     al.alSourcef(source, AL_GAIN, static_cast<float>(g.volumeg / 100.0));
     al.alSourcei(source, direct_channels, 1);
-    al.alSourcei(source, AL_BUFFER, static_cast<ALint>(*s.buf));
+    al.alSourcei(source, AL_BUFFER, static_cast<ALint>(s.buf.value_or(0)));
   }
 }
 
@@ -62,9 +67,12 @@ bool upkeep(voice_stream (*stream_of)(player&), stream_effect (*effect_of)(playe
 
 }  // namespace
 
+void reserve_voice_sources() { reserve_sources(static_cast<int>(2 * (g.players.size() + 1))); }
+
 bool voice_sources_and_zones() {
   if (gm.altimer.elapsed() <= 1000) return false;
   gm.altimer.restart();
+  reserve_voice_sources();
   release_zone_effects_of_departed();
   return upkeep(chat_stream, chat_effect) || upkeep(community_stream, community_effect);
 }

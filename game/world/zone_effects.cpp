@@ -21,13 +21,20 @@ struct held_effect {
 };
 std::vector<held_effect> held;
 
-void forget(unsigned slot) {
-  std::erase_if(held, [&](const held_effect& h) { return h.slot == slot; });
+// Only the one record of this pair goes: when OpenAL refuses slots,
+// several streams hold slot 0, each with an effect of its own that must
+// still be deleted when its stream lets go.
+void forget(unsigned slot, unsigned effect) {
+  const auto it = std::find_if(held.begin(), held.end(), [&](const held_effect& h) {
+    return h.slot == slot && h.effect == effect;
+  });
+  if (it != held.end()) held.erase(it);
 }
 
+// A name OpenAL refused is 0 and names nothing to delete.
 void delete_slot_and_effect(unsigned slot, unsigned effect) {
-  efx.alDeleteAuxiliaryEffectSlots(1, &slot);
-  efx.alDeleteEffects(1, &effect);
+  if (slot != 0) efx.alDeleteAuxiliaryEffectSlots(1, &slot);
+  if (effect != 0) efx.alDeleteEffects(1, &effect);
 }
 
 // The slot is never deleted while the source still feeds it: OpenAL Soft
@@ -36,7 +43,7 @@ void remove_effect(const voice_stream& s, const stream_effect& e, bool& kind) {
   al.alSource3i(s.src.value_or(0), AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
                 AL_FILTER_NULL);
   delete_slot_and_effect(*e.slot, *e.effect);
-  forget(*e.slot);
+  forget(*e.slot, *e.effect);
   kind = false;
   e.effect.reset();
   e.slot.reset();

@@ -10,33 +10,14 @@
 #include "engine/world/map.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
+#include "game/netmsg/player_voice.h"
 #include "game/world/mainloop.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
 #include "tests/housekeeping/housekeeping_fixture.h"
+#include "tests/housekeeping/openal_objects.h"
 
 namespace {
-
-// Live OpenAL Soft objects, counted by asking each name in use: names are
-// small numbers handed out from 1.
-int live_slots() {
-  int n = 0;
-  for (ALuint id = 1; id <= 4096; ++id) n += efx.alIsAuxiliaryEffectSlot(id) ? 1 : 0;
-  return n;
-}
-int live_effects() {
-  int n = 0;
-  for (ALuint id = 1; id <= 4096; ++id) n += efx.alIsEffect(id) ? 1 : 0;
-  return n;
-}
-
-// OpenAL Soft cannot be asked what a send feeds, but it refuses to delete
-// a slot that a source still feeds: a slot that survives deletion is fed.
-bool fed_by_a_source(unsigned slot) {
-  efx.alDeleteAuxiliaryEffectSlots(1, &slot);
-  al.alGetError();
-  return efx.alIsAuxiliaryEffectSlot(slot);
-}
 
 std::shared_ptr<player> add_player(const std::string& name) {
   auto p = std::make_shared<player>(0, 0, 0, "arena", name, 48000);
@@ -122,6 +103,44 @@ TEST_F(voice_zone_test, StreamsGetTheirBufferAndSource) {
   al.alGetSourcei(*b->alsrc, AL_BUFFER, &bound);
   EXPECT_EQ(static_cast<unsigned>(bound), kept);
   EXPECT_EQ(polls, 3);  // making sources does not end a call
+}
+
+// While OpenAL has no source left a stream stays without one, and gets
+// one on a later pass once sources have come free: a player is not left
+// silent for the rest of the match.
+TEST_F(voice_zone_test, AStreamMissedForWantOfSourcesGetsOneLater) {
+  auto a = add_player("ann");
+  std::vector<ALuint> hoard = all_left(al.alGenSources);
+  pass();
+  EXPECT_FALSE(a->alsrc);
+  EXPECT_FALSE(a->alsrc2);
+  ASSERT_TRUE(a->albuf);
+  al.alDeleteSources(static_cast<ALsizei>(hoard.size()), hoard.data());
+  pass();
+  for (const auto& [src, buf] : {std::pair{a->alsrc, a->albuf}, std::pair{a->alsrc2, a->albuf2}}) {
+    ASSERT_TRUE(src && buf);
+    EXPECT_TRUE(al.alIsSource(*src));
+    ALint bound = 0;
+    al.alGetSourcei(*src, AL_BUFFER, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), *buf);
+  }
+}
+
+// A burst of sounds placed around the listener, more than OpenAL has
+// sources for, leaves a player who joins then the sources of his voice,
+// and the player's own cues still play.
+TEST_F(voice_zone_test, ABurstOfSoundsLeavesAJoiningPlayerHisVoice) {
+  add_player("ann");
+  pass();
+  for (int i = 0; i < 600; ++i) g.p.play_3d("misc53.ogg", 0, 0, 0, i % 40, 3, 0, 0, false);
+  auto b = add_player("bob");
+  setup_player_voice(b);
+  for (const auto& src : {b->alsrc, b->alsrc2}) {
+    ASSERT_TRUE(src);
+    EXPECT_TRUE(al.alIsSource(*src));
+  }
+  EXPECT_TRUE(g.p.sound_is_playing(g.p.play_stationary("misc331.ogg", false)));
+  b->stop_voice();  // its playback threads hold it
 }
 
 // Frames waiting more than 5000 ms without a batch are dropped.
@@ -313,6 +332,42 @@ TEST_F(voice_zone_test, NoSlotOutlivesItsZone) {
   release_zone_effects();
   EXPECT_FALSE(b->slot || b->slot2 || b->reverb || b->reverb2);
   EXPECT_EQ(live_slots(), slots);
+  EXPECT_EQ(live_effects(), effects);
+}
+
+// When OpenAL refuses slots, every stream holds slot 0 with an effect of
+// its own. One stream letting go forgets only its own effect: a player who
+// then leaves with an effect still attached has it deleted too.
+TEST_F(voice_zone_test, RefusedSlotsStillFreeEveryEffect) {
+  auto a = add_player("ann");
+  auto b = add_player("bob");
+  pass();
+  const int effects = live_effects();
+  std::vector<ALuint> hoard = all_left(efx.alGenAuxiliaryEffectSlots);
+  z.reverb = std::make_shared<reverb_zone>();
+  for (int i = 0; i < 4; ++i) pass();
+  for (const auto& p : {a, b}) {
+    ASSERT_TRUE(p->slot && p->slot2);
+    EXPECT_EQ(*p->slot, 0u);
+    EXPECT_EQ(*p->slot2, 0u);
+  }
+  EXPECT_EQ(live_effects(), effects + 4);
+  // Into an EAX reverb zone: ann's voice chat stream lets go of its reverb
+  // and takes the EAX reverb, which ends the pass before bob is reached.
+  z.reverb.reset();
+  z.eax = std::make_shared<eaxreverb_zone>();
+  pass();
+  EXPECT_TRUE(a->eaxreverb);
+  EXPECT_TRUE(b->reverb && b->reverb2);
+  // Bob leaves with both his effects on.
+  std::erase(g.players, b);
+  b.reset();
+  pass();
+  z.eax.reset();
+  pass();
+  pass();
+  release_zone_effects();
+  efx.alDeleteAuxiliaryEffectSlots(static_cast<ALsizei>(hoard.size()), hoard.data());
   EXPECT_EQ(live_effects(), effects);
 }
 

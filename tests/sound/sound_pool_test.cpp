@@ -413,3 +413,47 @@ TEST(SoundPool, KeptSourcesOfAClosedDeviceAreForgotten) {
   al.alDeleteSources(1, &other);
   al.alDeleteBuffers(1, &other_buffer);
 }
+
+// With every source the layer may take in use, a new sound takes the source
+// of a one-shot placed in 3-D: one that has finished first, however near,
+// then the farthest. Loops, cues not placed in 3-D and the sources
+// reserved for others are never touched.
+TEST(SoundPool, NewSoundsTakeTheSourcesOfOneShotsWhenNoneIsLeft) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg", "cue.ogg", "loop.ogg"}, 3.0);
+  ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+  ALCint mono = 0, stereo = 0;
+  alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+  alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+  const int limit = mono + stereo;
+  ASSERT_GT(limit, 32);
+  reserve_sources(2);
+  {
+    SoundPool p;
+    auto far_loop = p.play_3d("loop.ogg", 0, 0, 0, 10000, 0, 0, 0, true);
+    auto cue_loop = p.play_stationary("loop.ogg", true);
+    auto cue = p.play_stationary("cue.ogg", false);
+    // The mix never moves on a loopback device unless rendered: every
+    // one-shot plays until the test stops it. Each new one is nearer.
+    std::vector<pool_item> shots;
+    for (int i = 0; i < limit; ++i) {
+      shots.push_back(p.play_3d("step.ogg", 0, 0, 0, limit + 10 - i, 0, 0, 0, false));
+      if (i == 9) shots[9]->handle->stop();  // the nearest so far, finished
+    }
+    EXPECT_TRUE(shots[9]->destroyed) << "the finished one goes first";
+    EXPECT_TRUE(shots[0]->destroyed) << "then the farthest";
+    EXPECT_FALSE(shots[10]->destroyed) << "not more than needed";
+    for (int i = limit - 20; i < limit; ++i) EXPECT_TRUE(p.sound_is_playing(shots[i])) << i;
+    for (const auto& kept : {far_loop, cue_loop, cue}) EXPECT_TRUE(p.sound_is_playing(kept));
+    EXPECT_TRUE(p.sound_is_playing(p.play_stationary("cue.ogg", false)));
+    // The reserved pair is still there for whoever reserved it.
+    ALuint others[2] = {};
+    al.alGenSources(2, others);
+    EXPECT_NE(others[0], 0u);
+    EXPECT_NE(others[1], 0u);
+    al.alDeleteSources(2, others);
+    al.alGetError();
+  }
+  reserve_sources(0);
+}

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -153,6 +155,39 @@ TEST_F(capture, QuickSwitchesLeaveOneReader) {
   const auto start = std::chrono::steady_clock::now();
   end_capture();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+// A capture thread the system refuses to start changes nothing: the
+// thread that ran before it is neither lost nor stopped, and a later
+// start works.
+TEST_F(capture, ARefusedThreadLeavesTheRunningOne) {
+  connect();
+  g.recording = true;
+  record_voice();
+  ASSERT_TRUE(wait_voice(5, 5));
+  struct refusing_starts {
+    std::function<std::thread(std::function<void()>)> real = capture_thread_starter();
+    refusing_starts() {
+      capture_thread_starter() = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      };
+    }
+    ~refusing_starts() { capture_thread_starter() = real; }
+  };
+  {
+    refusing_starts refused;
+    g.recording2 = true;
+    record_voice2();
+    record_voice();
+  }
+  server_.clear_packets();
+  EXPECT_TRUE(wait_voice(5, 5));
+  EXPECT_TRUE(voice_packets(6).empty());
+  record_voice2();
+  EXPECT_TRUE(wait_voice(6, 5));
+  g.recording = false;
+  g.recording2 = false;
+  end_capture();
 }
 
 TEST_F(capture, WithoutAStreamNothingIsSentAndTheThreadStillEnds) {

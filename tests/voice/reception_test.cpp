@@ -73,6 +73,30 @@ TEST_F(reception, FramesReachTheSpeakersQueue) {
   }
 }
 
+// A packet larger than any Opus packet is dropped on either stream; the
+// largest possible one still reaches the queue.
+TEST_F(reception, OversizedPacketsAreDropped) {
+  struct sized {
+    std::size_t bytes;
+    bool queued;
+  };
+  const sized cases[] = {{max_voice_packet_bytes, true},
+                         {max_voice_packet_bytes + 1, false},
+                         {8u << 20, false}};
+  for (const sized& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    g.players[0]->audio_buffer.clear();
+    g.players[0]->audio_buffer2.clear();
+    g.vcdata = "ann " + std::string(c.bytes, 'v');
+    g.vcdata2 = "ann " + std::string(c.bytes, 'w');
+    play_for_voicechat();
+    play_for_voicechat2();
+    EXPECT_FALSE(g.vcdata || g.vcdata2);
+    EXPECT_EQ(queued(named("ann")).size(), c.queued ? 1u : 0u);
+    EXPECT_EQ(queued2(named("ann")).size(), c.queued ? 1u : 0u);
+  }
+}
+
 TEST_F(reception, StreamsStayApartAndReceptionCanBeOff) {
   g.vcdata2 = "ann \x09";
   play_for_voicechat();  // channel 5's router leaves channel 6's slot alone
