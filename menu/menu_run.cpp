@@ -114,6 +114,7 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
   dirty = true;
   bool back_from_nested_run = false;
   auto announce_again = [&] {
+    if (items.empty()) return;  // the run ends at once: nothing to come back to
     if (!intro.empty() && !resume) {
       if (is_intro_tts) {
         speak(intro, false, false);
