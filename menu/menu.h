@@ -103,7 +103,9 @@ class menu : public menu_options {
   // Shows the menu until an entry is chosen (its 1-based index) or the menu
   // is cancelled (0). `intro` is spoken (or played, when is_intro_tts is
   // false); "prevmenu" resumes as the menu was left. starting_position is
-  // 0-based, -1 for no selection. Exceptions from callbacks pass through.
+  // 0-based, -1 for no selection. When a callback ran another menu on this
+  // object, this one says its intro and current entry again once it is
+  // back. Exceptions from callbacks pass through.
   menu_result run(const std::string& intro = "", bool is_intro_tts = true, int starting_position = 0);
 
   // Plays one of the menu's own sounds ("" plays nothing).
@@ -172,8 +174,8 @@ class menu : public menu_options {
 
  private:
   // Calls the per-frame callbacks; puts the menu back when one of them ran
-  // another menu on this object.
-  void run_callbacks();
+  // another menu on this object, and then answers true.
+  bool run_callbacks();
 
   // Runs started on this object. It belongs to the object, not to its
   // state: copying a menu onto it (a reset, putting an outer menu back)

@@ -112,6 +112,24 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
   timer windowchecktimer;
   timer menunavtimer;
   dirty = true;
+  bool back_from_nested_run = false;
+  auto announce_again = [&] {
+    if (items.empty()) return;  // the run ends at once: nothing to come back to
+    if (!intro.empty() && !resume) {
+      if (is_intro_tts) {
+        speak(intro, false, false);
+      } else {
+        intro_sound = detail::play_intro_sound(intro);
+      }
+    }
+    if (position < 0 || position >= static_cast<int>(items.size())) return;
+    const menu_item& item = items[static_cast<std::size_t>(position)];
+    if (item.is_tts) {
+      speak(return_speak_item(), false, false);
+    } else {
+      detail::play_item_sound(item.text);
+    }
+  };
 
   // Leaving the loop, whichever way, leaves the window blank; the depth
   // tells a callback's nested run on this object from a fresh one.
@@ -134,11 +152,18 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
       window_focus_check();
     }
     const std::uint64_t pump = pump_count();
-    run_callbacks();
+    if (run_callbacks()) back_from_nested_run = true;
     // A callback that pumped the events itself (a menu it ran, a wait for
     // the hat) has had this frame's keys already: acting on them again here
     // would choose in this menu with the Enter that chose in the other.
     if (pump_count() != pump) continue;
+    if (back_from_nested_run) {
+      // The player heard the other menu last: this one says again what it
+      // is and where they stand, in its first frame of its own, once its
+      // callbacks have brought its entries up to date.
+      back_from_nested_run = false;
+      announce_again();
+    }
     if (key_holding(SDLK_PAGEUP)) detail::music_volume_step(1);
     if (key_holding(SDLK_PAGEDOWN)) detail::music_volume_step(-1);
     if (enable_up_and_down) {
@@ -192,22 +217,25 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
   }
 }
 
-void menu::run_callbacks() {
+bool menu::run_callbacks() {
   // A callback may run another menu on this same object (a server message
   // handled inside it opens one). The outer menu must not go on with the
   // inner menu's entries and options, so it is put back as it was. Each
   // callback is copied first: the callback may replace itself.
-  auto guarded = [this](auto&& call) {
+  bool nested = false;
+  auto guarded = [this, &nested](auto&& call) {
     const std::uint64_t started = runs_started_.value;
     const menu outer(*this);
     call();
     if (runs_started_.value != started) {
       *this = outer;
       dirty = true;
+      nested = true;
     }
   };
   if (auto first = callback) guarded([&] { first(*this); });
   if (auto second = callback2) guarded([&] { second(); });
+  return nested;
 }
 
 }  // namespace sorvel

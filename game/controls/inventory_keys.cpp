@@ -72,8 +72,14 @@ frame_step drop_item(const std::shared_ptr<frame_closure>&) {
 
 frame_step inventory_menu_key(const std::shared_ptr<frame_closure>&) {
   if (g.current_scancode != SDL_SCANCODE_I || !g.can_move || g.jumping) return frame_step::go_on;
-  g.invmenu = true;
+  // Cleared on every way out: a menu left by an unwind (a lost connection,
+  // a new login) must not leave later records rewriting other menus.
+  struct open_flag {
+    open_flag() { g.invmenu = true; }
+    ~open_flag() { g.invmenu = false; }
+    open_flag(const open_flag&) = delete;
+    open_flag& operator=(const open_flag&) = delete;
+  } open;
   invmenu();
-  g.invmenu = false;
   return frame_step::end_frame;
 }

@@ -15,9 +15,9 @@
 #include "engine/util/variable_management.h"
 #include "game/controls/modifiers.h"
 #include "game/game_module.h"
+#include "game/menus/callback_frame.h"
 #include "game/menus/focused_item.h"
 #include "game/request_text.h"
-#include "game/world/mainloop.h"
 #include "globals/globals.h"
 
 namespace {
@@ -49,7 +49,7 @@ void send_private_message(std::string message, std::string recipient) {
 }
 
 void friendpm() {
-  mainloop();
+  if (!housekeeping_kept_keys()) return;
   if (key_pressed(SDLK_SPACE)) {
     if (const auto name = focused_friend()) {
       clipboard_copy_text(*name);

@@ -15,11 +15,11 @@
 #include "game/controls/joystick_queries.h"
 #include "game/controls/modifiers.h"
 #include "game/game_module.h"
+#include "game/menus/callback_frame.h"
 #include "game/menus/focused_item.h"
 #include "game/menus/menu_depth.h"
 #include "game/request_text.h"
 #include "game/startup/module_load.h"
-#include "game/world/mainloop.h"
 #include "globals/globals.h"
 
 namespace {
@@ -92,6 +92,7 @@ void fill_inventory_items() {
 }
 
 void refresh_inventory_menu() {
+  if (inventory_depth == 0) return;  // the inventory menu is not running
   if (open_menu_depth() == inventory_depth) {
     fill_inventory_items();
   } else {
@@ -147,7 +148,7 @@ void invclb() {
     fill_inventory_items();
     return;
   }
-  mainloop();
+  if (!housekeeping_kept_keys()) return;
   if (key_pressed(SDLK_LEFT)) {
     const std::optional<std::string> name = focused_item_name(gm.m);
     if (!name || !draw_into(false, *name)) return;

@@ -5,13 +5,13 @@
 #include "engine/input/events.h"
 #include "engine/util/variable_management.h"
 #include "game/game_module.h"
+#include "game/menus/callback_frame.h"
 #include "game/menus/focused_item.h"
 #include "game/request_text.h"
-#include "game/world/mainloop.h"
 #include "globals/globals.h"
 
 void notifycb() {
-  mainloop();
+  if (!housekeeping_kept_keys()) return;
   frontend::menu& m = gm.m;
   if (m.position < 0 || m.position >= static_cast<int>(m.items.size())) return;
   if (!key_pressed(SDLK_RETURN)) return;

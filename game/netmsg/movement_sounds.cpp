@@ -71,5 +71,6 @@ void fall_heard(const netmessage& msg) {
 
 void die_message(const netmessage&) {
   speak("You are dead.");
+  g.loldietimer.restart();
   run_death();
 }

@@ -50,6 +50,7 @@ void reset(bool resetpool) {
   g.tracky = -1;
   g.trackz = -1;
   g.tracked = false;
+  g.invmenu = false;
   destroy_all_msounds();
   if (g.inve) {
     g.inve = false;

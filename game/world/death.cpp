@@ -1,11 +1,12 @@
 #include "game/world/death.h"
 
-#include <iostream>
+#include <cstdint>
 
 #include "engine/input/events.h"
 #include "engine/sound/theta.h"
 #include "engine/speech/speech.h"
 #include "game/game_module.h"
+#include "game/menus/menu_depth.h"
 #include "game/request_text.h"
 #include "game/world/mainloop.h"
 #include "game/world/sources.h"
@@ -24,6 +25,12 @@ struct dying_guard {
   dying_guard& operator=(const dying_guard&) = delete;
 };
 
+void play_dying_sounds() {
+  g.p.play_stationary("misc331.ogg", false);
+  g.p.play_stationary("misc333.ogg", false);
+  g.p.play_stationary("misc334.ogg", false);
+}
+
 void put_listeners_at_player() {
   g.distpool.update_listener_3d(g.me.x, g.me.y, g.me.z, calculate_theta(g.facing));
   g.p.update_listener_3d(g.me.x, g.me.y, g.me.z, calculate_theta(g.facing));
@@ -33,16 +40,20 @@ void put_listeners_at_player() {
 
 void death() {
   if (dying) {
-    // The server's caller restarted the wait already; the menu to come (or
-    // open now) answers this death too.
-    std::cerr << "death: already answering a death; no second menu\n";
+    // The player hears this death too, and a wait still under way starts
+    // again from it; the menu to come (or open now) answers both deaths.
+    play_dying_sounds();
+    g.loldietimer.restart();
     return;
   }
+  // The death menu runs on the shared menu object like any other menu of
+  // the match, also while the sequence waits: a menu it runs inside (the
+  // inventory) must not take its entries.
+  menu_depth depth("death menu");
+  if (!depth.allowed()) return;
   dying_guard guard;
   g.cannotexit = false;
-  g.p.play_stationary("misc331.ogg", false);
-  g.p.play_stationary("misc333.ogg", false);
-  g.p.play_stationary("misc334.ogg", false);
+  play_dying_sounds();
   pause_all_sources();
   g.loldietimer.restart();
   do {

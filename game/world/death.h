@@ -6,5 +6,6 @@
 // lobby ("regenerate2"), the aim levelled and both listeners put back at
 // the player. Blocks until the player has chosen; the world keeps running
 // meanwhile. A "die" that arrives while a death is already being answered
-// adds no second menu: it restarts the wait, and the one choice answers it.
+// plays the dying sounds again and restarts the wait, but adds no second
+// menu: the one choice answers both.
 void death();

@@ -2,11 +2,15 @@
 // requests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/timer/timer.h"
 #include "game/game_module.h"
+#include "game/netmsg/movement_sounds.h"
+#include "game/netmsg/netloop.h"
 #include "game/world/death.h"
 #include "globals/globals.h"
 #include "tests/housekeeping/housekeeping_fixture.h"
@@ -80,21 +84,34 @@ TEST_F(housekeeping_test, DeathWaitsThenAsks) {
   }
 }
 
-// A "die" while the first is being answered opens no second menu: the one
+// A "die" while the first is being answered is heard (the dying sounds
+// again) and starts the wait again, but opens no second menu: the one
 // choice answers both, and one request goes out.
 TEST_F(housekeeping_test, OneDeathMenuAtATime) {
+  const netmessage die{0, "die", {"die"}};
   int calls = 0;
   bool pushed = false;
+  timer since_second_die;
+  std::int64_t waited_after_second_die = -1;
+  std::vector<std::string> second_death_sounds, third_death_sounds;
   gm.m.reset(true);
   g.netloop = [&](bool, bool) {
     count_frame(calls);
-    if (calls == 2 || calls == 20) {
-      g.loldietimer.restart();  // as the message handler does before death()
-      death();
+    if (calls == 2) {
+      new_sounds();  // those of the first death
+      die_message(die);
+      second_death_sounds = new_sound_names();
+      since_second_die.restart();
     }
     if (!death_menu_open()) {
       clock_.advance(500);
       return;
+    }
+    if (waited_after_second_die < 0) waited_after_second_die = since_second_die.elapsed();
+    if (calls == 20) {
+      new_sounds();
+      die_message(die);  // while the menu asks
+      third_death_sounds = new_sound_names();
     }
     if (calls > 20 && !pushed) {
       push_key(SDLK_RETURN);
@@ -102,6 +119,10 @@ TEST_F(housekeeping_test, OneDeathMenuAtATime) {
     }
   };
   sent();
-  death();
+  die_message(die);
+  const std::vector<std::string> dying = {"misc331.ogg", "misc333.ogg", "misc334.ogg"};
+  EXPECT_EQ(second_death_sounds, dying);
+  EXPECT_EQ(third_death_sounds, dying);
+  EXPECT_GE(waited_after_second_die, 3500);
   EXPECT_EQ(sent(), (std::vector<std::string>{"R regenerate", "R aim 0"}));
 }

@@ -43,6 +43,7 @@ void set_match_state() {
   g.tracky = 5;
   g.trackz = 6;
   g.tracked = true;
+  g.invmenu = true;  // a menu left by an unwind
   g.inve = true;
   g.usesub = 1;
   g.oldusesub = 0;
@@ -87,6 +88,7 @@ TEST_F(match_test, ResetLeavesTheBetweenMatchesState) {
   EXPECT_EQ(g.tracky, -1);
   EXPECT_EQ(g.trackz, -1);
   EXPECT_FALSE(g.tracked);
+  EXPECT_FALSE(g.invmenu);
   EXPECT_FALSE(g.inve);
   EXPECT_EQ(g.usesub, 0);  // the value saved on entering the vehicle
   EXPECT_TRUE(g.can_move);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -362,6 +363,13 @@ TEST(MenuRun, NestedRunOnTheSameObjectLeavesTheOuterMenuIntact) {
   EXPECT_EQ(m.sndtxt, "outer");
   EXPECT_FALSE(m.wrap);
   EXPECT_EQ(m.items.size(), 2u);
+  // Back from the inner menu, the outer one says again what it is and
+  // where the player stands before the next key.
+  const auto lines = env.speech.lines();
+  const auto inner_choice = std::find(lines.begin(), lines.end(), "Inner three");
+  ASSERT_NE(inner_choice, lines.end());
+  EXPECT_EQ(std::vector<std::string>(std::next(inner_choice), lines.end()),
+            (std::vector<std::string>{"Outer question", "Outer one", "Outer two"}));
 }
 
 TEST(MenuRun, UnwindingFailuresPassThroughUntouched) {
