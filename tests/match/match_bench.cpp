@@ -27,6 +27,7 @@
 
 #include "engine/input/events.h"
 #include "engine/sound/audio.h"
+#include "engine/sound/device.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/world/player.h"
 #include "game/controls/kalvoraloop.h"
@@ -147,6 +148,8 @@ struct match {
       if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("no connection");
       std::this_thread::sleep_for(1ms);
     }
+    // The game opens its audio at start, long before a match.
+    audio_ready();
     g.mapname = "main";
     g.usemouse = 1;
     for (int i = 0; i < listed_players; ++i)
@@ -294,14 +297,20 @@ void bare_KeyToRequestBusyLoop(benchmark::State& state) {
 BENCHMARK(bare_KeyToRequestBusyLoop)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The client drains `messages` through its frame loop: seconds from the
-// server's first send until the frames have taken the last one.
-double client_burst(match& m, const std::vector<std::pair<int, std::string>>& messages) {
+// server's first send until the frames have taken the last one. Each
+// frame's own seconds go to `frames`.
+double client_burst(match& m, const std::vector<std::pair<int, std::string>>& messages, std::vector<double>& frames) {
   g.p.destroy_all();
   const long long goal = match::received + static_cast<long long>(messages.size());
   const auto start = std::chrono::steady_clock::now();
   for (const auto& [channel, text] : messages) m.server.send(channel, text);
   const auto deadline = start + 60s;
-  while (match::received < goal && std::chrono::steady_clock::now() < deadline) kalvoraloop();
+  for (auto frame_start = start; match::received < goal && frame_start < deadline;) {
+    kalvoraloop();
+    const auto frame_end = std::chrono::steady_clock::now();
+    frames.push_back(std::chrono::duration<double>(frame_end - frame_start).count());
+    frame_start = frame_end;
+  }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (match::received < goal) throw std::runtime_error("the burst did not arrive");
   // The burst's sounds end here, outside the timing, so that the bare
@@ -342,19 +351,20 @@ double median(std::vector<double> v) {
 
 // Each iteration drains the burst in the client and in the bare receiver,
 // one after the other (in turn first); the figures are medians, and the
-// ratio is the median of each pair's ratio.
+// ratio is the median of each pair's ratio. The frames of all the client's
+// drains give the frame-time p99 and the longest frame.
 void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::string>>& messages) {
   match& m = the_match();
   testsupport::scripted_server bare_server;
   bare_client c(bare_server);
   std::FILE* out = std::tmpfile();
-  std::vector<double> client_s, bare_s, ratios;
+  std::vector<double> client_s, bare_s, ratios, frames;
   bool client_first = true;
   for (auto _ : state) {
     double mine = 0, bare = 0;
-    if (client_first) mine = client_burst(m, messages);
+    if (client_first) mine = client_burst(m, messages, frames);
     bare = bare_burst(bare_server, c, out, messages);
-    if (!client_first) mine = client_burst(m, messages);
+    if (!client_first) mine = client_burst(m, messages, frames);
     client_first = !client_first;
     client_s.push_back(mine);
     bare_s.push_back(bare);
@@ -367,6 +377,8 @@ void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::s
   state.counters["per_s"] = n / median(client_s);
   state.counters["bare_per_s"] = n / median(bare_s);
   state.counters["ratio"] = median(ratios);
+  state.counters["frame_p99_ms"] = percentile_us(frames, 99) / 1000;
+  state.counters["frame_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()) * 1000;
 }
 
 // 5,000 texts on channel 0, each spoken (appended to the speech log).
