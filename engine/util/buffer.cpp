@@ -171,7 +171,7 @@ void copy_buffer_item() {
 
 void translate_buffer_item() {
   if (const std::string* item = current_item(); item && outputs.translate)
-    say(outputs.translate(*item));
+    outputs.translate(*item);
 }
 
 void quote() {

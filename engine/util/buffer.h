@@ -29,7 +29,7 @@ struct buffer_outputs {
   std::function<void()> play_move;  // the current item or buffer changed
   std::function<void()> play_edge;  // a move stopped at the end of a list
   std::function<void(const std::string&)> copy;
-  std::function<std::string(const std::string&)> translate;
+  std::function<void(const std::string&)> translate;  // speaks the translation itself
   std::function<void(const std::string&)> quote;
 };
 buffer_outputs& buffer_hooks();
@@ -65,8 +65,8 @@ void nextbufferitem();
 void topbufferitem();
 void bottombufferitem();
 
-// Hand the current item to the copy, translate (the result is spoken) and
-// quote hooks; nothing happens without a current item.
+// Hand the current item to the copy, translate (which speaks the result
+// when it has one) and quote hooks; nothing happens without a current item.
 void copy_buffer_item();
 void translate_buffer_item();
 void quote();

@@ -9,8 +9,8 @@ namespace constants {
 std::optional<std::string> soundcard;
 int steam = 0;
 int cache = 1;
-const std::string doorsound;
-const std::string doormovingsnd;
+std::optional<std::string> doorsound;
+std::optional<std::string> doormovingsnd;
 
 std::string DIRECTORY_APPDATA() {
   // A relative XDG_CONFIG_HOME is invalid and must be ignored.

@@ -25,10 +25,11 @@ extern std::optional<std::string> soundcard;
 extern int steam;
 extern int cache;
 
-// Sound-name lists (one name per line) for the two door-sound choosers that
-// the game never opens: no such sounds ship, so both are empty.
-extern const std::string doorsound;
-extern const std::string doormovingsnd;
+// Sound-name lists (one name per line, no ".ogg") for a door's looping and
+// moving sound choosers. No such sounds ship, so neither list is defined
+// and those choosers refuse to open until one is given here.
+extern std::optional<std::string> doorsound;
+extern std::optional<std::string> doormovingsnd;
 
 }  // namespace constants
 

@@ -53,14 +53,7 @@ std::string service(const std::string& path) {
 // The languages last offered: (code, name), to turn a chosen name back into
 // the code the service takes.
 std::mutex languages_lock;
-std::vector<std::pair<std::string, std::string>> known_languages;
-
-std::string language_code(const std::string& language) {
-  std::lock_guard lock(languages_lock);
-  for (const auto& [code, name] : known_languages)
-    if (name == language) return code;
-  return language;
-}
+std::vector<translation_language> known_languages;
 
 void log_failure(const char* what, const std::string& why) {
   std::fprintf(stderr, "translation: %s failed: %s\n", what, why.c_str());
@@ -89,7 +82,23 @@ std::string translate(const std::string& text, const std::string& lngdata,
   return result;
 }
 
+std::string translation_language_code(const std::string& language) {
+  std::lock_guard lock(languages_lock);
+  for (const translation_language& known : known_languages)
+    if (known.code == language) return language;
+  for (const translation_language& known : known_languages)
+    if (known.name == language) return known.code;
+  return language;
+}
+
 std::vector<std::string> google_get_translation_languages(long timeout_ms) {
+  std::vector<std::string> names;
+  for (translation_language& language : google_get_translation_language_list(timeout_ms))
+    names.push_back(std::move(language.name));
+  return names;
+}
+
+std::vector<translation_language> google_get_translation_language_list(long timeout_ms) {
   const std::string url = service("/languages");
   if (url.empty()) {
     log_failure("the language list", "no translation service is set (KALVORA_TRANSLATE)");
@@ -100,7 +109,7 @@ std::vector<std::string> google_get_translation_languages(long timeout_ms) {
     log_failure("the language list", r.error);
     return {};
   }
-  std::vector<std::pair<std::string, std::string>> found;
+  std::vector<translation_language> found;
   try {
     const auto json = nlohmann::json::parse(r.body);
     if (!json.is_array()) throw std::runtime_error("not a list");
@@ -111,17 +120,15 @@ std::vector<std::string> google_get_translation_languages(long timeout_ms) {
       if (entry.contains("name") && entry["name"].is_string() &&
           !entry["name"].get<std::string>().empty())
         name = entry["name"].get<std::string>();
-      if (!code.empty()) found.emplace_back(code, name);
+      if (!code.empty()) found.push_back({code, std::move(name)});
     }
   } catch (const std::exception& e) {
     log_failure("the language list", std::string("unreadable answer: ") + e.what());
     return {};
   }
-  std::vector<std::string> names;
-  for (const auto& [code, name] : found) names.push_back(name);
   std::lock_guard lock(languages_lock);
-  known_languages = std::move(found);
-  return names;
+  known_languages = found;
+  return found;
 }
 
 std::optional<std::string> google_translate(const std::string& source, const std::string& target,
@@ -135,8 +142,8 @@ std::optional<std::string> google_translate(const std::string& source, const std
   std::string body;
   try {
     body = nlohmann::json{{"q", text},
-                          {"source", language_code(source)},
-                          {"target", language_code(target)},
+                          {"source", translation_language_code(source)},
+                          {"target", translation_language_code(target)},
                           {"format", "text"}}
                .dump();
   } catch (const std::exception& e) {  // text that is not UTF-8

@@ -29,14 +29,28 @@ inline constexpr long translation_timeout_ms = 8000;
 // time and answer size and never throws: a failure gives no value (or an
 // empty list) and one line on stderr.
 
-// The languages the service offers, one text per language, as
-// google_translate accepts them as source or target.
+// One language the service offers: its code (what google_translate is
+// given and what the settings keep) and its name (what the player hears).
+struct translation_language {
+  std::string code;
+  std::string name;
+};
+
+// The languages the service offers, in its order.
+std::vector<translation_language> google_get_translation_language_list(
+    long timeout_ms = translation_timeout_ms);
+// Their names only.
 std::vector<std::string> google_get_translation_languages(
     long timeout_ms = translation_timeout_ms);
 
-// `text` translated from `source` to `target` (each a language text from
-// the list above, or a language code; "auto" detects the source); no value
-// on any failure.
+// The code of a language stored by its name (as earlier versions stored
+// it) once this run has loaded the language list; otherwise, and for a
+// code or an unknown name, the text itself.
+std::string translation_language_code(const std::string& language);
+
+// `text` translated from `source` to `target` (each a language code, or a
+// name from the list above; "auto" detects the source); no value on any
+// failure.
 std::optional<std::string> google_translate(const std::string& source, const std::string& target,
                                             const std::string& text,
                                             long timeout_ms = translation_timeout_ms);

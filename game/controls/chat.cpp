@@ -10,8 +10,8 @@
 #include "engine/input/events.h"
 #include "engine/speech/input.h"
 #include "engine/speech/speech.h"
-#include "engine/util/translation.h"
 #include "game/controls/modifiers.h"
+#include "game/controls/spoken_translation.h"
 #include "game/request_text.h"
 #include "globals/globals.h"
 
@@ -25,14 +25,8 @@ void message_thread(std::string prefix, int channel, std::string text) {
     if (g.should_translate) {
       const std::string source = g.sendsourcelang.load();
       const std::string target = g.sendtargetlang.load();
-      std::optional<std::string> translated = google_translate(source, target, text);
-      if (!translated) {
-        // Only an unset pair is the player's to mend in the language menu;
-        // anything else (no service, a refusal, a text it cannot take) is
-        // the service's failure.
-        speak(source.empty() || target.empty() ? "No language selected for translation" : "The translation failed.");
-        return;
-      }
+      std::optional<std::string> translated = translate_or_tell(source, target, text);
+      if (!translated) return;
       text = std::move(*translated);
     }
     g.n.send_reliable(0, prefix + text, channel);

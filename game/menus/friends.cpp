@@ -11,9 +11,9 @@
 #include "engine/speech/input.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
-#include "engine/util/translation.h"
 #include "engine/util/variable_management.h"
 #include "game/controls/modifiers.h"
+#include "game/controls/spoken_translation.h"
 #include "game/game_module.h"
 #include "game/menus/callback_frame.h"
 #include "game/menus/focused_item.h"
@@ -34,11 +34,8 @@ std::optional<std::string> focused_friend() {
 void send_private_message(std::string message, std::string recipient) {
   try {
     std::optional<std::string> text = std::move(message);
-    if (g.should_translate) text = google_translate(g.sendsourcelang, g.sendtargetlang, *text);
-    if (!text) {
-      speak("No language selected for translation");
-      return;
-    }
+    if (g.should_translate) text = translate_or_tell(g.sendsourcelang.load(), g.sendtargetlang.load(), *text);
+    if (!text) return;
     g.n.send_reliable(0, "/pm " + recipient + " " + *text, 1);
   } catch (const std::exception& error) {
     std::cerr << "private message: not sent: " << error.what() << "\n";

@@ -13,3 +13,11 @@ std::string list_ambiences();
 // ("doorclose" .. "doorclose6").
 std::string dropen();
 std::string drclose();
+// A door's looping sound (for when the player listens to it) and its moving
+// sound (while the player is carried to the destination), from the lists
+// constants::doorsound and constants::doormovingsnd. The looping chooser
+// adds to the shared menu as its last user left it, without emptying it;
+// neither sets the per-frame callback. Throws std::runtime_error, before any
+// menu is shown, when its list is not defined.
+std::string dloop();
+std::string drmoving();

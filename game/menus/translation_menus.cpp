@@ -19,8 +19,18 @@ void save_settings() {
   if (g.writeprefs) g.writeprefs();
 }
 
-// One language menu; the chosen language, or nothing when the menu was
-// left or the languages could not be had.
+// Earlier versions kept a language by its name, which the service refuses;
+// with the list at hand each stored name becomes its code.
+void store_codes_for_names() {
+  g.buffersourcelang = translation_language_code(g.buffersourcelang);
+  g.buffertargetlang = translation_language_code(g.buffertargetlang);
+  g.sendsourcelang = translation_language_code(g.sendsourcelang);
+  g.sendtargetlang = translation_language_code(g.sendtargetlang);
+}
+
+// One language menu, spoken by the languages' names; the chosen language's
+// code, or nothing when the menu was left or the languages could not be
+// had.
 std::optional<std::string> choose_language(const std::string& intro) {
   frontend::menu& m = gm.m;
   m.reset(true);
@@ -28,12 +38,13 @@ std::optional<std::string> choose_language(const std::string& intro) {
   m.callback2 = mainloop;
   // An empty list is the service failing (unreachable, too slow, a bad
   // answer): the player hears it and can try again later.
-  const std::vector<std::string> languages = google_get_translation_languages();
+  const std::vector<translation_language> languages = google_get_translation_language_list();
   if (languages.empty()) {
     speak("The translation languages could not be loaded. Please try again later.");
     return std::nullopt;
   }
-  for (const std::string& language : languages) m.add_item_tts(language, language);
+  store_codes_for_names();
+  for (const translation_language& language : languages) m.add_item_tts(language.name, language.code);
   const int result = m.run(intro);
   process_events();
   if (result == 0) return std::nullopt;

@@ -2,8 +2,9 @@
 
 // The translation language choosers (L with Alt, L with Shift in a match).
 // Each shows two menus of the languages the translation service offers:
-// first the source language, then the target language. Each choice is
-// stored at once and the settings are written after it; leaving a menu
+// first the source language, then the target language, each spoken by its
+// name and stored as its code (a name kept by an earlier version becomes
+// its code as soon as a menu has the list). Each choice is stored at once and the settings are written after it; leaving a menu
 // ends the chooser there. When the service cannot give its languages
 // (KALVORA_TRANSLATE unreachable, too slow, a bad answer) the player hears
 // "The translation languages could not be loaded. Please try again later."

@@ -9,6 +9,7 @@
 #include "engine/util/buffer.h"
 #include "engine/util/constants.h"
 #include "engine/util/file_directories.h"
+#include "game/controls/spoken_translation.h"
 #include "globals/globals.h"
 
 std::string saved_buffers_path() { return DIRECTORY_APPDATA() + "/brellworks/kalvora/buffers2.dat"; }
@@ -60,4 +61,5 @@ void install_buffer_hooks() {
   hooks.play_move = [] { cue(g.bnext); };
   hooks.play_edge = [] { cue(g.bpos); };
   hooks.copy = [](const std::string& text) { clipboard_copy_text(text); };
+  hooks.translate = speak_buffer_translation;
 }

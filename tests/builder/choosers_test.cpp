@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/input/events.h"
+#include "engine/util/constants.h"
 #include "game/game_module.h"
 #include "game/menus/sound_choosers.h"
 #include "game/menus/tile_choosers.h"
+#include "game/world/mainloop.h"
 #include "globals/globals.h"
 #include "tests/builder/builder_fixture.h"
 #include "tests/support/sdl_input.h"
@@ -217,5 +220,80 @@ TEST_F(builder_test, DoorSoundChoosersOfferTheirListInOrder) {
       EXPECT_EQ(seen.texts[i], name + ".ogg");
     }
     EXPECT_EQ(speech_.lines().front(), r.intro);
+  }
+}
+
+// The looping and moving door sound choosers take their lists from
+// constants. The looping one adds behind whatever the shared menu still
+// holds, counts those entries in its result and runs the world only
+// because the menu's last user left mainloop there; the moving one starts
+// from an empty menu, whose reset leaves it no per-frame callback (so the
+// keys are pushed before it opens).
+TEST_F(builder_test, DoorLoopAndMovingChoosersUseTheConstantsLists) {
+  constants::doorsound = "doorloop\ndoorloop2";
+  constants::doormovingsnd = "doormove\ndoormove2\ndoormove3";
+  const std::string loop_intro = "Select the door sound, that when the player listen to it";
+  const std::string moving_intro = "Select the door moving sound, that when the player moving to the destination coords";
+  struct loop_row {
+    std::vector<frame> keys_after;
+    std::string result;
+  };
+  const std::vector<loop_row> loop_rows = {
+      {{keys({SDLK_END}), keys({SDLK_RETURN})}, "doorloop2"},
+      {{keys({SDLK_HOME}), keys({SDLK_RETURN})}, "left over"},
+      {{keys({SDLK_ESCAPE})}, ""},
+  };
+  for (const loop_row& r : loop_rows) {
+    SCOPED_TRACE("dloop -> " + r.result);
+    speech_.clear();
+    gm.m.reset(true);
+    gm.m.add_item_tts("left over", "left over");
+    gm.m.callback2 = mainloop;
+    seen_list seen;
+    std::vector<frame> frames = {note(seen)};
+    frames.insert(frames.end(), r.keys_after.begin(), r.keys_after.end());
+    script(frames);
+    EXPECT_EQ(dloop(), r.result);
+    EXPECT_EQ(seen.names, (std::vector<std::string>{"left over", "doorloop", "doorloop2"}));
+    EXPECT_EQ(seen.texts.back(), "doorloop2.ogg");
+    EXPECT_EQ(speech_.lines().front(), loop_intro);
+  }
+  struct moving_row {
+    SDL_Keycode key;
+    std::string result;
+  };
+  for (const moving_row& r : {moving_row{SDLK_RETURN, "doormove"}, moving_row{SDLK_ESCAPE, ""}}) {
+    SCOPED_TRACE("drmoving -> " + r.result);
+    speech_.clear();
+    gm.m.reset(true);
+    gm.m.add_item_tts("left over", "left over");
+    bool world_ran = false;
+    script({act([&] { world_ran = true; })});
+    gm.m.callback2 = mainloop;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    testsupport::push_key(r.key);
+    EXPECT_EQ(drmoving(), r.result);
+    EXPECT_FALSE(world_ran) << "the reset took the callback away and none was set";
+    EXPECT_EQ(names(), (std::vector<std::string>{"doormove", "doormove2", "doormove3"}));
+    EXPECT_EQ(gm.m.items.back().text, "doormove3.ogg");
+    EXPECT_EQ(speech_.lines().front(), moving_intro);
+  }
+  script({});
+  constants::doorsound.reset();
+  constants::doormovingsnd.reset();
+}
+
+// Without its list a chooser fails before any menu is shown: the shared
+// menu is untouched and nothing is spoken.
+TEST_F(builder_test, DoorLoopAndMovingChoosersFailWithoutTheirLists) {
+  for (auto chooser : {dloop, drmoving}) {
+    speech_.clear();
+    gm.m.reset(true);
+    gm.m.add_item_tts("left over", "left over");
+    script({});
+    EXPECT_THROW(chooser(), std::runtime_error);
+    ASSERT_EQ(gm.m.items.size(), 1u);
+    EXPECT_EQ(gm.m.items[0].name, "left over");
+    EXPECT_TRUE(speech_.lines().empty());
   }
 }

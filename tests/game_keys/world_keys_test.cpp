@@ -204,10 +204,7 @@ TEST_F(inventory_keys, AltEnterTranslatesTheCurrentMessage) {
   g.buffers = {{"all", false, {"hola"}, 0}};
   g.bufferpos = 0;
   strings translated;
-  buffer_hooks().translate = [&](const std::string& text) {
-    translated.push_back(text);
-    return text;
-  };
+  buffer_hooks().translate = [&](const std::string& text) { translated.push_back(text); };
   press(SDLK_3, {SDLK_LALT});
   press(SDLK_RETURN, {SDLK_LALT, SDLK_LCTRL});
   EXPECT_EQ(translated, strings{"hola"});

@@ -2,6 +2,7 @@
 // against a translation service on this machine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -9,10 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/util/buffer.h"
 #include "engine/util/translation.h"
 #include "game/game_module.h"
 #include "game/menus/friends.h"
 #include "game/menus/translation_menus.h"
+#include "game/startup/startup_buffers.h"
 #include "globals/globals.h"
 #include "tests/menus/menus_fixture.h"
 #include "tests/support/http_server.h"
@@ -45,12 +50,13 @@ class translation_test : public menus_test {
 }  // namespace
 
 // Each chooser: the source menu, then the target menu; each choice is
-// stored and written at once, leaving a menu ends the chooser.
+// stored (as the language's code) and written at once, leaving a menu ends
+// the chooser.
 TEST_F(translation_test, ChoosersStoreAndSaveEachChoice) {
   web_.serve("/languages", languages_json, 200, "application/json");
-  const std::vector<std::string> offered = google_get_translation_languages();
   // A module that cannot read the list fails here, never skips.
-  ASSERT_EQ(offered, (std::vector<std::string>{"English", "German", "French"}));
+  ASSERT_EQ(google_get_translation_languages(), (std::vector<std::string>{"English", "German", "French"}));
+  const std::vector<std::string> offered = {"en", "de", "fr"};
   struct row {
     std::string what;
     std::function<void()> chooser;
@@ -114,11 +120,93 @@ TEST_F(translation_test, PrivateMessagesAreTranslatedOnTheirThread) {
   web_.serve("/translate", "not today", 500);
   speech_.clear();
   std::thread(send_private_message, "hello", "bob").join();
+  EXPECT_TRUE(speech_.wait_for("The translation failed."));
+  g.sendtargetlang = "";
+  std::thread(send_private_message, "hello", "bob").join();
   EXPECT_TRUE(speech_.wait_for("No language selected for translation"));
+  EXPECT_EQ(speech_.lines(), (std::vector<std::string>{"The translation failed.", "No language selected for translation"}));
+  g.sendtargetlang = "de";
 
   web_.serve("/translate", R"({"translatedText":"hallo"})", 200, "application/json");
   ASSERT_EQ(google_translate("en", "de", "hello"), std::optional<std::string>("hallo"));
   std::thread(send_private_message, "hello", "bob").join();
   EXPECT_TRUE(server_.wait_for(1, "/pm bob hallo").has_value());
   EXPECT_TRUE(sent().empty());
+}
+
+// The menus speak the languages' names and store their codes; a pair kept
+// by name by an earlier version becomes codes once a menu has the list.
+// After a restart (no list loaded) the stored codes reach the service as
+// they are.
+TEST_F(translation_test, ChoosersSpeakNamesAndARestartTranslatesWithTheCodes) {
+  web_.serve("/languages", languages_json, 200, "application/json");
+  g.buffersourcelang = "English";
+  g.buffertargetlang = "Klingon";
+  g.sendsourcelang = "";
+  g.sendtargetlang = "German";
+  speech_.clear();
+  script({keys({SDLK_DOWN}), keys({SDLK_DOWN}), keys({SDLK_RETURN}), idle(), keys({SDLK_ESCAPE})});
+  sendtransmenu();
+  EXPECT_TRUE(speech_.wait_for("French"));
+  EXPECT_EQ(g.sendsourcelang.load(), "fr");
+  EXPECT_EQ(g.sendtargetlang.load(), "de") << "an earlier version's name";
+  EXPECT_EQ(g.buffersourcelang, "en");
+  EXPECT_EQ(g.buffertargetlang, "Klingon") << "a name the list does not know is kept";
+
+  web_.serve("/languages", "[]", 200, "application/json");
+  google_get_translation_languages();  // as after a restart: no list at hand
+  web_.serve("/translate", R"({"translatedText":"hallo"})", 200, "application/json");
+  g.should_translate = true;
+  std::thread(send_private_message, "salut", "bob").join();
+  g.should_translate = false;
+  ASSERT_TRUE(server_.wait_for(1, "/pm bob hallo").has_value());
+  const auto requests = web_.requests();
+  ASSERT_FALSE(requests.empty());
+  const auto body = nlohmann::json::parse(requests.back().body);
+  EXPECT_EQ(body["source"], "fr");
+  EXPECT_EQ(body["target"], "de");
+}
+
+// Alt+Enter on a buffer item: the item is translated with the buffer pair
+// on a thread of its own (the frame does not wait for a slow service) and
+// the translation is spoken; a failure is spoken as one.
+TEST_F(translation_test, BufferItemsAreTranslatedAndSpoken) {
+  install_buffer_hooks();
+  buffer_attach(g.buffers, g.bufferpos);
+  g.buffers = {{"all", false, {"hola"}, 0}};
+  g.bufferpos = 0;
+  g.buffersourcelang = "es";
+  g.buffertargetlang = "en";
+  web_.serve("/translate", R"({"translatedText":"hello"})", 200, "application/json");
+  web_.delay("/translate", 6s);
+  speech_.clear();
+  const auto before = std::chrono::steady_clock::now();
+  translate_buffer_item();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s) << "the frame waited for the service";
+  ASSERT_TRUE(speech_.wait_for("hello", 30s));
+  const auto body = nlohmann::json::parse(web_.requests().back().body);
+  EXPECT_EQ(body["q"], "hola");
+  EXPECT_EQ(body["source"], "es");
+  EXPECT_EQ(body["target"], "en");
+
+  struct row {
+    const char* what;
+    int status;
+    std::string source;
+    const char* spoken;
+  };
+  const row rows[] = {
+      {"the service fails", 500, "es", "The translation failed."},
+      {"no source language", 200, "", "No language selected for translation"},
+  };
+  web_.delay("/translate", 0s);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    web_.serve("/translate", R"({"translatedText":"hello"})", r.status, "application/json");
+    g.buffersourcelang = r.source;
+    speech_.clear();
+    translate_buffer_item();
+    ASSERT_TRUE(speech_.wait_for(r.spoken, 30s));
+    EXPECT_EQ(speech_.lines(), std::vector<std::string>{r.spoken});
+  }
 }

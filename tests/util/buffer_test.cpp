@@ -26,7 +26,7 @@ struct buffer_fixture : ::testing::Test {
     auto& h = buffer_hooks();
     h.speak = [this](const std::string& t) { spoken.push_back(t); };
     h.copy = [this](const std::string& t) { copied.push_back(t); };
-    h.translate = [](const std::string& t) { return "[" + t + "]"; };
+    h.translate = [this](const std::string& t) { spoken.push_back("[" + t + "]"); };
     h.play_move = [this] { cues.push_back("move"); };
     h.play_edge = [this] { cues.push_back("edge"); };
     for (const char* name : {"all", "misc", "team messages"}) create_buffer(name);

@@ -1,0 +1,19 @@
+#pragma once
+
+// Translations the player asked for, with the failure heard when there is
+// none: "No language selected for translation" when the pair is not set
+// (the player's to mend in the language menu), "The translation failed."
+// for anything else (no service, a refusal, a text it cannot take).
+
+#include <optional>
+#include <string>
+
+// `text` from `source` to `target`, or no value after the failure was
+// spoken. Waits for the service: call it on a worker thread.
+std::optional<std::string> translate_or_tell(const std::string& source, const std::string& target,
+                                             const std::string& text);
+
+// Speaks `text` translated with the buffer pair (read now, on the frame
+// thread); the service is asked on a thread of its own, so the frame goes
+// on at once. The message buffers' translate hook.
+void speak_buffer_translation(const std::string& text);
