@@ -15,8 +15,10 @@
 using translation_cache = std::unordered_map<std::string, std::string>;
 
 // The translation of `text` in `lngdata`; the text itself when the data has
-// none. Answers, found or not, are kept in `cache` (the caller empties it
-// when the language data changes).
+// none. Where the data gives a text twice, its first entry answers. The
+// first call with an empty `cache` files every entry of the data there, and
+// answers, found or not, are kept in it: the caller empties it when the
+// language data changes.
 std::string translate(const std::string& text, const std::string& lngdata,
                       translation_cache& cache);
 
