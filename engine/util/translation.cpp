@@ -68,24 +68,24 @@ void log_failure(const char* what, const std::string& why) {
 
 }  // namespace
 
+void load_translations(const std::string& lngdata, translation_cache& cache) {
+  cache.clear();
+  std::string_view data = lngdata;
+  while (!data.empty()) {
+    const std::size_t nl = data.find('\n');
+    std::string_view line = data.substr(0, nl);
+    data = nl == std::string_view::npos ? std::string_view{} : data.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t eq = separator(line);
+    if (eq == std::string_view::npos) continue;
+    // The first entry of a text answers; a later one does not replace it.
+    cache.emplace(unescape(line.substr(0, eq)), unescape(line.substr(eq + 1)));
+  }
+}
+
 std::string translate(const std::string& text, const std::string& lngdata,
                       translation_cache& cache) {
-  // An empty cache is one the language data has not filled yet: every
-  // entry goes in at once, so each text costs one hash lookup instead of a
-  // pass over the whole data.
-  if (cache.empty()) {
-    std::string_view data = lngdata;
-    while (!data.empty()) {
-      const std::size_t nl = data.find('\n');
-      std::string_view line = data.substr(0, nl);
-      data = nl == std::string_view::npos ? std::string_view{} : data.substr(nl + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      const std::size_t eq = separator(line);
-      if (eq == std::string_view::npos) continue;
-      // The first entry of a text answers; a later one does not replace it.
-      cache.emplace(unescape(line.substr(0, eq)), unescape(line.substr(eq + 1)));
-    }
-  }
+  if (cache.empty()) load_translations(lngdata, cache);
   if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
   cache.emplace(text, text);
   return text;
