@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 // A box being filed by `build`, with its centre to sort by.
@@ -67,7 +68,28 @@ void split_groups(area_index_item* items, std::size_t count, std::size_t groups,
   split_groups(items + left, count - left, groups - left_groups, size, out);
 }
 
+// The float at or below v, and at or above it.
+float float_below(double v) {
+  float f = static_cast<float>(v);
+  if (f > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+float float_above(double v) {
+  float f = static_cast<float>(v);
+  if (f < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+
 }  // namespace
+
+void area_index::node::set_box(int i, const area_box& b) {
+  minx[i] = float_below(b.minx);
+  maxx[i] = float_above(b.maxx);
+  miny[i] = float_below(b.miny);
+  maxy[i] = float_above(b.maxy);
+  minz[i] = float_below(b.minz);
+  maxz[i] = float_above(b.maxz);
+}
 
 std::uint32_t area_index::new_node(bool leaf) {
   std::uint32_t n;
@@ -104,6 +126,7 @@ void area_index::clear() {
   nodes_.clear();
   free_nodes_.clear();
   leaf_of_.clear();
+  exact_.clear();
   root_ = none;
   count_ = 0;
 }
@@ -116,6 +139,7 @@ void area_index::build(const std::vector<area_box>& boxes) {
     items[i] = {boxes[i], {centre(boxes[i], 0), centre(boxes[i], 1), centre(boxes[i], 2)},
                 static_cast<std::uint32_t>(i)};
   leaf_of_.assign(boxes.size(), none);
+  exact_ = boxes;
   count_ = boxes.size();
   int height = 0;
   for (std::size_t room_for = fanout; room_for < boxes.size(); room_for *= fanout) ++height;
@@ -158,8 +182,12 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
 }
 
 void area_index::add(std::uint32_t id, const area_box& box) {
-  if (id >= leaf_of_.size()) leaf_of_.resize(std::size_t{id} + 1, none);
+  if (id >= leaf_of_.size()) {
+    leaf_of_.resize(std::size_t{id} + 1, none);
+    exact_.resize(std::size_t{id} + 1);
+  }
   if (leaf_of_[id] != none) return;
+  exact_[id] = box;
   if (root_ == none) root_ = new_node(true);
   // Down the branch that grows least, widening it on the way.
   std::uint32_t n = root_;
@@ -318,7 +346,7 @@ std::int64_t area_index::find(double x, double y, double z) const {
           static_cast<std::int64_t>(nd.top[i]) <= best)
         continue;
       if (nd.leaf) {
-        best = nd.top[i];
+        if (exact_[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
       } else {
         open.emplace_back(nd.top[i], nd.ref[i]);
         std::push_heap(open.begin(), open.end());

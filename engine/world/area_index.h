@@ -53,26 +53,29 @@ class area_index {
 
   // A node's entries: in a leaf the boxes themselves (`ref` the id), above
   // it the children (`ref` the node's number) with what lies below them.
+  // Bounds are kept as floats rounded outwards, so that a node fits in
+  // half the cache lines: they only rule branches out, and a box that
+  // passes is checked against its exact bounds before it answers.
   struct node {
     // The entries' boxes by column, so that a lookup testing one axis of
     // every entry reads a few adjacent cache lines.
-    double minx[fanout], maxx[fanout], miny[fanout], maxy[fanout], minz[fanout], maxz[fanout];
+    float minx[fanout], maxx[fanout], miny[fanout], maxy[fanout], minz[fanout], maxz[fanout];
     std::uint32_t top[fanout];  // the highest id below the entry
     std::uint32_t ref[fanout];
     std::uint32_t parent = none;
     int count = 0;
     bool leaf = true;
+    // Entries are written before they are read: a new node is not zeroed.
+    node() {}
     area_box box(int i) const { return {minx[i], maxx[i], miny[i], maxy[i], minz[i], maxz[i]}; }
-    void set_box(int i, const area_box& b) {
-      minx[i] = b.minx;
-      maxx[i] = b.maxx;
-      miny[i] = b.miny;
-      maxy[i] = b.maxy;
-      minz[i] = b.minz;
-      maxz[i] = b.maxz;
-    }
+    void set_box(int i, const area_box& b);
     void move_entry(int from, int to) {
-      set_box(to, box(from));
+      minx[to] = minx[from];
+      maxx[to] = maxx[from];
+      miny[to] = miny[from];
+      maxy[to] = maxy[from];
+      minz[to] = minz[from];
+      maxz[to] = maxz[from];
       top[to] = top[from];
       ref[to] = ref[from];
     }
@@ -81,6 +84,7 @@ class area_index {
   std::vector<node> nodes_;
   std::vector<std::uint32_t> free_nodes_;
   std::vector<std::uint32_t> leaf_of_;  // id -> its leaf; none when not filed
+  std::vector<area_box> exact_;         // id -> its box as filed
   std::uint32_t root_ = none;
   std::size_t count_ = 0;
 
