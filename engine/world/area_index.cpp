@@ -5,10 +5,11 @@
 #include <limits>
 #include <utility>
 
-// A box being filed by `build`, with its centre to sort by.
+// A box being filed by `build`: its centre to sort by and its id. Kept
+// small, since the sort moves the whole list several times per level; the
+// box itself is read once its leaf is filled.
 struct area_index_item {
-  area_box box;
-  double centre[3];
+  float centre[3];
   std::uint32_t id;
 };
 
@@ -136,7 +137,8 @@ void area_index::build(const std::vector<area_box>& boxes) {
   if (boxes.empty()) return;
   std::vector<area_index_item> items(boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i)
-    items[i] = {boxes[i], {centre(boxes[i], 0), centre(boxes[i], 1), centre(boxes[i], 2)},
+    items[i] = {{static_cast<float>(centre(boxes[i], 0)), static_cast<float>(centre(boxes[i], 1)),
+                 static_cast<float>(centre(boxes[i], 2))},
                 static_cast<std::uint32_t>(i)};
   leaf_of_.assign(boxes.size(), none);
   exact_ = boxes;
@@ -156,7 +158,7 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
   if (height == 0) {
     node& leaf = nodes_[n];
     for (std::size_t i = 0; i < count; ++i) {
-      leaf.set_box(static_cast<int>(i), items[i].box);
+      leaf.set_box(static_cast<int>(i), exact_[items[i].id]);
       leaf.top[i] = leaf.ref[i] = items[i].id;
       leaf_of_[items[i].id] = n;
     }

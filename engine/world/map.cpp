@@ -211,6 +211,13 @@ void world_map::layer<T>::index_all() {
 }
 
 template <class T>
+void world_map::layer<T>::reserve(std::size_t n) {
+  items.reserve(n);
+  boxes.reserve(n);
+  alive.reserve(n);
+}
+
+template <class T>
 const T* world_map::layer<T>::find(double x, double y, double z) const {
   if (live == 0) return nullptr;
   const std::int64_t id = index.find(x, y, z);
@@ -270,6 +277,7 @@ std::size_t world_map::load(std::string_view text) {
   // whole list at once is faster to build and to search than one grown box
   // by box.
   loading_ = true;
+  reserve_for(text);
   while (!text.empty() && elements_ < max_elements) {
     const std::size_t nl = text.find('\n');
     const std::string_view line = text.substr(0, nl);
@@ -286,6 +294,35 @@ std::size_t world_map::load(std::string_view text) {
   ignore_amb_.index_all();
   hidden_.index_all();
   return taken;
+}
+
+// Counting the lines of each kind first (a small part of parsing them)
+// spares the lists the copies and fresh pages of growing line by line.
+void world_map::reserve_for(std::string_view text) {
+  std::size_t tiles = 0, stairs = 0, zones = 0, reverbs = 0, echos = 0, eaxreverbs = 0,
+              ignore_amb = 0, hidden = 0;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = trim(text.substr(0, nl));
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    const std::string_view kind = trim(line.substr(0, line.find(':')));
+    if (kind == "platform" || kind == "wall") ++tiles;
+    else if (kind == "staircase") ++stairs;
+    else if (kind == "zone") ++zones;
+    else if (kind == "reverb") ++reverbs;
+    else if (kind == "echo") ++echos;
+    else if (kind == "eaxreverb") ++eaxreverbs;
+    else if (kind == "ignore_amb") ++ignore_amb;
+    else if (kind == "hidden_area") ++hidden;
+  }
+  tiles_.reserve(std::min(tiles, max_elements));
+  stairs_.reserve(std::min(stairs, max_elements));
+  zones_.reserve(std::min(zones, max_elements));
+  reverbs_.reserve(std::min(reverbs, max_elements));
+  echos_.reserve(std::min(echos, max_elements));
+  eaxreverbs_.reserve(std::min(eaxreverbs, max_elements));
+  ignore_amb_.reserve(std::min(ignore_amb, max_elements));
+  hidden_.reserve(std::min(hidden, max_elements));
 }
 
 bool world_map::add_line(std::string_view line) {

@@ -217,6 +217,7 @@ class world_map {
     // `index_all` files the whole list at once.
     void add(const area_box& box, T item, bool indexed);
     void index_all();
+    void reserve(std::size_t n);
     const T* find(double x, double y, double z) const;
     // The last live slot with these bounds and this text; -1.
     std::int64_t last_named(const area_box& box, const std::string& text) const;
@@ -237,6 +238,9 @@ class world_map {
   template <class T>
   bool update_in(layer<T>& l, const double (&b)[6], const std::string& value,
                  const double (&b2)[6], const std::string& value2);
+
+  // Room in every area list for the lines of its kinds in `text`.
+  void reserve_for(std::string_view text);
 
   layer<map_tile> tiles_;
   layer<map_staircase> stairs_;
