@@ -304,6 +304,38 @@ TEST(AreaIndex, AnswersAsAScanOfEveryBoxOnRandomMaps) {
   }
 }
 
+TEST(AreaIndex, BoundsBetweenFloatsAnswerExactly) {
+  // Bounds that no float holds: a point on a bound is inside, the next
+  // double beyond it outside.
+  const std::vector<area_box> boxes = {
+      {0.1, 0.3, 0.1, 0.3, 0.1, 0.3},
+      {123456.7, 123456.9, -99999.9, -99999.7, 1.0 / 3, 2.0 / 3},
+      {-999999.3, -999998.1, 999998.1, 999999.3, -0.7, 0.7},
+  };
+  for (bool built_at_once : {true, false}) {
+    SCOPED_TRACE(built_at_once ? "built at once" : "box by box");
+    area_index index;
+    if (built_at_once) index.build(boxes);
+    else
+      for (std::uint32_t i = 0; i < boxes.size(); ++i) index.add(i, boxes[i]);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const area_box& b = boxes[i];
+      const double low[3] = {b.minx, b.miny, b.minz}, high[3] = {b.maxx, b.maxy, b.maxz};
+      for (int corner = 0; corner < 8; ++corner) {
+        double p[3];
+        for (int a = 0; a < 3; ++a) p[a] = (corner >> a & 1) ? high[a] : low[a];
+        EXPECT_EQ(index.find(p[0], p[1], p[2]), static_cast<std::int64_t>(i)) << i << " " << corner;
+        for (int a = 0; a < 3; ++a) {
+          double q[3] = {p[0], p[1], p[2]};
+          q[a] = (corner >> a & 1) ? std::nextafter(high[a], HUGE_VAL)
+                                   : std::nextafter(low[a], -HUGE_VAL);
+          EXPECT_EQ(index.find(q[0], q[1], q[2]), -1) << i << " " << corner << " " << a;
+        }
+      }
+    }
+  }
+}
+
 namespace {
 
 // What a map of one edited kind should hold: every element ever added with
