@@ -210,8 +210,11 @@ void world_map::layer<T>::index_all() {
   }
 }
 
+// With a quarter more room than the map loads with, so that the server's
+// first edits do not copy a whole list.
 template <class T>
 void world_map::layer<T>::reserve(std::size_t n) {
+  n += n / 4;
   items.reserve(n);
   boxes.reserve(n);
   alive.reserve(n);
