@@ -52,6 +52,7 @@
 #include "engine/world/vector.h"
 #include "globals/guarded.h"
 #include "globals/list_index.h"
+#include "globals/slot_texts.h"
 #include "globals/operations.h"
 
 // Objects of other modules that the record only holds; whoever builds them
@@ -162,10 +163,12 @@ struct globals_t {
   std::vector<std::shared_ptr<door>> doors;
   bool dmoving = false;
   std::vector<std::shared_ptr<moving_sound>> msounds;
-  std::vector<std::string> mapzones;  // "minx:maxx:miny:maxy:minz:maxz:name[:trackable]"
+  // The map's zones and platforms, kept in step with each edit (see
+  // game/world/map_access.h).
+  slot_texts mapzones;  // "minx:maxx:miny:maxy:minz:maxz:name[:trackable]"
   std::map<std::tuple<double, double, double>, std::string> tile_cache;
   std::vector<std::string> nomudtiles;
-  std::vector<std::string> map;
+  slot_texts map;
   std::vector<std::string> reverbs;
   std::vector<std::string> echos;
   std::vector<std::string> eaxreverbs;

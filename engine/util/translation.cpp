@@ -61,10 +61,8 @@ void log_failure(const char* what, const std::string& why) {
 
 }  // namespace
 
-std::string translate(const std::string& text, const std::string& lngdata,
-                      translation_cache& cache) {
-  if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
-  std::string result = text;
+void load_translations(const std::string& lngdata, translation_cache& cache) {
+  cache.clear();
   std::string_view data = lngdata;
   while (!data.empty()) {
     const std::size_t nl = data.find('\n');
@@ -73,13 +71,17 @@ std::string translate(const std::string& text, const std::string& lngdata,
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t eq = separator(line);
     if (eq == std::string_view::npos) continue;
-    if (unescape(line.substr(0, eq)) == text) {
-      result = unescape(line.substr(eq + 1));
-      break;
-    }
+    // The first entry of a text answers; a later one does not replace it.
+    cache.emplace(unescape(line.substr(0, eq)), unescape(line.substr(eq + 1)));
   }
-  cache.emplace(text, result);
-  return result;
+}
+
+std::string translate(const std::string& text, const std::string& lngdata,
+                      translation_cache& cache) {
+  if (cache.empty()) load_translations(lngdata, cache);
+  if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
+  cache.emplace(text, text);
+  return text;
 }
 
 std::string translation_language_code(const std::string& language) {

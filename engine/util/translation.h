@@ -14,9 +14,16 @@
 
 using translation_cache = std::unordered_map<std::string, std::string>;
 
+// Replaces the contents of `cache` with every entry of `lngdata`, text to
+// translation (where the data gives a text twice, its first entry). Done
+// once when language data arrives, so that each text then costs one hash
+// lookup.
+void load_translations(const std::string& lngdata, translation_cache& cache);
+
 // The translation of `text` in `lngdata`; the text itself when the data has
-// none. Answers, found or not, are kept in `cache` (the caller empties it
-// when the language data changes).
+// none. Answers, found or not, are kept in `cache`; a call with an empty
+// `cache` first loads `lngdata` into it, so a caller that changes the data
+// either loads it or empties the cache.
 std::string translate(const std::string& text, const std::string& lngdata,
                       translation_cache& cache);
 

@@ -2,124 +2,356 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+
+// A box being filed by `build`: its centre to sort by and its id. Kept
+// small, since the sort moves the whole list several times per level; the
+// box itself is read once its leaf is filled.
+struct area_index_item {
+  float centre[3];
+  std::uint32_t id;
+};
 
 namespace {
 
-// Cell edge of each level, in tiles: 8, 64, 512 ... 2097152. The coarsest
-// cells are so large that any box within the limit spans at most two of
-// them on each axis, so no box is filed in more than a few hundred cells.
-constexpr double cell_size(int level) {
-  double s = 8;
-  for (int i = 0; i < level; ++i) s *= 8;
-  return s;
+area_box merged(const area_box& a, const area_box& b) {
+  return {std::min(a.minx, b.minx), std::max(a.maxx, b.maxx), std::min(a.miny, b.miny),
+          std::max(a.maxy, b.maxy), std::min(a.minz, b.minz), std::max(a.maxz, b.maxz)};
 }
 
-// A box goes to the finest level where it spans at most this many cells on
-// each axis.
-constexpr long long max_span = 4;
-
-constexpr std::int64_t bias = 1 << 20;  // cell numbers fit in 21 bits
-
-long long cell_of(double v, int level) {
-  return static_cast<long long>(std::floor(v / cell_size(level)));
+// The room a box takes, counting each axis one tile wider: map boxes are
+// whole tiles with equal bounds on one axis (a floor), and a flat box
+// still takes room.
+double room(const area_box& b) {
+  return (b.maxx - b.minx + 1) * (b.maxy - b.miny + 1) * (b.maxz - b.minz + 1);
 }
 
-std::uint64_t key(long long cx, long long cy, long long cz) {
-  return (static_cast<std::uint64_t>(cx + bias) << 42) |
-         (static_cast<std::uint64_t>(cy + bias) << 21) | static_cast<std::uint64_t>(cz + bias);
+double centre(const area_box& b, int axis) {
+  if (axis == 0) return (b.minx + b.maxx) / 2;
+  if (axis == 1) return (b.miny + b.maxy) / 2;
+  return (b.minz + b.maxz) / 2;
 }
 
-// How many cells a box takes at a level.
-long long cell_count(const area_box& b, int level) {
-  return (cell_of(b.maxx, level) - cell_of(b.minx, level) + 1) *
-         (cell_of(b.maxy, level) - cell_of(b.miny, level) + 1) *
-         (cell_of(b.maxz, level) - cell_of(b.minz, level) + 1);
+// The axis along which the centres lie furthest apart.
+template <class Centre>
+int widest_axis(std::size_t count, Centre&& centre_of) {
+  double low[3], high[3];
+  for (int a = 0; a < 3; ++a) low[a] = high[a] = centre_of(0, a);
+  for (std::size_t i = 1; i < count; ++i)
+    for (int a = 0; a < 3; ++a) {
+      const double c = centre_of(i, a);
+      low[a] = std::min(low[a], c);
+      high[a] = std::max(high[a], c);
+    }
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (high[a] - low[a] > high[axis] - low[axis]) axis = a;
+  return axis;
+}
+
+// Splits items into `groups` runs of `size` (the last one the rest), each
+// run the items nearest one another along the widest axis, recursively.
+void split_groups(area_index_item* items, std::size_t count, std::size_t groups, std::size_t size,
+                  std::vector<std::pair<area_index_item*, std::size_t>>& out) {
+  if (groups <= 1) {
+    out.emplace_back(items, count);
+    return;
+  }
+  const std::size_t left_groups = groups / 2;
+  const std::size_t left = left_groups * size;
+  const int axis = widest_axis(count, [&](std::size_t i, int a) { return items[i].centre[a]; });
+  std::nth_element(items, items + left, items + count,
+                   [axis](const area_index_item& a, const area_index_item& b) {
+                     return a.centre[axis] < b.centre[axis];
+                   });
+  split_groups(items, left, left_groups, size, out);
+  split_groups(items + left, count - left, groups - left_groups, size, out);
+}
+
+// The float at or below v, and at or above it.
+float float_below(double v) {
+  float f = static_cast<float>(v);
+  if (f > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+float float_above(double v) {
+  float f = static_cast<float>(v);
+  if (f < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
 }
 
 }  // namespace
 
-int area_index::level_for(const area_box& b) {
-  for (int level = 0; level < levels - 1; ++level) {
-    if (cell_of(b.maxx, level) - cell_of(b.minx, level) < max_span &&
-        cell_of(b.maxy, level) - cell_of(b.miny, level) < max_span &&
-        cell_of(b.maxz, level) - cell_of(b.minz, level) < max_span)
-      return level;
+void area_index::node::set_box(int i, const area_box& b) {
+  minx[i] = float_below(b.minx);
+  maxx[i] = float_above(b.maxx);
+  miny[i] = float_below(b.miny);
+  maxy[i] = float_above(b.maxy);
+  minz[i] = float_below(b.minz);
+  maxz[i] = float_above(b.maxz);
+}
+
+std::uint32_t area_index::new_node(bool leaf) {
+  std::uint32_t n;
+  if (!free_nodes_.empty()) {
+    n = free_nodes_.back();
+    free_nodes_.pop_back();
+    nodes_[n] = node{};
+  } else {
+    n = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.emplace_back();
   }
-  return levels - 1;
+  nodes_[n].leaf = leaf;
+  return n;
 }
 
-template <class F>
-void area_index::for_cells(int level, const area_box& b, F&& f) {
-  for (long long cx = cell_of(b.minx, level); cx <= cell_of(b.maxx, level); ++cx)
-    for (long long cy = cell_of(b.miny, level); cy <= cell_of(b.maxy, level); ++cy)
-      for (long long cz = cell_of(b.minz, level); cz <= cell_of(b.maxz, level); ++cz)
-        f(key(cx, cy, cz));
-}
-
-void area_index::add(std::uint32_t id, const area_box& box) {
-  int level = level_for(box);
-  // Past the budget every box goes to the coarsest level, where it takes
-  // at most eight cells: memory stays bounded whatever the map holds.
-  if (entries_ + static_cast<std::size_t>(cell_count(box, level)) > entry_budget_)
-    level = levels - 1;
-  for_cells(level, box, [&](std::uint64_t k) {
-    auto& ids = cells_[level][k];
-    // Kept in id order, so a lookup can stop at the first hit from the end.
-    ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
-    ++entries_;
-  });
-  ++filed_[level];
-  ++count_;
-}
-
-bool area_index::remove_at(int level, std::uint32_t id, const area_box& box) {
-  bool found = false;
-  for_cells(level, box, [&](std::uint64_t k) {
-    auto it = cells_[level].find(k);
-    if (it == cells_[level].end()) return;
-    auto& ids = it->second;
-    auto pos = std::lower_bound(ids.begin(), ids.end(), id);
-    if (pos == ids.end() || *pos != id) return;
-    ids.erase(pos);
-    --entries_;
-    found = true;
-    if (ids.empty()) cells_[level].erase(it);
-  });
-  if (found) {
-    --filed_[level];
-    --count_;
+void area_index::summary(std::uint32_t n, area_box& bounds, std::uint32_t& top) const {
+  const node& nd = nodes_[n];
+  bounds = nd.box(0);
+  top = nd.top[0];
+  for (int i = 1; i < nd.count; ++i) {
+    bounds = merged(bounds, nd.box(i));
+    top = std::max(top, nd.top[i]);
   }
-  return found;
 }
 
-void area_index::remove(std::uint32_t id, const area_box& box) {
-  if (!remove_at(level_for(box), id, box)) remove_at(levels - 1, id, box);
+// Records that entry `entry` of node n now lives there.
+void area_index::adopt(std::uint32_t n, int entry) {
+  const std::uint32_t ref = nodes_[n].ref[entry];
+  if (nodes_[n].leaf) leaf_of_[ref] = n;
+  else nodes_[ref].parent = n;
 }
 
 void area_index::clear() {
-  for (int level = 0; level < levels; ++level) {
-    cells_[level].clear();
-    filed_[level] = 0;
-  }
+  nodes_.clear();
+  free_nodes_.clear();
+  leaf_of_.clear();
+  exact_.clear();
+  root_ = none;
   count_ = 0;
-  entries_ = 0;
 }
 
-std::int64_t area_index::find(double x, double y, double z,
-                              const std::vector<area_box>& boxes) const {
+void area_index::build(const std::vector<area_box>& boxes) {
+  clear();
+  if (boxes.empty()) return;
+  std::vector<area_index_item> items(boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    items[i] = {{static_cast<float>(centre(boxes[i], 0)), static_cast<float>(centre(boxes[i], 1)),
+                 static_cast<float>(centre(boxes[i], 2))},
+                static_cast<std::uint32_t>(i)};
+  leaf_of_.assign(boxes.size(), none);
+  exact_ = boxes;
+  count_ = boxes.size();
+  int height = 0;
+  for (std::size_t room_for = fanout; room_for < boxes.size(); room_for *= fanout) ++height;
+  nodes_.reserve(boxes.size() / (fanout - 1) + 8);
+  root_ = build_node(items.data(), items.size(), height, none);
+}
+
+// A node of `height` (0 for a leaf) over `count` items, which it takes in
+// runs as full as its children hold.
+std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, int height,
+                                     std::uint32_t parent) {
+  const std::uint32_t n = new_node(height == 0);
+  nodes_[n].parent = parent;
+  if (height == 0) {
+    node& leaf = nodes_[n];
+    for (std::size_t i = 0; i < count; ++i) {
+      leaf.set_box(static_cast<int>(i), exact_[items[i].id]);
+      leaf.top[i] = leaf.ref[i] = items[i].id;
+      leaf_of_[items[i].id] = n;
+    }
+    leaf.count = static_cast<int>(count);
+    return n;
+  }
+  std::size_t child_size = fanout;
+  for (int h = 1; h < height; ++h) child_size *= fanout;
+  std::vector<std::pair<area_index_item*, std::size_t>> groups;
+  split_groups(items, count, (count + child_size - 1) / child_size, child_size, groups);
+  for (const auto& [first, size] : groups) {
+    const std::uint32_t child = build_node(first, size, height - 1, n);
+    area_box bounds;
+    std::uint32_t top;
+    summary(child, bounds, top);
+    node& nd = nodes_[n];  // the vector may have grown
+    nd.set_box(nd.count, bounds);
+    nd.top[nd.count] = top;
+    nd.ref[nd.count] = child;
+    ++nd.count;
+  }
+  return n;
+}
+
+void area_index::add(std::uint32_t id, const area_box& box) {
+  if (id >= leaf_of_.size()) {
+    leaf_of_.resize(std::size_t{id} + 1, none);
+    exact_.resize(std::size_t{id} + 1);
+  }
+  if (leaf_of_[id] != none) return;
+  exact_[id] = box;
+  if (root_ == none) root_ = new_node(true);
+  // Down the branch that grows least, widening it on the way.
+  std::uint32_t n = root_;
+  while (!nodes_[n].leaf) {
+    node& nd = nodes_[n];
+    int best = 0;
+    double best_growth = 0, best_room = 0;
+    for (int i = 0; i < nd.count; ++i) {
+      const double r = room(nd.box(i));
+      const double growth = room(merged(nd.box(i), box)) - r;
+      if (i == 0 || growth < best_growth || (growth == best_growth && r < best_room)) {
+        best = i;
+        best_growth = growth;
+        best_room = r;
+      }
+    }
+    nd.set_box(best, merged(nd.box(best), box));
+    nd.top[best] = std::max(nd.top[best], id);
+    n = nd.ref[best];
+  }
+  insert_entry(n, box, id, id);
+  ++count_;
+}
+
+// Puts an entry into node n, splitting it in two when it is full.
+void area_index::insert_entry(std::uint32_t n, const area_box& box, std::uint32_t top,
+                              std::uint32_t ref) {
+  if (nodes_[n].count < fanout) {
+    node& nd = nodes_[n];
+    nd.set_box(nd.count, box);
+    nd.top[nd.count] = top;
+    nd.ref[nd.count] = ref;
+    adopt(n, nd.count++);
+    return;
+  }
+  // Full: the entries and the new one, halved along the axis where their
+  // centres lie furthest apart.
+  constexpr int all = fanout + 1;
+  area_box bounds[all];
+  std::uint32_t tops[all], refs[all];
+  {
+    const node& nd = nodes_[n];
+    for (int i = 0; i < fanout; ++i) bounds[i] = nd.box(i);
+    std::copy(nd.top, nd.top + fanout, tops);
+    std::copy(nd.ref, nd.ref + fanout, refs);
+  }
+  bounds[fanout] = box;
+  tops[fanout] = top;
+  refs[fanout] = ref;
+  const int axis = widest_axis(all, [&](std::size_t i, int a) { return centre(bounds[i], a); });
+  int order[all];
+  for (int i = 0; i < all; ++i) order[i] = i;
+  std::sort(order, order + all,
+            [&](int a, int b) { return centre(bounds[a], axis) < centre(bounds[b], axis); });
+
+  const bool leaf = nodes_[n].leaf;
+  const std::uint32_t sibling = new_node(leaf);
+  const std::uint32_t parent = nodes_[n].parent;
+  nodes_[n].count = 0;
+  for (int k = 0; k < all; ++k) {
+    const std::uint32_t into = k < all / 2 ? n : sibling;
+    node& nd = nodes_[into];
+    nd.set_box(nd.count, bounds[order[k]]);
+    nd.top[nd.count] = tops[order[k]];
+    nd.ref[nd.count] = refs[order[k]];
+    adopt(into, nd.count++);
+  }
+
+  area_box kept_bounds, new_bounds;
+  std::uint32_t kept_top, new_top;
+  summary(n, kept_bounds, kept_top);
+  summary(sibling, new_bounds, new_top);
+  if (parent == none) {
+    const std::uint32_t root = new_node(false);
+    nodes_[root].count = 0;
+    insert_entry(root, kept_bounds, kept_top, n);
+    insert_entry(root, new_bounds, new_top, sibling);
+    root_ = root;
+    return;
+  }
+  node& p = nodes_[parent];
+  for (int j = 0; j < p.count; ++j)
+    if (p.ref[j] == n) {
+      p.set_box(j, kept_bounds);
+      p.top[j] = kept_top;
+    }
+  insert_entry(parent, new_bounds, new_top, sibling);
+}
+
+void area_index::remove(std::uint32_t id) {
+  if (id >= leaf_of_.size() || leaf_of_[id] == none) return;
+  const std::uint32_t n = leaf_of_[id];
+  node& nd = nodes_[n];
+  for (int i = 0; i < nd.count; ++i)
+    if (nd.ref[i] == id) {
+      nd.move_entry(--nd.count, i);
+      if (i < nd.count) adopt(n, i);
+      break;
+    }
+  leaf_of_[id] = none;
+  if (--count_ == 0) {
+    clear();
+    return;
+  }
+  refresh_up(n);
+}
+
+// After node n lost an entry: its parents' view of it shrinks, and an empty
+// node leaves the tree.
+void area_index::refresh_up(std::uint32_t n) {
+  while (nodes_[n].parent != none) {
+    const std::uint32_t parent = nodes_[n].parent;
+    node& p = nodes_[parent];
+    int j = 0;
+    while (p.ref[j] != n) ++j;
+    if (nodes_[n].count == 0) {
+      p.move_entry(--p.count, j);
+      if (j < p.count) adopt(parent, j);
+      nodes_[n].parent = none;
+      free_nodes_.push_back(n);
+    } else {
+      area_box bounds;
+      summary(n, bounds, p.top[j]);
+      p.set_box(j, bounds);
+    }
+    n = parent;
+  }
+  // A root with a single child hands the tree to it.
+  while (!nodes_[root_].leaf && nodes_[root_].count == 1) {
+    const std::uint32_t child = nodes_[root_].ref[0];
+    free_nodes_.push_back(root_);
+    nodes_[child].parent = none;
+    root_ = child;
+  }
+}
+
+std::int64_t area_index::find(double x, double y, double z) const {
   // Also refuses NaN.
   if (!(std::fabs(x) <= limit && std::fabs(y) <= limit && std::fabs(z) <= limit)) return -1;
+  if (root_ == none) return -1;
+  // Branches by their highest id, highest first: once the best found beats
+  // every branch left, none of them can answer.
+  thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> open;
+  open.clear();
+  open.emplace_back(none, root_);
   std::int64_t best = -1;
-  for (int level = 0; level < levels; ++level) {
-    if (filed_[level] == 0) continue;
-    auto it = cells_[level].find(key(cell_of(x, level), cell_of(y, level), cell_of(z, level)));
-    if (it == cells_[level].end()) continue;
-    const auto& ids = it->second;
-    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
-      if (static_cast<std::int64_t>(*id) <= best) break;
-      if (boxes[*id].contains(x, y, z)) {
-        best = *id;
-        break;
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end());
+    const auto [top, n] = open.back();
+    open.pop_back();
+    if (static_cast<std::int64_t>(top) <= best) break;
+    const node& nd = nodes_[n];
+    for (int i = 0; i < nd.count; ++i) {
+      if (!(x >= nd.minx[i] && x <= nd.maxx[i] && y >= nd.miny[i] && y <= nd.maxy[i] &&
+            z >= nd.minz[i] && z <= nd.maxz[i]) ||
+          static_cast<std::int64_t>(nd.top[i]) <= best)
+        continue;
+      if (nd.leaf) {
+        if (exact_[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
+      } else {
+        open.emplace_back(nd.top[i], nd.ref[i]);
+        std::push_heap(open.begin(), open.end());
       }
     }
   }

@@ -2,17 +2,22 @@
 
 // A spatial index of axis-aligned boxes, answering "which box, of those
 // added, with the highest id holds this point" without scanning the whole
-// list. Boxes are filed in hashed 3-D grid cells; a box is filed at the
-// finest of a few grid levels where it spans at most a few cells on each
-// axis, so huge boxes do not flood the fine grid and small ones stay cheap
-// to find. A lookup hashes one cell per level in use and tests the boxes
-// filed there, highest id first; it allocates nothing.
+// list. The boxes sit in a tree of nested bounding boxes (an R-tree): each
+// node keeps, per child, the box around everything below it and the
+// highest id there, so a lookup walks only the branches around the point
+// whose highest id can still beat the best found, highest first. Boxes
+// packed tightly or stacked in one small place are split apart as finely as
+// they lie, so a lookup stays cheap however many boxes the map holds, and
+// memory grows with the number of boxes alone.
+//
+// A whole list is filed at once with `build` (sorted into a balanced tree);
+// single boxes come and go with `add` and `remove`. A lookup allocates
+// nothing once its thread has made one.
 //
 // Coordinates are bounded by `limit`: boxes must lie within it (the map
 // skips elements that do not), and a point outside it is held by no box.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 struct area_box {
@@ -26,37 +31,68 @@ struct area_box {
 class area_index {
  public:
   static constexpr double limit = 1'000'000;
-  // Cell entries an index takes before every further box goes to the
-  // coarsest level.
-  static constexpr std::size_t default_entry_budget = 4'000'000;
 
-  explicit area_index(std::size_t entry_budget = default_entry_budget)
-      : entry_budget_(entry_budget) {}
-
+  // Replaces the contents with `boxes`, each filed under its position.
+  void build(const std::vector<area_box>& boxes);
   // Files a box under `id` (the owner's number for it; the highest id
-  // holding a point answers). Bounds must be ordered and within `limit`.
+  // holding a point answers). Bounds must be ordered and within `limit`;
+  // an id is filed at most once.
   void add(std::uint32_t id, const area_box& box);
-  // Takes the box filed under `id` with these bounds out again.
-  void remove(std::uint32_t id, const area_box& box);
+  // Takes the box filed under `id` out again; nothing when none is.
+  void remove(std::uint32_t id);
   void clear();
   bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
 
   // The highest id whose box holds the point; -1 when none does.
-  // `boxes[id]` must be the box filed under id (the owner's own list).
-  std::int64_t find(double x, double y, double z, const std::vector<area_box>& boxes) const;
+  std::int64_t find(double x, double y, double z) const;
 
  private:
-  static constexpr int levels = 7;
-  using cell_map = std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>;
-  cell_map cells_[levels];
-  std::size_t filed_[levels] = {};
+  static constexpr int fanout = 16;
+  static constexpr std::uint32_t none = 0xffffffffu;
+
+  // A node's entries: in a leaf the boxes themselves (`ref` the id), above
+  // it the children (`ref` the node's number) with what lies below them.
+  // Bounds are kept as floats rounded outwards, so that a node fits in
+  // half the cache lines: they only rule branches out, and a box that
+  // passes is checked against its exact bounds before it answers.
+  struct node {
+    // The entries' boxes by column, so that a lookup testing one axis of
+    // every entry reads a few adjacent cache lines.
+    float minx[fanout], maxx[fanout], miny[fanout], maxy[fanout], minz[fanout], maxz[fanout];
+    std::uint32_t top[fanout];  // the highest id below the entry
+    std::uint32_t ref[fanout];
+    std::uint32_t parent = none;
+    int count = 0;
+    bool leaf = true;
+    // Entries are written before they are read: a new node is not zeroed.
+    node() {}
+    area_box box(int i) const { return {minx[i], maxx[i], miny[i], maxy[i], minz[i], maxz[i]}; }
+    void set_box(int i, const area_box& b);
+    void move_entry(int from, int to) {
+      minx[to] = minx[from];
+      maxx[to] = maxx[from];
+      miny[to] = miny[from];
+      maxy[to] = maxy[from];
+      minz[to] = minz[from];
+      maxz[to] = maxz[from];
+      top[to] = top[from];
+      ref[to] = ref[from];
+    }
+  };
+
+  std::vector<node> nodes_;
+  std::vector<std::uint32_t> free_nodes_;
+  std::vector<std::uint32_t> leaf_of_;  // id -> its leaf; none when not filed
+  std::vector<area_box> exact_;         // id -> its box as filed
+  std::uint32_t root_ = none;
   std::size_t count_ = 0;
-  std::size_t entries_ = 0;  // ids filed, over all cells
-  std::size_t entry_budget_;
 
-  bool remove_at(int level, std::uint32_t id, const area_box& box);
-
-  template <class F>
-  static void for_cells(int level, const area_box& box, F&& f);
-  static int level_for(const area_box& box);
+  std::uint32_t new_node(bool leaf);
+  void summary(std::uint32_t n, area_box& bounds, std::uint32_t& top) const;
+  void adopt(std::uint32_t n, int entry);
+  void insert_entry(std::uint32_t n, const area_box& box, std::uint32_t top, std::uint32_t ref);
+  void refresh_up(std::uint32_t n);
+  std::uint32_t build_node(struct area_index_item* items, std::size_t count, int height,
+                           std::uint32_t parent);
 };

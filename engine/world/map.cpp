@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <type_traits>
 #include <utility>
 
 // ---- The map text ------------------------------------------------------------
@@ -150,44 +153,112 @@ void append_floats(std::string& out, std::initializer_list<float> values) {
 
 // ---- Layers ----------------------------------------------------------------
 
+namespace {
+
+// The text an edit names an element by: a tile's type, a zone's name.
+std::string& label(map_tile& t) { return t.type; }
+const std::string& label(const map_tile& t) { return t.type; }
+std::string& label(map_zone& z) { return z.name; }
+const std::string& label(const map_zone& z) { return z.name; }
+
 template <class T>
-void world_map::layer<T>::add(const area_box& box, T item) {
+constexpr bool named_kind = std::is_same_v<T, map_tile> || std::is_same_v<T, map_zone>;
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// The hash of an element's bounds and text, as an edit names it.
+std::uint64_t name_hash(const area_box& b, std::string_view text) {
+  std::uint64_t h = std::hash<std::string_view>{}(text);
+  for (double v : {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz}) {
+    if (v == 0) v = 0;  // -0 and 0 name the same bound
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    h = mix(h + bits);
+  }
+  return h;
+}
+
+}  // namespace
+
+template <class T>
+void world_map::layer<T>::add(const area_box& box, T item, bool indexed) {
   const auto id = static_cast<std::uint32_t>(items.size());
   items.push_back(std::move(item));
   boxes.push_back(box);
   alive.push_back(true);
-  index.add(id, box);
   ++live;
+  if (!indexed) return;
+  index.add(id, box);
+  if constexpr (named_kind<T>) named.insert(name_hash(box, label(items.back())), id);
+}
+
+// Files every slot at once; for a list just loaded, whose slots all live.
+template <class T>
+void world_map::layer<T>::index_all() {
+  index.build(boxes);
+  named.clear();
+  if constexpr (named_kind<T>) {
+    named.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      named.insert(name_hash(boxes[i], label(items[i])), static_cast<std::uint32_t>(i));
+  }
+}
+
+// With a quarter more room than the map loads with, so that the server's
+// first edits do not copy a whole list.
+template <class T>
+void world_map::layer<T>::reserve(std::size_t n) {
+  n += n / 4;
+  items.reserve(n);
+  boxes.reserve(n);
+  alive.reserve(n);
 }
 
 template <class T>
 const T* world_map::layer<T>::find(double x, double y, double z) const {
   if (live == 0) return nullptr;
-  const std::int64_t id = index.find(x, y, z, boxes);
+  const std::int64_t id = index.find(x, y, z);
   return id < 0 ? nullptr : &items[static_cast<std::size_t>(id)];
 }
 
 template <class T>
-template <class Match>
-std::int64_t world_map::layer<T>::last_matching(const area_box& box, Match&& match) const {
-  for (std::size_t i = items.size(); i-- > 0;)
-    if (alive[i] && boxes[i] == box && match(items[i])) return static_cast<std::int64_t>(i);
-  return -1;
+std::int64_t world_map::layer<T>::last_named(const area_box& box, const std::string& text) const {
+  if constexpr (named_kind<T>) {
+    return named.newest(name_hash(box, text), [&](std::uint32_t id) {
+      return alive[id] && boxes[id] == box && label(items[id]) == text;
+    });
+  } else {
+    return -1;
+  }
 }
 
 template <class T>
 void world_map::layer<T>::kill(std::size_t id) {
-  index.remove(static_cast<std::uint32_t>(id), boxes[id]);
+  const auto slot = static_cast<std::uint32_t>(id);
+  index.remove(slot);
+  if constexpr (named_kind<T>) named.erase(name_hash(boxes[id], label(items[id])), slot);
   alive[id] = false;
   items[id] = T{};
   --live;
 }
 
 template <class T>
-void world_map::layer<T>::rebox(std::size_t id, const area_box& box) {
-  index.remove(static_cast<std::uint32_t>(id), boxes[id]);
-  boxes[id] = box;
-  index.add(static_cast<std::uint32_t>(id), box);
+void world_map::layer<T>::rename(std::size_t id, const area_box& box, const std::string& text) {
+  if constexpr (named_kind<T>) {
+    const auto slot = static_cast<std::uint32_t>(id);
+    index.remove(slot);
+    named.erase(name_hash(boxes[id], label(items[id])), slot);
+    boxes[id] = box;
+    label(items[id]) = text;
+    index.add(slot, box);
+    named.insert(name_hash(box, text), slot);
+  }
 }
 
 template <class T>
@@ -196,6 +267,7 @@ void world_map::layer<T>::clear() {
   boxes.clear();
   alive.clear();
   index.clear();
+  named.clear();
   live = 0;
 }
 
@@ -204,13 +276,56 @@ void world_map::layer<T>::clear() {
 std::size_t world_map::load(std::string_view text) {
   clear();
   std::size_t taken = 0;
+  // The areas are filed once the whole list is read: a tree built from the
+  // whole list at once is faster to build and to search than one grown box
+  // by box.
+  loading_ = true;
+  reserve_for(text);
   while (!text.empty() && elements_ < max_elements) {
     const std::size_t nl = text.find('\n');
     const std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     if (add_line(line)) ++taken;
   }
+  loading_ = false;
+  tiles_.index_all();
+  stairs_.index_all();
+  zones_.index_all();
+  reverbs_.index_all();
+  echos_.index_all();
+  eaxreverbs_.index_all();
+  ignore_amb_.index_all();
+  hidden_.index_all();
   return taken;
+}
+
+// Counting the lines of each kind first (a small part of parsing them)
+// spares the lists the copies and fresh pages of growing line by line.
+void world_map::reserve_for(std::string_view text) {
+  std::size_t tiles = 0, stairs = 0, zones = 0, reverbs = 0, echos = 0, eaxreverbs = 0,
+              ignore_amb = 0, hidden = 0;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = trim(text.substr(0, nl));
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    const std::string_view kind = trim(line.substr(0, line.find(':')));
+    if (kind == "platform" || kind == "wall") ++tiles;
+    else if (kind == "staircase") ++stairs;
+    else if (kind == "zone") ++zones;
+    else if (kind == "reverb") ++reverbs;
+    else if (kind == "echo") ++echos;
+    else if (kind == "eaxreverb") ++eaxreverbs;
+    else if (kind == "ignore_amb") ++ignore_amb;
+    else if (kind == "hidden_area") ++hidden;
+  }
+  tiles_.reserve(std::min(tiles, max_elements));
+  stairs_.reserve(std::min(stairs, max_elements));
+  zones_.reserve(std::min(zones, max_elements));
+  reverbs_.reserve(std::min(reverbs, max_elements));
+  echos_.reserve(std::min(echos, max_elements));
+  eaxreverbs_.reserve(std::min(eaxreverbs, max_elements));
+  ignore_amb_.reserve(std::min(ignore_amb, max_elements));
+  hidden_.reserve(std::min(hidden, max_elements));
 }
 
 bool world_map::add_line(std::string_view line) {
@@ -224,17 +339,17 @@ bool world_map::add_line(std::string_view line) {
 
   if (kind == "platform" || kind == "wall") {
     if (!read_box(f, 1, box) || f.size() < 8) return false;
-    tiles_.add(box, map_tile{std::string(trim(f[7]))});
+    tiles_.add(box, map_tile{std::string(trim(f[7]))}, !loading_);
   } else if (kind == "staircase") {
     if (!read_box(f, 1, box) || f.size() < 9) return false;
     const bool reverse = f.size() > 9 && trim(f[9]) == "1";
-    stairs_.add(box, map_staircase{std::string(trim(f[7])), std::string(trim(f[8])), reverse});
+    stairs_.add(box, map_staircase{std::string(trim(f[7])), std::string(trim(f[8])), reverse}, !loading_);
   } else if (kind == "zone") {
     if (!read_box(f, 1, box) || f.size() < 8) return false;
     std::size_t end = f.size();
     const bool trackable = end > 8 && f[end - 1] == "trackable";
     if (trackable) --end;
-    zones_.add(box, map_zone{join_from(f, 7, end), trackable});
+    zones_.add(box, map_zone{join_from(f, 7, end), trackable}, !loading_);
   } else if (kind == "sign") {
     map_sign s;
     if (f.size() < 5 || !read_coordinate(f[1], s.x) || !read_coordinate(f[2], s.y) ||
@@ -253,7 +368,7 @@ bool world_map::add_line(std::string_view line) {
     float* const out[] = {&e->_delay, &e->_lrdelay, &e->_damping, &e->_feedback, &e->_spread};
     if (!read_box(f, 1, box) || !read_floats(f, 7, out, 5)) return false;
     e->box = box;
-    echos_.add(box, std::move(e));
+    echos_.add(box, std::move(e), !loading_);
   } else if (kind == "reverb") {
     auto r = std::make_shared<reverb_zone>();
     float* const out[] = {&r->_density,
@@ -270,7 +385,7 @@ bool world_map::add_line(std::string_view line) {
                           &r->_room_rolloff_factor};
     if (!read_box(f, 1, box) || !read_floats(f, 7, out, 12)) return false;
     r->box = box;
-    reverbs_.add(box, std::move(r));
+    reverbs_.add(box, std::move(r), !loading_);
   } else if (kind == "eaxreverb") {
     auto r = std::make_shared<eaxreverb_zone>();
     // The builder's order, which puts the modulation time before its depth.
@@ -298,10 +413,10 @@ bool world_map::add_line(std::string_view line) {
                           &r->_room_rolloff_factor};
     if (!read_box(f, 1, box) || !read_floats(f, 7, out, 22)) return false;
     r->box = box;
-    eaxreverbs_.add(box, std::move(r));
+    eaxreverbs_.add(box, std::move(r), !loading_);
   } else if (kind == "hidden_area" || kind == "ignore_amb") {
     if (!read_box(f, 1, box)) return false;
-    (kind == "hidden_area" ? hidden_ : ignore_amb_).add(box, box);
+    (kind == "hidden_area" ? hidden_ : ignore_amb_).add(box, box, !loading_);
   } else if (kind == "door") {
     map_door d;
     if (!read_box(f, 1, d.box) || f.size() < 13 || !read_coordinate(f[7], d.dx) ||
@@ -392,118 +507,112 @@ bool world_map::hidden_at(double x, double y, double z) const {
 // (the zone's name, the tile's type).
 
 template <class T>
-void world_map::spawn_in(layer<T>& l, const double (&b)[6], T item) {
+bool world_map::spawn_in(layer<T>& l, const double (&b)[6], T item) {
   area_box box;
-  if (elements_ >= max_elements || !make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return;
-  l.add(box, std::move(item));
+  if (elements_ >= max_elements || !make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return false;
+  last_slot_ = l.items.size();
+  l.add(box, std::move(item), true);
   ++elements_;
+  return true;
 }
 
 template <class T>
-std::int64_t world_map::find_in(const layer<T>& l, const double (&b)[6], std::string T::*label,
+std::int64_t world_map::find_in(const layer<T>& l, const double (&b)[6],
                                  const std::string& value) const {
   area_box box;
   if (!make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return -1;
-  return l.last_matching(box, [&](const T& item) { return item.*label == value; });
+  return l.last_named(box, value);
 }
 
 template <class T>
-bool world_map::remove_in(layer<T>& l, const double (&b)[6], std::string T::*label,
-                          const std::string& value) {
-  const std::int64_t id = find_in(l, b, label, value);
+bool world_map::remove_in(layer<T>& l, const double (&b)[6], const std::string& value) {
+  const std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
   l.kill(static_cast<std::size_t>(id));
+  last_slot_ = static_cast<std::size_t>(id);
   --elements_;
   return true;
 }
 
 template <class T>
-bool world_map::update_in(layer<T>& l, const double (&b)[6], std::string T::*label,
-                          const std::string& value, const double (&b2)[6],
-                          const std::string& value2) {
+bool world_map::update_in(layer<T>& l, const double (&b)[6], const std::string& value,
+                          const double (&b2)[6], const std::string& value2) {
   area_box box2;
   if (!make_box(b2[0], b2[1], b2[2], b2[3], b2[4], b2[5], box2)) return false;
-  const std::int64_t id = find_in(l, b, label, value);
+  const std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
-  l.rebox(static_cast<std::size_t>(id), box2);
-  l.items[static_cast<std::size_t>(id)].*label = value2;
+  l.rename(static_cast<std::size_t>(id), box2, value2);
+  last_slot_ = static_cast<std::size_t>(id);
   return true;
 }
 
-void world_map::spawn_zone(double minx, double maxx, double miny, double maxy, double minz,
+bool world_map::spawn_zone(double minx, double maxx, double miny, double maxy, double minz,
                            double maxz, const std::string& name) {
-  spawn_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, map_zone{name, false});
+  return spawn_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, map_zone{name, false});
 }
 
 bool world_map::remove_zone(double minx, double maxx, double miny, double maxy, double minz,
                             double maxz, const std::string& name) {
-  return remove_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, &map_zone::name, name);
+  return remove_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, name);
 }
 
 bool world_map::update_zone(double minx, double maxx, double miny, double maxy, double minz,
                             double maxz, const std::string& name, double minx2, double maxx2,
                             double miny2, double maxy2, double minz2, double maxz2,
                             const std::string& name2) {
-  return update_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, &map_zone::name, name,
+  return update_in(zones_, {minx, maxx, miny, maxy, minz, maxz}, name,
                    {minx2, maxx2, miny2, maxy2, minz2, maxz2}, name2);
 }
 
-void world_map::spawn_platform(double minx, double maxx, double miny, double maxy, double minz,
+bool world_map::spawn_platform(double minx, double maxx, double miny, double maxy, double minz,
                                double maxz, const std::string& type) {
-  spawn_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, map_tile{type});
+  return spawn_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, map_tile{type});
 }
 
 bool world_map::remove_platform(double minx, double maxx, double miny, double maxy, double minz,
                                 double maxz, const std::string& type) {
-  return remove_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, &map_tile::type, type);
+  return remove_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, type);
 }
 
 bool world_map::update_platform(double minx, double maxx, double miny, double maxy, double minz,
                                 double maxz, const std::string& type, double minx2,
                                 double maxx2, double miny2, double maxy2, double minz2,
                                 double maxz2, const std::string& type2) {
-  return update_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, &map_tile::type, type,
+  return update_in(tiles_, {minx, maxx, miny, maxy, minz, maxz}, type,
                    {minx2, maxx2, miny2, maxy2, minz2, maxz2}, type2);
 }
 
 // ---- Texts -------------------------------------------------------------------
 
-std::vector<std::string> world_map::texts(std::string_view kind) const {
-  std::vector<std::string> out;
-  auto each = [&](const auto& layer, auto&& write) {
-    for (std::size_t i = 0; i < layer.items.size(); ++i) {
-      if (!layer.alive[i]) continue;
-      std::string s;
-      append_box(s, layer.boxes[i]);
-      write(s, layer.items[i]);
-      out.push_back(std::move(s));
-    }
-  };
+// Calls f(layer, write) with the layer of `kind` and the writer of the
+// text after an element's box; false for a kind without a layer.
+template <class F>
+auto world_map::with_layer(std::string_view kind, F&& f) const {
   if (kind == "platform") {
-    each(tiles_, [](std::string& s, const map_tile& t) { s += ':' + t.type; });
+    f(tiles_, [](std::string& s, const map_tile& t) { s += ':' + t.type; });
   } else if (kind == "staircase") {
-    each(stairs_, [](std::string& s, const map_staircase& t) {
+    f(stairs_, [](std::string& s, const map_staircase& t) {
       s += ':' + t.type + ':' + t.axis;
       if (t.reverse) s += ":1";
     });
   } else if (kind == "zone") {
-    each(zones_, [](std::string& s, const map_zone& z) {
+    f(zones_, [](std::string& s, const map_zone& z) {
       s += ':' + z.name;
       if (z.trackable) s += ":trackable";
     });
   } else if (kind == "reverb") {
-    each(reverbs_, [](std::string& s, const std::shared_ptr<const reverb_zone>& r) {
+    f(reverbs_, [](std::string& s, const std::shared_ptr<const reverb_zone>& r) {
       append_floats(s, {r->_density, r->_diffusion, r->_gain, r->_gainhf, r->_decay_time,
                         r->_hfratio, r->_reflections_gain, r->_reflections_delay,
                         r->_late_reverb_gain, r->_late_reverb_delay, r->_air_absorption_gainhf,
                         r->_room_rolloff_factor});
     });
   } else if (kind == "echo") {
-    each(echos_, [](std::string& s, const std::shared_ptr<const echo_zone>& e) {
+    f(echos_, [](std::string& s, const std::shared_ptr<const echo_zone>& e) {
       append_floats(s, {e->_delay, e->_lrdelay, e->_damping, e->_feedback, e->_spread});
     });
   } else if (kind == "eaxreverb") {
-    each(eaxreverbs_, [](std::string& s, const std::shared_ptr<const eaxreverb_zone>& r) {
+    f(eaxreverbs_, [](std::string& s, const std::shared_ptr<const eaxreverb_zone>& r) {
       append_floats(s, {r->_density, r->_diffusion, r->_gain, r->_gainhf, r->_gainlf,
                         r->_decay_time, r->_decay_hfratio, r->_decay_lfratio,
                         r->_reflections_gain, r->_reflections_delay, r->_reflections_pan,
@@ -513,8 +622,28 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
                         r->_lfreference, r->_room_rolloff_factor});
     });
   } else if (kind == "ignore_amb") {
-    each(ignore_amb_, [](std::string&, const area_box&) {});
-  } else if (kind == "sign") {
+    f(ignore_amb_, [](std::string&, const area_box&) {});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+template <class Layer, class Write>
+std::string element_line(const Layer& layer, std::size_t slot, const Write& write) {
+  std::string s;
+  append_box(s, layer.boxes[slot]);
+  write(s, layer.items[slot]);
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> world_map::texts(std::string_view kind) const {
+  std::vector<std::string> out;
+  if (kind == "sign") {
     for (const auto& sign : signs_) {
       std::string s;
       append_number(s, sign.x);
@@ -525,8 +654,28 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
       s += ':' + sign.text;
       out.push_back(std::move(s));
     }
+    return out;
   }
+  with_layer(kind, [&](const auto& layer, const auto& write) {
+    out.reserve(layer.live);
+    for (std::size_t i = 0; i < layer.items.size(); ++i)
+      if (layer.alive[i]) out.push_back(element_line(layer, i, write));
+  });
   return out;
+}
+
+std::string world_map::element_text(std::string_view kind, std::size_t slot) const {
+  std::string out;
+  with_layer(kind, [&](const auto& layer, const auto& write) {
+    if (slot < layer.items.size() && layer.alive[slot]) out = element_line(layer, slot, write);
+  });
+  return out;
+}
+
+std::size_t world_map::slot_count(std::string_view kind) const {
+  std::size_t count = 0;
+  with_layer(kind, [&](const auto& layer, const auto&) { count = layer.items.size(); });
+  return count;
 }
 
 std::size_t world_map::element_count() const { return elements_; }

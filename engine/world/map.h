@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/world/area_index.h"
+#include "engine/world/slot_table.h"
 
 // The acoustic areas, as the voice effects read them (EFX units).
 struct reverb_zone {
@@ -151,7 +152,11 @@ class world_map {
   bool hidden_at(double x, double y, double z) const;
 
   // ---- Edits (six numbers minx, maxx, miny, maxy, minz, maxz, then text) --
-  void spawn_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
+  // An edit finds its element by bounds and text through a hash of both, so
+  // it costs the same on a map of any size. After an edit that changed
+  // something, `last_slot()` is the slot of the element it added, removed or
+  // changed (see `element_text`).
+  bool spawn_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                   const std::string& name);
   // Removes the zone (the last added) with exactly these bounds and name;
   // false when none matches.
@@ -162,7 +167,7 @@ class world_map {
   bool update_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                    const std::string& name, double minx2, double maxx2, double miny2,
                    double maxy2, double minz2, double maxz2, const std::string& name2);
-  void spawn_platform(double minx, double maxx, double miny, double maxy, double minz,
+  bool spawn_platform(double minx, double maxx, double miny, double maxy, double minz,
                       double maxz, const std::string& type);
   bool remove_platform(double minx, double maxx, double miny, double maxy, double minz,
                        double maxz, const std::string& type);
@@ -184,6 +189,14 @@ class world_map {
   // walls), "staircase", "zone", "reverb", "echo", "eaxreverb", "sign",
   // "ignore_amb".
   std::vector<std::string> texts(std::string_view kind) const;
+  // One element's text, by its slot: elements keep their slot for life and
+  // a removed one leaves its slot empty, so the live slots in order are the
+  // list `texts` gives. "" for an empty slot or another kind.
+  std::string element_text(std::string_view kind, std::size_t slot) const;
+  // How many slots a kind has used since the map was loaded, empty ones
+  // included (0 for other kinds).
+  std::size_t slot_count(std::string_view kind) const;
+  std::size_t last_slot() const { return last_slot_; }
 
   std::size_t element_count() const;
 
@@ -197,28 +210,37 @@ class world_map {
     std::vector<area_box> boxes;
     std::vector<bool> alive;
     area_index index;
+    // The slots by bounds and text, for the kinds that edits name.
+    slot_table named;
     std::size_t live = 0;
-    void add(const area_box& box, T item);
+    // `indexed` false leaves the slot out of the index and the names until
+    // `index_all` files the whole list at once.
+    void add(const area_box& box, T item, bool indexed);
+    void index_all();
+    void reserve(std::size_t n);
     const T* find(double x, double y, double z) const;
-    // The last live slot with these bounds whose item `match` accepts; -1.
-    template <class Match>
-    std::int64_t last_matching(const area_box& box, Match&& match) const;
+    // The last live slot with these bounds and this text; -1.
+    std::int64_t last_named(const area_box& box, const std::string& text) const;
     void kill(std::size_t id);
-    void rebox(std::size_t id, const area_box& box);
+    void rename(std::size_t id, const area_box& box, const std::string& text);
     void clear();
   };
 
+  template <class F>
+  auto with_layer(std::string_view kind, F&& f) const;
+
   template <class T>
-  void spawn_in(layer<T>& l, const double (&b)[6], T item);
+  bool spawn_in(layer<T>& l, const double (&b)[6], T item);
   template <class T>
-  std::int64_t find_in(const layer<T>& l, const double (&b)[6], std::string T::*label,
-                       const std::string& value) const;
+  std::int64_t find_in(const layer<T>& l, const double (&b)[6], const std::string& value) const;
   template <class T>
-  bool remove_in(layer<T>& l, const double (&b)[6], std::string T::*label,
-                 const std::string& value);
+  bool remove_in(layer<T>& l, const double (&b)[6], const std::string& value);
   template <class T>
-  bool update_in(layer<T>& l, const double (&b)[6], std::string T::*label,
-                 const std::string& value, const double (&b2)[6], const std::string& value2);
+  bool update_in(layer<T>& l, const double (&b)[6], const std::string& value,
+                 const double (&b2)[6], const std::string& value2);
+
+  // Room in every area list for the lines of its kinds in `text`.
+  void reserve_for(std::string_view text);
 
   layer<map_tile> tiles_;
   layer<map_staircase> stairs_;
@@ -234,4 +256,6 @@ class world_map {
   std::vector<map_source> sources_;
   std::vector<map_point> poles_;
   std::size_t elements_ = 0;
+  std::size_t last_slot_ = 0;
+  bool loading_ = false;  // in `load`: the layers are indexed at its end
 };

@@ -5,6 +5,7 @@
 #include "engine/speech/miscellaneous.h"
 #include "engine/util/atomic_file.h"
 #include "engine/util/security.h"
+#include "engine/util/translation.h"
 #include "game/world/moving_sounds.h"
 #include "globals/globals.h"
 #include "net/exchange.h"
@@ -42,7 +43,7 @@ void switchlang(const netmessage& msg) {
   auto data = write_language_file(msg);
   if (!data) return;
   g.lngdata = *data;
-  g.transcache.clear();
+  load_translations(g.lngdata, g.transcache);
   g.lang = msg.field(1);
 }
 
@@ -50,7 +51,7 @@ void updatelang(const netmessage& msg) {
   auto data = write_language_file(msg);
   if (!data) return;
   if (g.lang == msg.field(1)) g.lngdata = *data;
-  g.transcache.clear();
+  load_translations(g.lngdata, g.transcache);
 }
 
 void createmsound(const netmessage& msg) {

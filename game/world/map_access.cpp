@@ -23,9 +23,22 @@ void mirror_texts() {
   g.mapignore_ambiences = m.texts("ignore_amb");
 }
 
-// After an edit: the texts of g that mirror that kind, when it changed.
-void mirror_after(bool changed, std::vector<std::string>& texts, std::string_view kind) {
-  if (changed) texts = current_map().texts(kind);
+// After an edit of one element: its text in the list of g that mirrors
+// that kind, at the element's slot. A list that has fallen out of step
+// with the map's slots (set from elsewhere) is written anew.
+enum class edit { added, removed, changed };
+void mirror_edit(bool done, edit what, slot_texts& texts, std::string_view kind) {
+  if (!done) return;
+  const world_map& m = current_map();
+  const std::size_t slot = m.last_slot();
+  const std::size_t slots_before = m.slot_count(kind) - (what == edit::added ? 1 : 0);
+  if (texts.slots() != slots_before) {
+    texts = m.texts(kind);
+    return;
+  }
+  if (what == edit::added) texts.push_back(m.element_text(kind, slot));
+  else if (what == edit::removed) texts.erase_slot(slot);
+  else texts.set_slot(slot, m.element_text(kind, slot));
 }
 
 bool is_wall(std::string_view tile) { return tile.starts_with("wall"); }
@@ -124,42 +137,42 @@ bool get_ignore_ambience_at(double x, double y, double z) {
 
 void spawn_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                 const std::string& name) {
-  current_map().spawn_zone(minx, maxx, miny, maxy, minz, maxz, name);
-  mirror_after(true, g.mapzones, "zone");
+  mirror_edit(current_map().spawn_zone(minx, maxx, miny, maxy, minz, maxz, name), edit::added,
+              g.mapzones, "zone");
 }
 
 void remove_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                  const std::string& name) {
-  mirror_after(current_map().remove_zone(minx, maxx, miny, maxy, minz, maxz, name), g.mapzones,
-               "zone");
+  mirror_edit(current_map().remove_zone(minx, maxx, miny, maxy, minz, maxz, name), edit::removed,
+              g.mapzones, "zone");
 }
 
 void update_zone(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                  const std::string& name, double minx2, double maxx2, double miny2, double maxy2,
                  double minz2, double maxz2, const std::string& name2) {
-  mirror_after(current_map().update_zone(minx, maxx, miny, maxy, minz, maxz, name, minx2, maxx2,
-                                          miny2, maxy2, minz2, maxz2, name2),
-               g.mapzones, "zone");
+  mirror_edit(current_map().update_zone(minx, maxx, miny, maxy, minz, maxz, name, minx2, maxx2,
+                                         miny2, maxy2, minz2, maxz2, name2),
+              edit::changed, g.mapzones, "zone");
 }
 
 void spawn_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                     const std::string& type) {
-  current_map().spawn_platform(minx, maxx, miny, maxy, minz, maxz, type);
-  mirror_after(true, g.map, "platform");
+  mirror_edit(current_map().spawn_platform(minx, maxx, miny, maxy, minz, maxz, type),
+              edit::added, g.map, "platform");
 }
 
 void remove_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                      const std::string& type) {
-  mirror_after(current_map().remove_platform(minx, maxx, miny, maxy, minz, maxz, type), g.map,
-               "platform");
+  mirror_edit(current_map().remove_platform(minx, maxx, miny, maxy, minz, maxz, type),
+              edit::removed, g.map, "platform");
 }
 
 void update_platform(double minx, double maxx, double miny, double maxy, double minz, double maxz,
                      const std::string& type, double minx2, double maxx2, double miny2,
                      double maxy2, double minz2, double maxz2, const std::string& type2) {
-  mirror_after(current_map().update_platform(minx, maxx, miny, maxy, minz, maxz, type, minx2,
-                                              maxx2, miny2, maxy2, minz2, maxz2, type2),
-               g.map, "platform");
+  mirror_edit(current_map().update_platform(minx, maxx, miny, maxy, minz, maxz, type, minx2,
+                                             maxx2, miny2, maxy2, minz2, maxz2, type2),
+              edit::changed, g.map, "platform");
 }
 
 // ---- Walking -----------------------------------------------------------------------

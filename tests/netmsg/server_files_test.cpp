@@ -16,6 +16,7 @@
 #include "engine/speech/miscellaneous.h"
 #include "engine/util/open_link.h"
 #include "engine/util/security.h"
+#include "engine/util/translation.h"
 #include "game/netmsg/netloop.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
@@ -89,11 +90,12 @@ TEST_F(server_files, WriteFileTakesNamesUpToTheFileSystemsLimit) {
 
 TEST_F(server_files, LanguageFilesAreNeverPlainOnDisk) {
   g.lang = "en";
-  g.transcache["hello"] = "hallo";
+  g.transcache["stale"] = "alt";
   apply("switchlang de hello=hallo\nswitchlang de inside");
   EXPECT_EQ(g.lang, "de");
   EXPECT_EQ(g.lngdata, "hello=hallo\nswitchlang de inside");  // only the leading prefix goes
-  EXPECT_TRUE(g.transcache.empty());
+  // The new language is looked up from a table filled as it arrives.
+  EXPECT_EQ(g.transcache, (translation_cache{{"hello", "hallo"}}));
   const std::string raw = testsupport::read_file("lang/de.lng");
   EXPECT_EQ(raw.find("hallo"), std::string::npos);
   EXPECT_EQ(file_decrypt("lang/de.lng", g.langkey), g.lngdata);
@@ -102,7 +104,7 @@ TEST_F(server_files, LanguageFilesAreNeverPlainOnDisk) {
   apply("updatelang fr bonjour=salut");
   EXPECT_EQ(g.lang, "de");
   EXPECT_EQ(g.lngdata, "hello=hallo\nswitchlang de inside");
-  EXPECT_TRUE(g.transcache.empty());
+  EXPECT_EQ(g.transcache, (translation_cache{{"hello", "hallo"}}));
   EXPECT_EQ(file_decrypt("lang/fr.lng", g.langkey), "bonjour=salut");
 }
 

@@ -94,6 +94,59 @@ TEST_F(map_access, EditsKeepTheZoneTextsInStep) {
   EXPECT_TRUE(g.map.empty());
 }
 
+TEST_F(map_access, EditsInTheMiddleKeepTheTextsOfARebuild) {
+  // Copies of one element among others: each edit names the newest copy,
+  // and the texts on g follow it in place.
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    const std::string x = std::to_string((i % 6) * 10);
+    text += "platform:" + x + ":" + x + ":0:0:0:0:" + (i % 2 ? "wood" : "stone") + "\n";
+    text += "zone:" + x + ":" + x + ":0:0:0:0:" + (i % 3 ? "hall" : "yard") + "\n";
+  }
+  load_map(text);
+  remove_platform(20, 20, 0, 0, 0, 0, "stone");
+  update_platform(30, 30, 0, 0, 0, 0, "wood", 31, 31, 0, 0, 0, 0, "glass");
+  spawn_platform(40, 40, 0, 0, 0, 0, "sand");
+  remove_platform(40, 40, 0, 0, 0, 0, "stone");
+  remove_platform(99, 99, 0, 0, 0, 0, "stone");  // matches nothing
+  update_zone(10, 10, 0, 0, 0, 0, "hall", 10, 10, 0, 0, 0, 0, "porch");
+  remove_zone(0, 0, 0, 0, 0, 0, "yard");
+  spawn_zone(5, 5, 0, 0, 0, 0, "shed");
+  remove_zone(50, 50, 0, 0, 0, 0, "hall");
+  const world_map& m = current_map();
+  EXPECT_EQ(g.map, m.texts("platform"));
+  EXPECT_EQ(g.mapzones, m.texts("zone"));
+  EXPECT_EQ(g.map.size(), 59u);
+  EXPECT_EQ(g.mapzones.size(), 59u);
+
+  // The same map loaded afresh from those texts answers alike everywhere.
+  std::string rebuilt;
+  for (const std::string& line : g.map) rebuilt += "platform:" + line + "\n";
+  for (const std::string& line : g.mapzones) rebuilt += "zone:" + line + "\n";
+  std::vector<std::string> tiles, zones;
+  for (int x = -1; x <= 52; ++x) {
+    tiles.push_back(get_tile_at(x, 0, 0));
+    zones.push_back(get_zone_at(x, 0, 0));
+  }
+  EXPECT_EQ(get_tile_at(31, 0, 0), "glass");
+  EXPECT_EQ(get_tile_at(40, 0, 0), "sand");
+  EXPECT_EQ(get_zone_at(10, 0, 0), "porch");
+  EXPECT_EQ(get_zone_at(5, 0, 0), "shed");
+  const std::vector<std::string> platform_texts = g.map, zone_texts = g.mapzones;
+  load_map(rebuilt);
+  EXPECT_EQ(g.map, platform_texts);
+  EXPECT_EQ(g.mapzones, zone_texts);
+  for (int x = -1; x <= 52; ++x) {
+    EXPECT_EQ(get_tile_at(x, 0, 0), tiles[static_cast<std::size_t>(x + 1)]) << x;
+    EXPECT_EQ(get_zone_at(x, 0, 0), zones[static_cast<std::size_t>(x + 1)]) << x;
+  }
+
+  // Texts set from elsewhere, out of step with the map, are written anew.
+  g.mapzones = {"1:2:3:4:5:6:elsewhere"};
+  spawn_zone(7, 7, 0, 0, 0, 0, "attic");
+  EXPECT_EQ(g.mapzones, m.texts("zone"));
+}
+
 TEST_F(map_access, ResetDropsTheWorld) {
   load_map("platform:0:9:0:9:0:0:wood\nsrc:0:9:0:9:0:0:rain.ogg:0\n");
   sourcecheckloop();

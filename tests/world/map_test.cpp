@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -200,26 +201,259 @@ TEST(WorldMap, EditsByTheServer) {
   EXPECT_EQ(m.texts("zone").size(), 2u);
 }
 
-TEST(AreaIndex, BoxesPastTheBudgetStayFoundAndRemovable) {
-  // Boxes that take 64 cells each: past the budget they go to the coarsest
-  // level, and every lookup and removal still holds.
-  area_index index(10'000);
-  std::vector<area_box> boxes;
-  const std::uint32_t count = 400;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const double x = (i % 20) * 40.0, y = (i / 20) * 40.0;
-    boxes.push_back({x, x + 30, y, y + 30, 0, 30});
-    index.add(i, boxes.back());
+namespace {
+
+// The shapes a lookup must stay right on: boxes spread over a wide world,
+// tiny boxes stacked inside one small cell, and boxes piled on one another
+// (exact copies and nested ones).
+enum class layout { spread, one_cell, piled };
+
+area_box random_box(std::mt19937& rng, layout how) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto whole = [&](double span) { return std::floor(unit(rng) * span); };
+  if (how == layout::spread) {
+    const double x = whole(4000) - 2000, y = whole(4000) - 2000, z = whole(30);
+    return {x, x + whole(40), y, y + whole(40), z, z + whole(5)};
   }
-  EXPECT_EQ(index.find(5, 5, 5, boxes), 0);
-  const area_box& last = boxes[count - 1];
-  EXPECT_EQ(index.find(last.minx + 1, last.miny + 1, 1, boxes), count - 1);
-  // A box over an earlier one, filed past the budget, answers on top.
-  boxes.push_back({0, 10, 0, 10, 0, 10});
-  index.add(count, boxes.back());
-  EXPECT_EQ(index.find(5, 5, 5, boxes), count);
-  index.remove(count, boxes.back());
-  EXPECT_EQ(index.find(5, 5, 5, boxes), 0);
-  index.remove(count - 1, last);
-  EXPECT_EQ(index.find(last.minx + 1, last.miny + 1, 1, boxes), -1);
+  if (how == layout::one_cell) {
+    const double x = unit(rng) * 7.5, y = unit(rng) * 7.5, z = unit(rng) * 7.5;
+    return {x, x + unit(rng) * 0.5, y, y + unit(rng) * 0.5, z, z + unit(rng) * 0.5};
+  }
+  if (rng() % 4 == 0) return {0, 10, 0, 10, 0, 2};
+  const double x = whole(10), y = whole(10), z = whole(3);
+  return {x, x + whole(12), y, y + whole(12), z, z + whole(3)};
+}
+
+// A point to ask about near a box: inside, on a face or just outside.
+void point_near(std::mt19937& rng, const area_box& b, double (&p)[3]) {
+  const double low[3] = {b.minx, b.miny, b.minz}, high[3] = {b.maxx, b.maxy, b.maxz};
+  for (int a = 0; a < 3; ++a) {
+    switch (rng() % 5) {
+      case 0: p[a] = low[a]; break;
+      case 1: p[a] = high[a]; break;
+      case 2: p[a] = (low[a] + high[a]) / 2; break;
+      case 3: p[a] = std::nextafter(low[a], -1e9); break;
+      default: p[a] = std::nextafter(high[a], 1e9); break;
+    }
+  }
+}
+
+// The newest filed box holding the point, by looking at every box.
+std::int64_t newest_holding(const std::vector<area_box>& boxes, const std::vector<bool>& filed,
+                            double x, double y, double z) {
+  for (std::size_t i = boxes.size(); i-- > 0;)
+    if (filed[i] && boxes[i].contains(x, y, z)) return static_cast<std::int64_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+TEST(AreaIndex, AnswersAsAScanOfEveryBoxOnRandomMaps) {
+  for (layout how : {layout::spread, layout::one_cell, layout::piled}) {
+    for (bool built_at_once : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "layout " << static_cast<int>(how)
+                                        << (built_at_once ? ", built at once" : ", box by box"));
+      std::mt19937 rng(static_cast<unsigned>(how) * 2 + built_at_once);
+      std::vector<area_box> boxes;
+      for (int i = 0; i < 2000; ++i) boxes.push_back(random_box(rng, how));
+      std::vector<bool> filed(boxes.size(), true);
+      area_index index;
+      if (built_at_once) index.build(boxes);
+      else
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) index.add(i, boxes[i]);
+
+      auto check = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        int wrong = 0;
+        for (int q = 0; q < 1500 && wrong < 5; ++q) {
+          double p[3];
+          point_near(rng, boxes[rng() % boxes.size()], p);
+          const std::int64_t want = newest_holding(boxes, filed, p[0], p[1], p[2]);
+          const std::int64_t got = index.find(p[0], p[1], p[2]);
+          if (got != want) {
+            ++wrong;
+            ADD_FAILURE() << "at " << p[0] << " " << p[1] << " " << p[2] << ": " << got
+                          << " instead of " << want;
+          }
+        }
+      };
+      check("filed");
+      // Take out a third, from the middle as much as from the ends.
+      for (std::uint32_t i = 0; i < boxes.size(); ++i)
+        if (rng() % 3 == 0) {
+          index.remove(i);
+          filed[i] = false;
+        }
+      check("a third taken out");
+      // Newer boxes on top, and some taken out ones back under their id.
+      for (int i = 0; i < 1000; ++i) {
+        boxes.push_back(random_box(rng, how));
+        filed.push_back(true);
+        index.add(static_cast<std::uint32_t>(boxes.size() - 1), boxes.back());
+      }
+      for (std::uint32_t i = 0; i < 2000; ++i)
+        if (!filed[i] && rng() % 2 == 0) {
+          index.add(i, boxes[i]);
+          filed[i] = true;
+        }
+      check("added again");
+      for (std::uint32_t i = 0; i < boxes.size(); ++i) index.remove(i);
+      EXPECT_TRUE(index.empty());
+      EXPECT_EQ(index.find(boxes[0].minx, boxes[0].miny, boxes[0].minz), -1);
+    }
+  }
+}
+
+TEST(AreaIndex, BoundsBetweenFloatsAnswerExactly) {
+  // Bounds that no float holds: a point on a bound is inside, the next
+  // double beyond it outside.
+  const std::vector<area_box> boxes = {
+      {0.1, 0.3, 0.1, 0.3, 0.1, 0.3},
+      {123456.7, 123456.9, -99999.9, -99999.7, 1.0 / 3, 2.0 / 3},
+      {-999999.3, -999998.1, 999998.1, 999999.3, -0.7, 0.7},
+  };
+  for (bool built_at_once : {true, false}) {
+    SCOPED_TRACE(built_at_once ? "built at once" : "box by box");
+    area_index index;
+    if (built_at_once) index.build(boxes);
+    else
+      for (std::uint32_t i = 0; i < boxes.size(); ++i) index.add(i, boxes[i]);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const area_box& b = boxes[i];
+      const double low[3] = {b.minx, b.miny, b.minz}, high[3] = {b.maxx, b.maxy, b.maxz};
+      for (int corner = 0; corner < 8; ++corner) {
+        double p[3];
+        for (int a = 0; a < 3; ++a) p[a] = (corner >> a & 1) ? high[a] : low[a];
+        EXPECT_EQ(index.find(p[0], p[1], p[2]), static_cast<std::int64_t>(i)) << i << " " << corner;
+        for (int a = 0; a < 3; ++a) {
+          double q[3] = {p[0], p[1], p[2]};
+          q[a] = (corner >> a & 1) ? std::nextafter(high[a], HUGE_VAL)
+                                   : std::nextafter(low[a], -HUGE_VAL);
+          EXPECT_EQ(index.find(q[0], q[1], q[2]), -1) << i << " " << corner << " " << a;
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+// What a map of one edited kind should hold: every element ever added with
+// its text, the removed ones marked, in the order added.
+struct reference_element {
+  area_box box;
+  std::string text;
+  bool alive = true;
+};
+
+// The newest live element with these bounds and text (what an edit names).
+std::int64_t newest_named(const std::vector<reference_element>& list, const area_box& b,
+                          const std::string& text) {
+  for (std::size_t i = list.size(); i-- > 0;)
+    if (list[i].alive && list[i].box == b && list[i].text == text)
+      return static_cast<std::int64_t>(i);
+  return -1;
+}
+
+std::string box_text(const area_box& b) {
+  auto n = [](double v) { return std::to_string(static_cast<long long>(v)); };
+  return n(b.minx) + ":" + n(b.maxx) + ":" + n(b.miny) + ":" + n(b.maxy) + ":" + n(b.minz) +
+         ":" + n(b.maxz);
+}
+
+}  // namespace
+
+TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
+  // Per edited kind: its line prefix, the edits and the lookup.
+  struct kind_case {
+    const char* kind;
+    bool (world_map::*spawn)(double, double, double, double, double, double,
+                             const std::string&);
+    bool (world_map::*remove)(double, double, double, double, double, double,
+                              const std::string&);
+    bool (world_map::*update)(double, double, double, double, double, double,
+                              const std::string&, double, double, double, double, double, double,
+                              const std::string&);
+    std::string_view (world_map::*at)(double, double, double) const;
+  };
+  const kind_case kinds[] = {
+      {"platform", &world_map::spawn_platform, &world_map::remove_platform,
+       &world_map::update_platform, &world_map::tile_at},
+      {"zone", &world_map::spawn_zone, &world_map::remove_zone, &world_map::update_zone,
+       &world_map::zone_at},
+  };
+  for (const kind_case& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    std::mt19937 rng(5);
+    // Few places and few texts, so copies of one element are common and an
+    // edit names one of several.
+    auto some_box = [&] {
+      const double x = (rng() % 6) * 3, y = (rng() % 6) * 3;
+      return area_box{x, x + rng() % 5, y, y + rng() % 5, 0, static_cast<double>(rng() % 2)};
+    };
+    const std::string texts[] = {"wood", "stone", "grass"};
+    std::vector<reference_element> want;
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+      want.push_back({some_box(), texts[rng() % 3]});
+      text += std::string(k.kind) + ":" + box_text(want.back().box) + ":" + want.back().text + "\n";
+    }
+    world_map m;
+    m.load(text);
+    for (int i = 0; i < 600; ++i) {
+      // Mostly an element that is there (picked from anywhere in the list),
+      // now and then one that is not.
+      const reference_element& named = want[rng() % want.size()];
+      const area_box b = rng() % 8 ? named.box : some_box();
+      const std::string name = rng() % 8 ? named.text : texts[rng() % 3];
+      const std::int64_t target = newest_named(want, b, name);
+      switch (rng() % 3) {
+        case 0: {
+          const area_box nb = some_box();
+          const std::string nt = texts[rng() % 3];
+          ASSERT_TRUE((m.*k.spawn)(nb.minx, nb.maxx, nb.miny, nb.maxy, nb.minz, nb.maxz, nt));
+          want.push_back({nb, nt});
+          break;
+        }
+        case 1:
+          ASSERT_EQ((m.*k.remove)(b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz, name),
+                    target >= 0);
+          if (target >= 0) want[static_cast<std::size_t>(target)].alive = false;
+          break;
+        default: {
+          const area_box nb = some_box();
+          const std::string nt = texts[rng() % 3];
+          ASSERT_EQ((m.*k.update)(b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz, name, nb.minx,
+                                  nb.maxx, nb.miny, nb.maxy, nb.minz, nb.maxz, nt),
+                    target >= 0);
+          if (target >= 0) want[static_cast<std::size_t>(target)] = {nb, nt};
+        }
+      }
+    }
+    // The texts: the live elements in the order added, each as edited.
+    std::vector<std::string> want_texts;
+    std::string rebuilt_text;
+    for (const reference_element& e : want)
+      if (e.alive) {
+        want_texts.push_back(box_text(e.box) + ":" + e.text);
+        rebuilt_text += std::string(k.kind) + ":" + want_texts.back() + "\n";
+      }
+    ASSERT_EQ(m.texts(k.kind), want_texts);
+    // Every lookup answers as a scan of the elements would, and as on the
+    // same map loaded afresh.
+    world_map rebuilt;
+    rebuilt.load(rebuilt_text);
+    for (double x = -1; x <= 21; x += 0.5)
+      for (double y = -1; y <= 21; y += 0.5)
+        for (double z : {0.0, 1.0}) {
+          std::string_view newest;
+          for (std::size_t i = want.size(); i-- > 0;)
+            if (want[i].alive && want[i].box.contains(x, y, z)) {
+              newest = want[i].text;
+              break;
+            }
+          ASSERT_EQ((m.*k.at)(x, y, z), newest) << x << " " << y << " " << z;
+          ASSERT_EQ((rebuilt.*k.at)(x, y, z), newest) << x << " " << y << " " << z;
+        }
+  }
 }

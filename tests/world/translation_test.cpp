@@ -38,6 +38,42 @@ TEST(Translate, LanguageDataAndCache) {
   EXPECT_EQ(translate("Start game", "", cache), "Start game");
 }
 
+TEST(Translate, DuplicateAndEscapedTexts) {
+  // Where a text has several entries, written alike or escaped differently,
+  // the first one answers, whatever order the texts are asked in.
+  const std::string lngdata =
+      "Start=Beginn\n"
+      "Start=Anfang\n"
+      "A\\=B=erste\n"
+      "A\\=B=zweite\n"
+      "Line\\nbreak=Zeilen\\numbruch\n"
+      "Line\\nbreak=zweiter Umbruch\n"
+      "\\==gleich\n"
+      "\\==noch einmal gleich\n"
+      "Tab\\t=keeps its backslash\n"
+      "Two=parts=zwei=Teile\n"
+      "Two=never\n"
+      "=leer\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"A=B", "erste"},
+      {"Start", "Beginn"},
+      {"Line\nbreak", "Zeilen\numbruch"},
+      {"=", "gleich"},
+      {"Tab\\t", "keeps its backslash"},
+      {"Two", "parts=zwei=Teile"},
+      {"", "leer"},
+      {"A\\=B", "A\\=B"},  // the escaped form is not the text
+      {"Start=Beginn", "Start=Beginn"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    translation_cache cache;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto& [text, want] = cases[round == 0 ? i : std::size(cases) - 1 - i];
+      EXPECT_EQ(translate(text, lngdata, cache), want) << text;
+    }
+  }
+}
+
 TEST(GoogleTranslate, LanguagesAndTranslation) {
   http_server server;
   server.serve("/languages",

@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,5 +163,157 @@ static void BM_Baseline_SplitLines5MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * five_megabytes().size()));
 }
 BENCHMARK(BM_Baseline_SplitLines5MB)->Unit(benchmark::kMillisecond);
+
+
+// ---- Large maps ----------------------------------------------------------------
+// Boxes of 26 x 26 x 21 tiles spread over a world 200,000 tiles wide, or
+// tiny boxes all inside one 8-tile cell, at 50,000 and 500,000 of them
+// (the element cap). Half the lookups fall inside a box, half anywhere in
+// the world (mostly far from every box).
+
+namespace {
+
+std::string big_map(int elements, bool stacked) {
+  std::mt19937 rng(3);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(elements) * 48);
+  char line[160];
+  for (int i = 0; i < elements; ++i) {
+    int n;
+    if (stacked) {
+      const double x = (rng() % 7000) / 1000.0, y = (rng() % 7000) / 1000.0,
+                   z = (rng() % 7000) / 1000.0;
+      n = std::snprintf(line, sizeof line, "platform:%g:%g:%g:%g:%g:%g:wood%d\n", x, x + 0.01, y,
+                        y + 0.01, z, z + 0.01, i % 7);
+    } else {
+      const int x = static_cast<int>(rng() % 200'000) - 100'000,
+                y = static_cast<int>(rng() % 200'000) - 100'000, z = static_cast<int>(rng() % 200);
+      n = std::snprintf(line, sizeof line, "platform:%d:%d:%d:%d:%d:%d:wood%d\n", x, x + 25, y,
+                        y + 25, z, z + 20, i % 7);
+    }
+    text.append(line, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+const world_map& big(int elements, bool stacked) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<world_map>> maps;
+  auto& m = maps[{elements, stacked}];
+  if (!m) {
+    m = std::make_unique<world_map>();
+    m->load(big_map(elements, stacked));
+  }
+  return *m;
+}
+
+}  // namespace
+
+// Args: elements, stacked (0 spread, 1 in one cell).
+static void BM_BigMapTileAt(benchmark::State& state) {
+  const bool stacked = state.range(1) != 0;
+  const world_map& m = big(static_cast<int>(state.range(0)), stacked);
+  std::mt19937 rng(17);
+  std::vector<double> x, y, z;
+  const std::vector<std::string> tiles = m.texts("platform");
+  for (int i = 0; i < 4096; ++i) {
+    if (i % 2 == 0) {
+      double v[6];
+      const char* p = tiles[rng() % tiles.size()].c_str();
+      for (double& c : v) {
+        c = std::strtod(p, const_cast<char**>(&p));
+        ++p;
+      }
+      x.push_back((v[0] + v[1]) / 2);
+      y.push_back((v[2] + v[3]) / 2);
+      z.push_back((v[4] + v[5]) / 2);
+    } else if (stacked) {
+      x.push_back((rng() % 8000) / 1000.0);
+      y.push_back((rng() % 8000) / 1000.0);
+      z.push_back((rng() % 8000) / 1000.0);
+    } else {
+      x.push_back(static_cast<double>(rng() % 2'000'000) - 1'000'000);
+      y.push_back(static_cast<double>(rng() % 2'000'000) - 1'000'000);
+      z.push_back(static_cast<double>(rng() % 400));
+    }
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m.tile_at(x[i], y[i], z[i]));
+    i = (i + 1) & 4095;
+  }
+}
+BENCHMARK(BM_BigMapTileAt)->Args({50'000, 0})->Args({500'000, 0})->Args({50'000, 1})->Args({500'000, 1});
+
+// ---- Loading at any size ------------------------------------------------------
+
+namespace {
+const std::string& mixed_map(int elements) {
+  static std::map<int, std::string> texts;
+  auto& t = texts[elements];
+  if (t.empty()) t = generated_map(elements);
+  return t;
+}
+}  // namespace
+
+// Arg: elements (lines of every kind, as generated_map writes them).
+static void BM_LoadMap(benchmark::State& state) {
+  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto m = std::make_unique<world_map>();
+    benchmark::DoNotOptimize(m->load(text));
+    // Freeing the map is no part of loading it.
+    state.PauseTiming();
+    m.reset();
+    state.ResumeTiming();
+  }
+  state.counters["s_per_element"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadMap)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+
+// Baseline: the bare parse of the same text: split the lines and the
+// fields, read every number with std::from_chars into a plain vector of
+// records.
+static void BM_Baseline_BareParse(benchmark::State& state) {
+  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+  struct record {
+    std::string_view kind;
+    std::string_view last;  // the last field (a type or a name)
+    std::uint32_t first_number, numbers;
+  };
+  for (auto _ : state) {
+    std::vector<record> records;
+    std::vector<double> numbers;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t nl = rest.find('\n');
+      std::string_view line = rest.substr(0, nl);
+      rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+      record r{{}, {}, static_cast<std::uint32_t>(numbers.size()), 0};
+      for (std::size_t start = 0, field = 0;; ++field) {
+        const std::size_t colon = line.find(':', start);
+        const std::string_view f = line.substr(start, colon - start);
+        double v;
+        if (field == 0) r.kind = f;
+        else if (std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc()) {
+          numbers.push_back(v);
+          ++r.numbers;
+        } else {
+          r.last = f;
+        }
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+      }
+      records.push_back(r);
+    }
+    benchmark::DoNotOptimize(records.data());
+    benchmark::DoNotOptimize(numbers.data());
+  }
+  state.counters["s_per_element"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Baseline_BareParse)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
