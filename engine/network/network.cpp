@@ -123,6 +123,11 @@ bool network::send(int to, std::string_view data, int channel, bool reliable) {
 void network::disconnect_peer(int which) {
   std::lock_guard lock(mutex_);
   if (!server_ || which != connection_) return;
+  // Acknowledgements still waiting for the next service pass go out first:
+  // ENet discards them when the disconnect is queued, and a server whose
+  // handshake was never acknowledged drops the connection without a word,
+  // so it would never hear the goodbye.
+  enet_host_flush(host_);
   if (server_->state == ENET_PEER_STATE_CONNECTED) {
     // Reliable packets not yet acknowledged (the "close" of a leaving
     // player) are still delivered: ENet disconnects once they are, or the

@@ -12,6 +12,7 @@
 #include "globals/globals.h"
 #include "tests/match/match_fixture.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 using testsupport::push_key;
@@ -139,8 +140,14 @@ TEST_F(match_test, TheControllerHatAnswers) {
       if (done) return;
       done = true;
       stick.set_hat(0, direction);
+      // The hat is centred again only once the client's next pump took the
+      // press: the question looks at the hat before that pump, and a press
+      // ended on a clock could end, on a loaded machine, before it looked.
       release = std::thread([&] {
-        std::this_thread::sleep_for(100ms);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+        while (SDL_HasEvent(SDL_JOYHATMOTION) && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(1ms);
+        }
         stick.set_hat(0, SDL_HAT_CENTERED);
       });
     };

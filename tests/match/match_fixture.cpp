@@ -38,18 +38,28 @@ match_test::~match_test() {
 }
 
 void match_test::connect() {
+  const int known = server_.connections();
   ASSERT_TRUE(g.n.setup_client(100, 100));
   ASSERT_NE(g.n.connect("127.0.0.1", server_.port()), 0);
   const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-  while (std::chrono::steady_clock::now() < deadline) {
+  bool client_up = false;
+  while (!client_up && std::chrono::steady_clock::now() < deadline) {
     network_event e = g.n.request();
     if (e.type == event_connect) {
       g.peer_id = e.peer_id;
-      return;
+      client_up = true;
+    } else {
+      std::this_thread::sleep_for(1ms);
     }
+  }
+  ASSERT_TRUE(client_up) << "no connect event from the scripted server";
+  // The client hears of the connection before the server does (the server
+  // waits for the handshake's last acknowledgement): until the server has
+  // it, what the test sends or drops there reaches no one.
+  while (server_.connections() <= known) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the scripted server never saw the connection";
     std::this_thread::sleep_for(1ms);
   }
-  FAIL() << "no connect event from the scripted server";
 }
 
 std::vector<testsupport::received_packet> match_test::packets_so_far() {
