@@ -181,12 +181,12 @@ TEST_F(playback, AnAddedPlayersStreamsArePlayedEachByItsThread) {
   auto ann = g.players.back();
   setup_player_voice(ann);
   relay("ann", 20, true);
-  ASSERT_TRUE(wait_until([&] { return queued2(*ann).empty() && playing(community_stream(*ann)); }, 30000));
+  ASSERT_TRUE(wait_until([&] { return queued2(*ann).empty() && playing(community_stream(*ann)); }));
   EXPECT_TRUE(ann->alplayed2);
   EXPECT_FALSE(ann->alplayed);
   EXPECT_EQ(buffer_bytes(community_stream(*ann)), 20 * 1920);
   relay("ann", 20);
-  ASSERT_TRUE(wait_until([&] { return queued(*ann).empty() && playing(chat_stream(*ann)); }, 30000));
+  ASSERT_TRUE(wait_until([&] { return queued(*ann).empty() && playing(chat_stream(*ann)); }));
   EXPECT_TRUE(ann->alplayed);
 }
 
@@ -221,7 +221,7 @@ TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
   const auto objects_before = live_sources_and_buffers();
   const auto back_to_start = [&] {
     // A joined thread may leave the system's list a moment later.
-    EXPECT_TRUE(wait_until([&] { return live_threads() == threads_before; }, 30000))
+    EXPECT_TRUE(wait_until([&] { return live_threads() == threads_before; }))
         << live_threads() << " threads, " << threads_before << " at the start";
     EXPECT_EQ(live_sources_and_buffers(), objects_before);
   };
