@@ -219,7 +219,12 @@ TEST_F(server_files, AccountLoginPumpsThenLogsInWithTheMessagesOwnFields) {
   EXPECT_EQ(g.savemail, "anna@example.org");
   // The connection is left before the new login.
   EXPECT_TRUE(server_.wait_disconnected());
-  EXPECT_EQ(reliable_requests_so_far(), std::vector<std::string>{"close"});
+  std::vector<std::string> requests;
+  for (const auto& packet : server_.packets()) {
+    EXPECT_TRUE(packet.reliable) << packet.data;
+    if (packet.channel == 0) requests.push_back(packet.data);
+  }
+  EXPECT_EQ(requests, std::vector<std::string>{"close"});
   for (const auto& line : speech_.lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos);
 }
 
