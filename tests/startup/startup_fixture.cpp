@@ -50,3 +50,18 @@ std::vector<std::string> playing_on_main_pool() {
   for (const auto& item : g.p.items) names.push_back(item->filename);
   return names;
 }
+
+namespace {
+
+// The tests leave the game's sound device open as the game would; closed
+// before the program ends, OpenAL's own exit clean-up never races its
+// mixing thread on a device still running.
+class audio_closed_at_the_end : public testing::Environment {
+ public:
+  void TearDown() override { close_audio(); }
+};
+
+[[maybe_unused]] testing::Environment* const audio_closing =
+    testing::AddGlobalTestEnvironment(new audio_closed_at_the_end);
+
+}  // namespace
