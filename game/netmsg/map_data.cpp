@@ -16,6 +16,10 @@ void mapdata(const netmessage& msg) {
   }
 }
 
+// The floor tests look at mr, which the frame copies from me only later:
+// a move the server makes (a respawn out of a hole, say) takes mr along,
+// or the fall check would test the floor where the player was and report
+// a fall that never happened.
 void forced_move(const netmessage& msg) {
   const double x = msg.coordinate(1);
   const double y = msg.coordinate(2);
@@ -23,6 +27,8 @@ void forced_move(const netmessage& msg) {
   g.me.x = x;
   g.me.y = y;
   g.me.z = z;
+  g.mr.x = x;
+  g.mr.y = y;
   run_positions();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/netmsg/world_calls.h"
+#include "game/world/jump_and_fall.h"
 #include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/netmsg/server_message_fixture.h"
@@ -107,6 +108,24 @@ TEST_F(map_and_watching, ForcedMoveSetsThePositionThenRunsThePositionWatch) {
   command("move 4 5");
   EXPECT_EQ(g.me, vector(12.5, -3, 2));
   EXPECT_EQ(speech_.lines(), std::vector<std::string>{"move 4 5"});
+}
+
+// A respawn out of a hole onto the floor: the floor is tested where the
+// player now stands, so no fall is reported.
+TEST_F(map_and_watching, AForcedMoveOutOfAHoleReportsNoFall) {
+  checks_seen seen;
+  world_check.positions = [] { fallcheck(); };
+  load_map("platform:0:10:0:10:0:0:grass");
+  g.mapready = true;
+  g.me = {20, 20, -5};
+  g.mr = {20, 20, 0};
+  command("move 5 5 0");
+  EXPECT_FALSE(g.falling);
+  EXPECT_TRUE(requests().empty()) << testing::PrintToString(requests());
+  // Moved over nothing, the player falls.
+  command("move 30 30 0");
+  EXPECT_TRUE(g.falling);
+  EXPECT_EQ(requests(), std::vector<std::string>{"fall"});
 }
 
 TEST_F(map_and_watching, WatchingStartsAndStops) {
