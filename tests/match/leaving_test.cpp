@@ -169,7 +169,7 @@ TEST_F(match_test, closing_the_window_says_goodbye_to_the_server) {
   // The process ends in the handler, so it runs in a child of the test.
   EXPECT_EXIT(
       {
-        connect();
+        connect(server_count::skip);
         g.connected = true;
         g.name = "closing";
         g.writeprefs = [saved] { testsupport::write_file(saved, g.name); };

@@ -37,7 +37,7 @@ match_test::~match_test() {
   reset_globals();
 }
 
-void match_test::connect() {
+void match_test::connect(server_count count) {
   const int known = server_.connections();
   ASSERT_TRUE(g.n.setup_client(100, 100));
   ASSERT_NE(g.n.connect("127.0.0.1", server_.port()), 0);
@@ -53,6 +53,7 @@ void match_test::connect() {
     }
   }
   ASSERT_TRUE(client_up) << "no connect event from the scripted server";
+  if (count == server_count::skip) return;
   // The client hears of the connection before the server does (the server
   // waits for the handshake's last acknowledgement): until the server has
   // it, what the test sends or drops there reaches no one.

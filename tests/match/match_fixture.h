@@ -18,8 +18,12 @@ class match_test : public ::testing::Test {
   // it was built on still stand.
   ~match_test() override;
 
-  // Connects g.n to the scripted server and waits for the connect event.
-  void connect();
+  // Connects g.n to the scripted server and waits for the connect event,
+  // then for the server to count the connection. A forked child (a death
+  // test) cannot see that count, which lives in its parent's server
+  // thread: it waits for its own connect event only.
+  enum class server_count { wait, skip };
+  void connect(server_count count = server_count::wait);
   // Channel-0 texts the server received, up to (not including) a marker
   // request sent now: everything the client sent before this call.
   std::vector<std::string> requests_so_far();
