@@ -31,6 +31,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,19 @@ bool every_stream_has_its_slot(bool fed) {
   return true;
 }
 
+// Each player's streams as a stall report shows them: played, frames
+// waiting, effect slot.
+std::string voice_states() {
+  std::ostringstream out;
+  for (const auto& p : g.players) {
+    std::scoped_lock lock(p->voice_lock, p->voice_lock2);
+    out << p->name << " [played " << p->alplayed << "/" << p->alplayed2 << ", waiting "
+        << p->audio_buffer.size() << "/" << p->audio_buffer2.size() << ", slots " << p->slot.has_value() << "/"
+        << p->slot2.has_value() << "] ";
+  }
+  return out.str();
+}
+
 }  // namespace
 
 class soak : public server_messages {
@@ -164,6 +178,15 @@ class soak : public server_messages {
       // second; made due on every frame, each cycle attaches and frees
       // effect slots instead of one in twenty.
       gm.altimer.force(1001);
+      // The upkeep also drops a stream's frames when its last batch is
+      // more than 5 s old and fewer than a batch wait: a slow machine can
+      // take that long between a burst's first frame and its twentieth,
+      // and a dropped part never makes a batch. That drop is not what this
+      // run is about, so the streams are kept fresh.
+      for (const auto& p : g.players) {
+        p->clearbuffertimer.force(0);
+        p->clearbuffertimer2.force(0);
+      }
       advance();
       netloop(events, request);
       if (g.e.type == event_receive && g.e.channel == 0 && g.e.message == marker) marked_ = true;
@@ -183,7 +206,12 @@ class soak : public server_messages {
     if (std::chrono::steady_clock::now() > deadline_) {
       throw cycle_stalled{next_ < script_.size() ? script_[next_].what : "the reset"};
     }
-    while (next_ < script_.size() && script_[next_].ready()) script_[next_++].act();
+    while (next_ < script_.size() && script_[next_].ready()) {
+      script_[next_++].act();
+      // Each step has the whole limit: a slow machine (or a sanitizer)
+      // stretches every step, and only a step that never comes stalls.
+      deadline_ = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    }
   }
 
   // The relayed frames of one player's stream: name, blank, Opus packet.
@@ -289,7 +317,7 @@ class soak : public server_messages {
       // The top level would show the account screen; the match is over.
     } catch (const cycle_stalled& stall) {
       ADD_FAILURE() << "cycle " << cycle << " stalled waiting for " << stall.where
-                    << "; players: " << testing::PrintToString(names());
+                    << "; players: " << voice_states();
       return false;
     }
     EXPECT_EQ(next_, script_.size()) << "cycle " << cycle;

@@ -10,10 +10,13 @@
 #include <cmath>
 #include <numbers>
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <stdexcept>
 
 #include "engine/sound/audio.h"
 #include "tests/support/sound_fixture.h"
+#include "tests/support/temp_dirs.h"
 
 namespace {
 // Tests never need a sound card: OpenAL Soft's null output mixes as a real
@@ -51,13 +54,34 @@ void write_wav(const std::filesystem::path& path, double seconds) {
   sf_close(f);
 }
 
-std::filesystem::path make_open_pack(const std::filesystem::path& dir,
-                                     const std::vector<std::string>& names, double seconds) {
+namespace {
+
+// Encoding the tones and running the packer is most of a sound test's
+// set-up (many times more under a sanitizer), and most tests of a program
+// ask for the same pack: each pack is made once per process and copied.
+std::filesystem::path made_pack(const std::vector<std::string>& names, double seconds) {
+  static const testsupport::temp_dir store{"kalvora-packs"};
+  static std::map<std::pair<std::vector<std::string>, double>, std::filesystem::path> made;
+  const auto key = std::pair{names, seconds};
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  const auto dir = store / std::to_string(made.size());
   const auto folder = dir / "sounds";
   std::filesystem::create_directories(folder);
   testsupport::write_sound_folder(folder, names, seconds);
+  if (run_packer(folder, dir / "sounds.dat") != 0) throw std::runtime_error("packer failed");
+  made.emplace(key, dir);
+  return dir;
+}
+
+}  // namespace
+
+std::filesystem::path make_open_pack(const std::filesystem::path& dir,
+                                     const std::vector<std::string>& names, double seconds) {
+  const auto made = made_pack(names, seconds);
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy(made, dir,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   const auto pack = dir / "sounds.dat";
-  if (run_packer(folder, pack) != 0) throw std::runtime_error("packer failed");
   set_sound_storage(pack.string());
   if (!set_sound_decryption_key(test_key)) throw std::runtime_error("pack did not open");
   return pack;
