@@ -125,12 +125,17 @@ TEST(SoundPack, NamesThatAreNotPlainNamesAreRefused) {
   EXPECT_TRUE(pool.items.empty());
 }
 
+// One line for the name, however often it is asked for: a step the pack
+// lacks is not reported at every step.
 TEST(SoundPack, UnknownNameGivesOneLineAndAQuietItem) {
   testsupport::temp_dir dir;
   make_open_pack(dir.path(), {"a.ogg"});
   SoundPool pool;
   testing::internal::CaptureStderr();
   auto item = pool.play_stationary("nothere.ogg", true);
+  pool.destroy_sound(pool.play_stationary("nothere.ogg", false));
+  sound again;
+  EXPECT_FALSE(again.load("nothere.ogg"));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("nothere.ogg"), std::string::npos) << err;
