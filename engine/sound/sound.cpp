@@ -54,18 +54,21 @@ void fade_out(const std::shared_ptr<sound_state>& s) {
 // it plays. The server chooses the names, so only so many are kept.
 void report_unloadable(const std::string& name, const std::string& error) {
   constexpr std::size_t most_told = 1000;
-  static std::mutex m;
-  static auto* told = new std::unordered_set<std::string>;  // never destroyed: loads may run at exit
-  static bool full = false;
+  struct told_lines {
+    std::mutex m;
+    std::unordered_set<std::string> lines;
+    bool full = false;
+  };
+  static auto* told = new told_lines;  // never destroyed: sounds may load during exit
   const std::string line = "sound: cannot load \"" + name + "\": " + error + "\n";
-  std::lock_guard lock(m);
-  if (full || told->contains(line)) return;
-  if (told->size() == most_told) {
-    full = true;
+  std::lock_guard lock(told->m);
+  if (told->full || told->lines.contains(line)) return;
+  if (told->lines.size() == most_told) {
+    told->full = true;
     std::fputs("sound: more sounds cannot be loaded; they are not listed\n", stderr);
     return;
   }
-  told->insert(line);
+  told->lines.insert(line);
   std::fputs(line.c_str(), stderr);
 }
 
