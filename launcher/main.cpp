@@ -34,7 +34,7 @@ namespace {
 
 int main() {
   // Before any thread: it changes the environment.
-  keep_jack_from_starting_a_server();
+  set_sound_library_defaults();
   try {
     std::string error;
     if (!launcher::prepare(launcher::program_folder(), launcher::configured_libraries(), error)) fail(error);

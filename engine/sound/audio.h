@@ -22,8 +22,9 @@ std::string sound_pack_error();
 bool set_openal_config(const std::string& path);
 
 // Opens the default output device now (it otherwise opens on first need).
-// Returns false when no device could be opened; sound calls then fail
-// quietly and the game goes on.
+// Returns false when no device could be opened, saying nothing: the caller
+// tells the player. Sound calls then fail quietly (no line per sound) and
+// the game goes on.
 bool open_audio();
 
 // Opens an ALC_SOFT_loopback device instead of a real one: nothing is sent

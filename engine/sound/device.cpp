@@ -90,14 +90,11 @@ bool open_default(device_state& s) {
   s.attempted = true;
   {
     // ALSA's account of each card it looks for is no news to the player;
-    // a failure is told below in one line.
+    // a failure is told once by the caller of open_audio, in its words.
     quiet_audio_probing quiet;
     s.device = alcOpenDevice(nullptr);
   }
-  if (!s.device) {
-    std::fprintf(stderr, "audio: no sound device could be opened; the game runs without sound\n");
-    return false;
-  }
+  if (!s.device) return false;
   return finish_open(s);
 }
 

@@ -40,9 +40,12 @@ void set_jack_functions(jack_message_function error, jack_message_function info)
 
 }  // namespace
 
-void keep_jack_from_starting_a_server() {
+void set_sound_library_defaults() {
   setenv("JACK_NO_START_SERVER", "1", 0);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 0);
+  // Level 0 prints nothing; a player who wants OpenAL's own lines sets the
+  // variable (1 errors, 2 warnings too, 3 everything).
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
 }
 
 quiet_audio_probing::quiet_audio_probing() {

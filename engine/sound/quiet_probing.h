@@ -5,10 +5,13 @@
 // each start on a machine without a sound card, none of them an error of
 // this program.
 
-// Asks the JACK client library not to start a server, nor to reserve a
-// device, where the environment does not say otherwise. Call it first in
-// main, before any thread: it changes the environment.
-void keep_jack_from_starting_a_server();
+// Where the environment does not say otherwise: asks the JACK client
+// library not to start a server, nor to reserve a device, and OpenAL Soft
+// not to print its own account of the devices it tries (a device that
+// cannot be opened is told by this program, once). Call it first in main,
+// before any thread and before the first OpenAL call: it changes the
+// environment, which OpenAL Soft reads when it is first used.
+void set_sound_library_defaults();
 
 // While one lives, the lines ALSA and JACK print are dropped; afterwards
 // ALSA prints again as it does by default, and JACK's errors go to stderr.

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "engine/sound/device.h"
 #include "engine/sound/sound_state.h"
@@ -45,6 +47,29 @@ void fade_out(const std::shared_ptr<sound_state>& s) {
       return;
     }
   }
+}
+
+// A sound that cannot be loaded is told once for each name and reason: a
+// step or an ambience the pack lacks would otherwise print a line each time
+// it plays. The server chooses the names, so only so many are kept.
+void report_unloadable(const std::string& name, const std::string& error) {
+  constexpr std::size_t most_told = 1000;
+  struct told_lines {
+    std::mutex m;
+    std::unordered_set<std::string> lines;
+    bool full = false;
+  };
+  static auto* told = new told_lines;  // never destroyed: sounds may load during exit
+  const std::string line = "sound: cannot load \"" + name + "\": " + error + "\n";
+  std::lock_guard lock(told->m);
+  if (told->full || told->lines.contains(line)) return;
+  if (told->lines.size() == most_told) {
+    told->full = true;
+    std::fputs("sound: more sounds cannot be loaded; they are not listed\n", stderr);
+    return;
+  }
+  told->lines.insert(line);
+  std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
@@ -224,7 +249,8 @@ bool sound::load(const std::string& name) {
 bool sound::take_locked(const std::string& name, std::shared_ptr<const decoded_sound> data, const std::string& error) {
   auto& s = *state_;
   if (!data) {
-    std::fprintf(stderr, "sound: cannot load \"%s\": %s\n", name.c_str(), error.c_str());
+    // No error: there is no audio device, which is told once elsewhere.
+    if (!error.empty()) report_unloadable(name, error);
     s.release();
     player.source = 0;
     return false;

@@ -125,10 +125,6 @@ std::shared_ptr<decoded_sound> decode(const std::vector<unsigned char>& bytes, s
     error = "sound holds no samples";
     return nullptr;
   }
-  if (!audio_ready()) {
-    error = "no audio device";
-    return nullptr;
-  }
   auto out = std::make_shared<decoded_sound>();
   out->channels = channels;
   out->sample_rate = info.samplerate;
@@ -184,6 +180,11 @@ std::shared_ptr<const decoded_sound> cached_sound(const std::string& name, std::
   std::lock_guard lock(l.m);
   // Only names that passed the check below are ever cached.
   if (auto it = l.cache.find(name); it != l.cache.end()) return it->second;
+  // Nothing to read or decode a sound for, and nothing to say about it.
+  if (!audio_ready()) {
+    error.clear();
+    return nullptr;
+  }
   if (!valid_sound_name(name)) {
     error = "not a sound name";
     return nullptr;

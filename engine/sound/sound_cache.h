@@ -19,7 +19,9 @@ struct decoded_sound {
 };
 
 // The buffer for `name`; nullptr with `error` set when the name is refused,
-// missing, damaged or not a sound OpenAL can play.
+// missing, damaged or not a sound OpenAL can play. Without an audio device
+// nullptr with `error` empty: every sound fails alike, and the missing
+// device is told once where it was opened, not for each sound.
 std::shared_ptr<const decoded_sound> cached_sound(const std::string& name, std::string& error);
 
 // Drops every decoded sound (their buffers go once no sound holds them).

@@ -47,6 +47,7 @@ constexpr const char* openal_config_text =
     "hq-mode=true";
 
 constexpr const char* slogan = "Listen closely, strike first.";
+constexpr const char* no_sound_device = "No sound device could be opened. The game runs without sound.";
 
 std::string window_title() { return "Kalvora " + g.ver; }
 
@@ -156,6 +157,9 @@ void kalvora::main() {
     SDL_Quit();
     std::_Exit(0);
   }
+  // Opened here rather than by the first sound, so that a machine without
+  // one is told so once, before the game goes on in silence.
+  if (!open_audio()) report_problem(no_sound_device);
   open_sound_pack();
   check_for_updates();
   g.distpool.behind_pitch_decrease = 5;

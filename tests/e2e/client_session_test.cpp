@@ -531,6 +531,10 @@ TEST_F(client_session, local_practice_match) {
   ASSERT_TRUE(press("Return"));
   EXPECT_TRUE(request("close"));
   ASSERT_TRUE(spoken("Account settings"));
+
+  // A player on a terminal saw nothing of all this: the program printed no
+  // line, of its own or of a library.
+  EXPECT_EQ(testsupport::read_file(folder / "output.txt"), "");
 }
 
 }  // namespace

@@ -283,6 +283,36 @@ TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_informat
   }
 }
 
+// On a machine without a sound device the player is told so once, aloud
+// and in one line of output, and the program goes on to its message of the
+// day; the output holds nothing else: neither the sound libraries' own
+// account of the devices they tried nor a line for each sound.
+TEST(shipped_program, without_a_sound_device_says_so_once_and_prints_nothing_else) {
+  testsupport::local_server server{handshake_token};
+  testsupport::temp_dir folder{"kalvora-program"};
+  testsupport::settings_dir settings;
+  e2e::make_program_folder(folder.path(), sound_key);
+  // ALSA only, its default device on a card no machine has.
+  const fs::path alsa_conf = folder.path() / "asound.conf";
+  testsupport::write_file(alsa_conf, "pcm.!default {\n  type hw\n  card 99\n}\n");
+  testsupport::speech_log speech;
+  e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
+  changes["ALSOFT_DRIVERS"] = "alsa";
+  changes["ALSA_CONFIG_PATH"] = alsa_conf.string();
+  e2e::environment env = without_display(changes);
+  env.erase("ALSOFT_LOGLEVEL");
+  const fs::path output = folder.path() / "output.txt";
+  e2e::child_process program({(folder.path() / "kalvora").string()}, env, output);
+
+  // By the message of the day the sounds of the start-up have been asked for.
+  ASSERT_TRUE(said(speech, program, motd));
+  const std::string told = "No sound device could be opened. The game runs without sound.";
+  const auto spoken = speech.lines();
+  EXPECT_EQ(std::count(spoken.begin(), spoken.end(), told), 1);
+  EXPECT_EQ(testsupport::read_file(output), told + "\n");
+  if (testing::Test::HasFailure()) show_on_failure("the program", speech, output);
+}
+
 // With no display at all, and no video driver asked for, SDL would fall
 // back to one without screen or keyboard and the game would wait for ever
 // for a key. It stops at once instead, says why aloud and on its output,

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <vector>
 
 #include "engine/sound/audio.h"
 #include "engine/sound/oal.h"
+#include "engine/sound/quiet_probing.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_pool.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
 
@@ -59,6 +62,39 @@ TEST(Oal, ConfigurationNamedBeforeOpeningTakesEffect) {
         std::_Exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// On a machine without a sound device nothing is printed: neither OpenAL
+// Soft's own account of the device it could not open nor a line for each
+// sound; the one who opens the device tells the player.
+TEST(Oal, WithoutADeviceNothingIsPrinted) {
+  // OpenAL Soft reads its settings once per process: the check runs in a
+  // process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testsupport::temp_dir dir;
+        // A default device on a card no machine has, through ALSA only.
+        const auto alsa_conf = dir / "asound.conf";
+        testsupport::write_file(alsa_conf, "pcm.!default {\n  type hw\n  card 99\n}\n");
+        setenv("ALSOFT_DRIVERS", "alsa", 1);
+        setenv("ALSA_CONFIG_PATH", alsa_conf.c_str(), 1);
+        unsetenv("ALSOFT_LOGLEVEL");
+        set_sound_library_defaults();
+        make_open_pack(dir.path(), {"a.ogg"});
+        bool ok = !open_audio();
+        SoundPool pool;
+        for (int i = 0; i < 3; ++i) {
+          sound s;
+          ok = !s.load("a.ogg") && ok;
+          pool.destroy_sound(pool.play_stationary("a.ogg", false));
+        }
+        std::fflush(stderr);
+        std::_Exit(ok ? 0 : 1);
+      },
+      // Nothing at all on its stderr.
+      testing::ExitedWithCode(0), "^$");
   GTEST_FLAG_SET(death_test_style, "fast");
 }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/sound/audio.h"
 #include "engine/sound/sound.h"
@@ -108,6 +110,28 @@ TEST(SoundPack, DamagedSoundFailsAloneAndOthersStillLoad) {
   EXPECT_NE(err.find("\"b.ogg\" is damaged"), std::string::npos) << err;
 }
 
+// The server names the sounds: however many it asks for that the pack
+// lacks, only so many lines are printed (and names kept), then one line
+// says that the rest go unlisted.
+TEST(SoundPack, UnknownNamesAreListedOnlyUpToALimit) {
+  // The names already told are the process's: the count starts afresh in a
+  // process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testsupport::temp_dir dir;
+        make_open_pack(dir.path(), {"a.ogg"});
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 1500; ++i) sound().load("missing" + std::to_string(i) + ".ogg");
+        const std::string err = testing::internal::GetCapturedStderr();
+        const auto lines = std::count(err.begin(), err.end(), '\n');
+        const bool ended = err.ends_with("sound: more sounds cannot be loaded; they are not listed\n");
+        std::_Exit(lines == 1001 && ended ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, "fast");
+}
+
 TEST(SoundPack, NamesThatAreNotPlainNamesAreRefused) {
   testsupport::temp_dir dir;
   make_open_pack(dir.path(), {"a.ogg"});
@@ -125,12 +149,17 @@ TEST(SoundPack, NamesThatAreNotPlainNamesAreRefused) {
   EXPECT_TRUE(pool.items.empty());
 }
 
+// One line for the name, however often it is asked for: a step the pack
+// lacks is not reported at every step.
 TEST(SoundPack, UnknownNameGivesOneLineAndAQuietItem) {
   testsupport::temp_dir dir;
   make_open_pack(dir.path(), {"a.ogg"});
   SoundPool pool;
   testing::internal::CaptureStderr();
   auto item = pool.play_stationary("nothere.ogg", true);
+  pool.destroy_sound(pool.play_stationary("nothere.ogg", false));
+  sound again;
+  EXPECT_FALSE(again.load("nothere.ogg"));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("nothere.ogg"), std::string::npos) << err;
