@@ -109,6 +109,13 @@ const std::string map_text =
     "platform:0:100:0:100:0:0:grass\n"
     "reverb:0:100:0:100:0:10:1:1:0.32:0.89:1.49:0.83:0.05:0.007:1.26:0.011:0.994:0";
 
+// How long one step of a cycle may wait. A step is a few frames of work
+// for the client's threads (players made with their voice threads, Opus
+// streams decoded, effect slots attached): far past the normal, and four
+// times the usual wait, as a sanitizer on a loaded machine stretches all of
+// that at once.
+constexpr auto step_limit = 4 * testsupport::wait_limit;
+
 // Thrown when a cycle makes no progress; passes through menus and frames.
 struct cycle_stalled {
   std::string where;
@@ -203,15 +210,16 @@ class soak : public server_messages {
   };
 
   void advance() {
-    if (std::chrono::steady_clock::now() > deadline_) {
-      throw cycle_stalled{next_ < script_.size() ? script_[next_].what : "the reset"};
-    }
     while (next_ < script_.size() && script_[next_].ready()) {
       script_[next_++].act();
       // Each step has the whole limit: a slow machine (or a sanitizer)
       // stretches every step, and only a step that never comes stalls.
-      deadline_ = std::chrono::steady_clock::now() + testsupport::wait_limit;
+      deadline_ = std::chrono::steady_clock::now() + step_limit;
     }
+    if (std::chrono::steady_clock::now() > deadline_) {
+      throw cycle_stalled{next_ < script_.size() ? script_[next_].what : "the reset"};
+    }
+  }
   }
 
   // The relayed frames of one player's stream: name, blank, Opus packet.
@@ -305,7 +313,7 @@ class soak : public server_messages {
                          [this] { server_.send(0, "offline 50 50 0 me main"); }});
     }
     next_ = 0;
-    deadline_ = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    deadline_ = std::chrono::steady_clock::now() + step_limit;
 
     try {
       // The frame: the window's events, then the world update.
