@@ -49,6 +49,7 @@
 #include "engine/util/buffer.h"
 #include "engine/util/constants.h"
 #include "engine/util/savedata.h"
+#include "engine/util/translation_cache.h"
 #include "engine/world/vector.h"
 #include "globals/guarded.h"
 #include "globals/list_index.h"
@@ -342,7 +343,7 @@ struct globals_t {
   // ---- Language and translation ------------------------------------------
   std::string lang = "en";
   std::string lngdata;
-  std::unordered_map<std::string, std::string> transcache;
+  translation_cache transcache;
   std::atomic<bool> should_translate{false};
   std::string buffersourcelang;
   std::string buffertargetlang;

@@ -1,5 +1,6 @@
 #include "engine/util/translation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
@@ -63,6 +64,7 @@ void log_failure(const char* what, const std::string& why) {
 
 void load_translations(const std::string& lngdata, translation_cache& cache) {
   cache.clear();
+  cache.reserve(static_cast<std::size_t>(std::count(lngdata.begin(), lngdata.end(), '\n')) + 1);
   std::string_view data = lngdata;
   while (!data.empty()) {
     const std::size_t nl = data.find('\n');
@@ -79,9 +81,7 @@ void load_translations(const std::string& lngdata, translation_cache& cache) {
 std::string translate(const std::string& text, const std::string& lngdata,
                       translation_cache& cache) {
   if (cache.empty()) load_translations(lngdata, cache);
-  if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
-  cache.emplace(text, text);
-  return text;
+  return cache.answer(text);
 }
 
 std::string translation_language_code(const std::string& language) {

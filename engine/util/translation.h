@@ -9,10 +9,9 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-using translation_cache = std::unordered_map<std::string, std::string>;
+#include "engine/util/translation_cache.h"
 
 // Replaces the contents of `cache` with every entry of `lngdata`, text to
 // translation (where the data gives a text twice, its first entry). Done

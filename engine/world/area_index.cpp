@@ -127,7 +127,6 @@ void area_index::clear() {
   nodes_.clear();
   free_nodes_.clear();
   leaf_of_.clear();
-  exact_.clear();
   root_ = none;
   count_ = 0;
 }
@@ -141,24 +140,23 @@ void area_index::build(const std::vector<area_box>& boxes) {
                  static_cast<float>(centre(boxes[i], 2))},
                 static_cast<std::uint32_t>(i)};
   leaf_of_.assign(boxes.size(), none);
-  exact_ = boxes;
   count_ = boxes.size();
   int height = 0;
   for (std::size_t room_for = fanout; room_for < boxes.size(); room_for *= fanout) ++height;
   nodes_.reserve(boxes.size() / (fanout - 1) + 8);
-  root_ = build_node(items.data(), items.size(), height, none);
+  root_ = build_node(items.data(), items.size(), height, none, boxes);
 }
 
 // A node of `height` (0 for a leaf) over `count` items, which it takes in
 // runs as full as its children hold.
 std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, int height,
-                                     std::uint32_t parent) {
+                                     std::uint32_t parent, const std::vector<area_box>& boxes) {
   const std::uint32_t n = new_node(height == 0);
   nodes_[n].parent = parent;
   if (height == 0) {
     node& leaf = nodes_[n];
     for (std::size_t i = 0; i < count; ++i) {
-      leaf.set_box(static_cast<int>(i), exact_[items[i].id]);
+      leaf.set_box(static_cast<int>(i), boxes[items[i].id]);
       leaf.top[i] = leaf.ref[i] = items[i].id;
       leaf_of_[items[i].id] = n;
     }
@@ -170,7 +168,7 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
   std::vector<std::pair<area_index_item*, std::size_t>> groups;
   split_groups(items, count, (count + child_size - 1) / child_size, child_size, groups);
   for (const auto& [first, size] : groups) {
-    const std::uint32_t child = build_node(first, size, height - 1, n);
+    const std::uint32_t child = build_node(first, size, height - 1, n, boxes);
     area_box bounds;
     std::uint32_t top;
     summary(child, bounds, top);
@@ -184,12 +182,8 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
 }
 
 void area_index::add(std::uint32_t id, const area_box& box) {
-  if (id >= leaf_of_.size()) {
-    leaf_of_.resize(std::size_t{id} + 1, none);
-    exact_.resize(std::size_t{id} + 1);
-  }
+  if (id >= leaf_of_.size()) leaf_of_.resize(std::size_t{id} + 1, none);
   if (leaf_of_[id] != none) return;
-  exact_[id] = box;
   if (root_ == none) root_ = new_node(true);
   // Down the branch that grows least, widening it on the way.
   std::uint32_t n = root_;
@@ -326,7 +320,8 @@ void area_index::refresh_up(std::uint32_t n) {
   }
 }
 
-std::int64_t area_index::find(double x, double y, double z) const {
+std::int64_t area_index::find(double x, double y, double z,
+                              const std::vector<area_box>& boxes) const {
   // Also refuses NaN.
   if (!(std::fabs(x) <= limit && std::fabs(y) <= limit && std::fabs(z) <= limit)) return -1;
   if (root_ == none) return -1;
@@ -348,7 +343,7 @@ std::int64_t area_index::find(double x, double y, double z) const {
           static_cast<std::int64_t>(nd.top[i]) <= best)
         continue;
       if (nd.leaf) {
-        if (exact_[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
+        if (boxes[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
       } else {
         open.emplace_back(nd.top[i], nd.ref[i]);
         std::push_heap(open.begin(), open.end());

@@ -44,8 +44,10 @@ class area_index {
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
 
-  // The highest id whose box holds the point; -1 when none does.
-  std::int64_t find(double x, double y, double z) const;
+  // The highest id whose box holds the point; -1 when none does. `boxes`
+  // is the owner's list of the boxes by id, as they were filed: the index
+  // keeps only their rounded bounds, and checks the exact ones there.
+  std::int64_t find(double x, double y, double z, const std::vector<area_box>& boxes) const;
 
  private:
   static constexpr int fanout = 16;
@@ -84,7 +86,6 @@ class area_index {
   std::vector<node> nodes_;
   std::vector<std::uint32_t> free_nodes_;
   std::vector<std::uint32_t> leaf_of_;  // id -> its leaf; none when not filed
-  std::vector<area_box> exact_;         // id -> its box as filed
   std::uint32_t root_ = none;
   std::size_t count_ = 0;
 
@@ -94,5 +95,5 @@ class area_index {
   void insert_entry(std::uint32_t n, const area_box& box, std::uint32_t top, std::uint32_t ref);
   void refresh_up(std::uint32_t n);
   std::uint32_t build_node(struct area_index_item* items, std::size_t count, int height,
-                           std::uint32_t parent);
+                           std::uint32_t parent, const std::vector<area_box>& boxes);
 };

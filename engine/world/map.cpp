@@ -74,8 +74,22 @@ bool read_number(std::string_view field, double& out) {
   field = trim(field);
   if (!field.empty() && field.front() == '+') field.remove_prefix(1);
   if (field.empty()) return false;
+  // Whole numbers of up to 15 digits, most numbers of a map, are read here
+  // directly: a double holds them exactly, the value from_chars gives.
+  const char* digit = field.data() + (field.front() == '-' ? 1 : 0);
+  const char* const end_of_field = field.data() + field.size();
+  if (end_of_field - digit >= 1 && end_of_field - digit <= 15) {
+    std::uint64_t whole = 0;
+    const char* p = digit;
+    for (; p != end_of_field && static_cast<unsigned char>(*p - '0') < 10; ++p)
+      whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p == end_of_field) {
+      out = whole == 0 ? 0.0 : digit != field.data() ? -static_cast<double>(whole) : static_cast<double>(whole);
+      return true;
+    }
+  }
   double v = 0;
-  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
+  auto [end, ec] = std::from_chars(field.data(), end_of_field, v);
   if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v)) return false;
   out = v == 0 ? 0 : v;  // no -0
   return true;
@@ -223,7 +237,7 @@ void world_map::layer<T>::reserve(std::size_t n) {
 template <class T>
 const T* world_map::layer<T>::find(double x, double y, double z) const {
   if (live == 0) return nullptr;
-  const std::int64_t id = index.find(x, y, z);
+  const std::int64_t id = index.find(x, y, z, boxes);
   return id < 0 ? nullptr : &items[static_cast<std::size_t>(id)];
 }
 

@@ -6,14 +6,17 @@ void slot_table::clear() {
   live_ = 0;
 }
 
+// A table reserved for a count (a whole map's list, filed as it loads) is
+// made at most half full: a table of a quarter would cost twice the fresh
+// memory, on the biggest maps the bulk of the time the load takes.
 void slot_table::reserve(std::size_t count) {
-  if ((count + 1) * 2 > table_.size()) rehash(count);
+  if ((count + 1) * 2 > table_.size()) rehash(count, 2);
 }
 
-// A table for `count` live slots, a quarter to a half full.
-void slot_table::rehash(std::size_t count) {
+// A table for `count` live slots, at most 1 / `spare` full.
+void slot_table::rehash(std::size_t count, std::size_t spare) {
   std::size_t size = 16;
-  while (size < count * 4) size *= 2;
+  while (size < (count + 1) * spare) size *= 2;
   std::vector<entry> old;
   old.swap(table_);
   table_.assign(size, entry{});
@@ -24,7 +27,7 @@ void slot_table::rehash(std::size_t count) {
 }
 
 void slot_table::insert(std::uint64_t hash, std::uint32_t slot) {
-  if ((used_ + 1) * 2 > table_.size()) rehash(live_ + 1);
+  if ((used_ + 1) * 2 > table_.size()) rehash(live_ + 1, 4);
   const std::size_t mask = table_.size() - 1;
   const auto h = static_cast<std::uint32_t>(hash);
   std::size_t i = h & mask;

@@ -43,5 +43,5 @@ class slot_table {
   std::size_t used_ = 0;      // entries not empty, gone ones included
   std::size_t live_ = 0;
 
-  void rehash(std::size_t count);
+  void rehash(std::size_t count, std::size_t spare);
 };

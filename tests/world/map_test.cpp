@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "engine/world/map.h"
 
@@ -126,6 +127,41 @@ TEST(WorldMap, LinesThatDoNotReadAreSkipped) {
   // Bounds given backwards are sorted; blanks and a trailing CR are allowed.
   EXPECT_TRUE(m.add_line(" platform: 5 :0:5:0:1:0:dirt\r"));
   EXPECT_EQ(m.tile_at(2, 2, 0.5), "dirt");
+}
+
+TEST(WorldMap, NumbersReadAlikeInEveryForm) {
+  // A door's time is read as it is given: whole numbers (read on their own
+  // fast path) and the rest give the value from_chars gives, "-0" gives 0,
+  // and what is not a number skips the line.
+  const std::pair<std::string, double> numbers[] = {
+      {"12", 12},
+      {"-12", -12},
+      {"0", 0},
+      {"-0", 0},
+      {"+7", 7},
+      {"007", 7},
+      {"-007", -7},
+      {"123456789012345", 123456789012345.0},
+      {"-123456789012345", -123456789012345.0},
+      {"1234567890123456", 1234567890123456.0},
+      {"9007199254740993", 9007199254740992.0},  // past what a double holds exactly
+      {"18446744073709551617", 18446744073709551616.0},
+      {" 42 ", 42},
+      {"1.5", 1.5},
+      {"-2.25", -2.25},
+      {"1e2", 100},
+  };
+  for (const auto& [field, value] : numbers) {
+    world_map m;
+    ASSERT_TRUE(m.add_line("door:0:1:0:1:0:1:2:2:2:" + field + ":a.ogg:b.ogg")) << field;
+    EXPECT_EQ(m.doors()[0].time, value) << field;
+    EXPECT_FALSE(std::signbit(m.doors()[0].time) && value == 0) << field;
+  }
+  for (const char* field : {"", "-", "+", "--1", "-+1", "1-", "12a", "0x10", "1 2", "٣"}) {
+    world_map m;
+    EXPECT_FALSE(m.add_line(std::string("door:0:1:0:1:0:1:2:2:2:") + field + ":a.ogg:b.ogg"))
+        << field;
+  }
 }
 
 TEST(WorldMap, GarbageNeverCrashesAndCapsHold) {
@@ -269,7 +305,7 @@ TEST(AreaIndex, AnswersAsAScanOfEveryBoxOnRandomMaps) {
           double p[3];
           point_near(rng, boxes[rng() % boxes.size()], p);
           const std::int64_t want = newest_holding(boxes, filed, p[0], p[1], p[2]);
-          const std::int64_t got = index.find(p[0], p[1], p[2]);
+          const std::int64_t got = index.find(p[0], p[1], p[2], boxes);
           if (got != want) {
             ++wrong;
             ADD_FAILURE() << "at " << p[0] << " " << p[1] << " " << p[2] << ": " << got
@@ -299,7 +335,7 @@ TEST(AreaIndex, AnswersAsAScanOfEveryBoxOnRandomMaps) {
       check("added again");
       for (std::uint32_t i = 0; i < boxes.size(); ++i) index.remove(i);
       EXPECT_TRUE(index.empty());
-      EXPECT_EQ(index.find(boxes[0].minx, boxes[0].miny, boxes[0].minz), -1);
+      EXPECT_EQ(index.find(boxes[0].minx, boxes[0].miny, boxes[0].minz, boxes), -1);
     }
   }
 }
@@ -324,12 +360,12 @@ TEST(AreaIndex, BoundsBetweenFloatsAnswerExactly) {
       for (int corner = 0; corner < 8; ++corner) {
         double p[3];
         for (int a = 0; a < 3; ++a) p[a] = (corner >> a & 1) ? high[a] : low[a];
-        EXPECT_EQ(index.find(p[0], p[1], p[2]), static_cast<std::int64_t>(i)) << i << " " << corner;
+        EXPECT_EQ(index.find(p[0], p[1], p[2], boxes), static_cast<std::int64_t>(i)) << i << " " << corner;
         for (int a = 0; a < 3; ++a) {
           double q[3] = {p[0], p[1], p[2]};
           q[a] = (corner >> a & 1) ? std::nextafter(high[a], HUGE_VAL)
                                    : std::nextafter(low[a], -HUGE_VAL);
-          EXPECT_EQ(index.find(q[0], q[1], q[2]), -1) << i << " " << corner << " " << a;
+          EXPECT_EQ(index.find(q[0], q[1], q[2], boxes), -1) << i << " " << corner << " " << a;
         }
       }
     }

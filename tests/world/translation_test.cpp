@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +74,37 @@ TEST(Translate, DuplicateAndEscapedTexts) {
       EXPECT_EQ(translate(text, lngdata, cache), want) << text;
     }
   }
+}
+
+TEST(TranslationCache, ManyTextsAcrossGrowth) {
+  // Texts that differ in one character only, filed one by one past many
+  // growths of the table: each keeps its own translation, a second entry
+  // of a text does not replace the first, and texts never filed are absent.
+  translation_cache cache;
+  auto text = [](int i) { return "Entry " + std::to_string(i); };
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(cache.emplace(text(i), "Eintrag " + std::to_string(i)));
+  EXPECT_FALSE(cache.emplace(text(7), "second"));
+  EXPECT_EQ(cache.size(), 20000u);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(cache.at(text(i)), "Eintrag " + std::to_string(i)) << i;
+  EXPECT_EQ(cache.find("Entry 20000"), nullptr);
+  EXPECT_EQ(cache.find(""), nullptr);
+  EXPECT_THROW(cache.at("Entry -1"), std::out_of_range);
+  EXPECT_EQ(cache.answer("Entry 3"), "Eintrag 3");
+  EXPECT_EQ(cache.answer("Not filed"), "Not filed");
+  EXPECT_EQ(cache.size(), 20001u);
+
+  // Equal whatever the order the entries came in; a different translation
+  // or a missing entry makes them differ.
+  translation_cache a{{"one", "eins"}, {"two", "zwei"}}, b{{"two", "zwei"}, {"one", "eins"}};
+  EXPECT_EQ(a, b);
+  b["one"] = "ein";
+  EXPECT_FALSE(a == b);
+  EXPECT_FALSE(a == (translation_cache{{"one", "eins"}}));
+  a.clear();
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.find("one"), nullptr);
+  a["three"] = "drei";
+  EXPECT_EQ(a, (translation_cache{{"three", "drei"}}));
 }
 
 TEST(GoogleTranslate, LanguagesAndTranslation) {
