@@ -220,7 +220,6 @@ class soak : public server_messages {
       throw cycle_stalled{next_ < script_.size() ? script_[next_].what : "the reset"};
     }
   }
-  }
 
   // The relayed frames of one player's stream: name, blank, Opus packet.
   void talk(const std::string& name, int channel) {
