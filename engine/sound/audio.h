@@ -3,6 +3,7 @@
 // The sound pack and the audio device.
 
 #include <string>
+#include <vector>
 
 // Names the enciphered sound pack that every later load by name reads.
 // Returns false (and logs one line) when the pack cannot be opened with the
@@ -20,6 +21,10 @@ std::string sound_pack_error();
 // Points OpenAL Soft at a configuration file (ALSOFT_CONF). Only takes
 // effect before the audio device opens; returns false when it is too late.
 bool set_openal_config(const std::string& path);
+
+// The output devices OpenAL lists on this machine, by name (empty when it
+// lists none).
+std::vector<std::string> output_device_names();
 
 // Opens the default output device now (it otherwise opens on first need).
 // Returns false when no device could be opened; sound calls then fail

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/sound/audio.h"
@@ -140,6 +141,17 @@ bool set_openal_config(const std::string& path) {
 }
 
 bool open_audio() { return audio_ready(); }
+
+std::vector<std::string> output_device_names() {
+  // The full list where OpenAL offers it, else the basic one; both are
+  // names one after another, each ended by a NUL, the list by two.
+  const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+  const ALCchar* names = alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+  std::vector<std::string> out;
+  for (const ALCchar* name = names; name && *name; name += std::char_traits<char>::length(name) + 1)
+    out.emplace_back(name);
+  return out;
+}
 
 bool open_audio_loopback(int sample_rate) {
   auto& s = state();

@@ -7,6 +7,7 @@
 #include "engine/util/open_link.h"
 #include "game/game_module.h"
 #include "globals/globals.h"
+#include "menu/settings_menu.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void nomudtileslist(const netmessage& msg) { g.nomudtiles = listed(msg); }
 
 // Only web addresses reach the browser; anything else is neither spoken
 // nor opened.
+void opensettings(const netmessage&) { frontend::option(); }
+
 void openlink(const netmessage& msg) {
   const std::string& link = msg.field(1);
   if (!is_web_link(link)) return;
