@@ -26,7 +26,11 @@ bool set_openal_config(const std::string& path);
 // lists none).
 std::vector<std::string> output_device_names();
 
-// Opens the default output device now (it otherwise opens on first need).
+// The name of the open output device ("" when none is open).
+std::string audio_device_name();
+
+// Opens the output device now: the one named by constants::soundcard when
+// it opens, else the default (it otherwise opens on first need).
 // Returns false when no device could be opened; sound calls then fail
 // quietly and the game goes on.
 bool open_audio();

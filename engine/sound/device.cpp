@@ -14,6 +14,7 @@
 #include "engine/sound/audio.h"
 #include "engine/sound/quiet_probing.h"
 #include "engine/sound/sound_cache.h"
+#include "engine/util/constants.h"
 
 namespace {
 
@@ -93,7 +94,14 @@ bool open_default(device_state& s) {
     // ALSA's account of each card it looks for is no news to the player;
     // a failure is told below in one line.
     quiet_audio_probing quiet;
-    s.device = alcOpenDevice(nullptr);
+    // The output device the player chose, while the machine still has it.
+    if (constants::soundcard && !constants::soundcard->empty()) {
+      s.device = alcOpenDevice(constants::soundcard->c_str());
+      if (!s.device)
+        std::fprintf(stderr, "audio: the chosen sound card \"%s\" could not be opened; using the default\n",
+                     constants::soundcard->c_str());
+    }
+    if (!s.device) s.device = alcOpenDevice(nullptr);
   }
   if (!s.device) {
     std::fprintf(stderr, "audio: no sound device could be opened; the game runs without sound\n");
@@ -141,6 +149,15 @@ bool set_openal_config(const std::string& path) {
 }
 
 bool open_audio() { return audio_ready(); }
+
+std::string audio_device_name() {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  if (!s.device) return "";
+  const bool all = alcIsExtensionPresent(s.device, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+  const ALCchar* name = alcGetString(s.device, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+  return name ? name : "";
+}
 
 std::vector<std::string> output_device_names() {
   // The full list where OpenAL offers it, else the basic one; both are
