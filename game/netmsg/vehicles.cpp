@@ -85,10 +85,10 @@ void weaponlist(const netmessage& msg) {
 void gunlist(const netmessage& msg) { gm.guns = listed(msg); }
 void nomudtileslist(const netmessage& msg) { g.nomudtiles = listed(msg); }
 
-// Only web addresses reach the browser; anything else is neither spoken
-// nor opened.
 void opensettings(const netmessage&) { frontend::option(); }
 
+// Only web addresses reach the browser; anything else is neither spoken
+// nor opened.
 void openlink(const netmessage& msg) {
   const std::string& link = msg.field(1);
   if (!is_web_link(link)) return;
