@@ -8,6 +8,7 @@
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "menu/frontend_menu.h"
+#include "menu/settings_menu.h"
 #include "net/login.h"
 
 namespace {
@@ -51,6 +52,7 @@ void mainmenu() {
                                 {{"Log in", "login"},
                                  {"Create an account", "create"},
                                  {"Account settings", "settings"},
+                                 {"Settings", "options"},
                                  {"Readme", "readme"},
                                  {"Exit", "exit"}});
     if (choice == "login") {
@@ -59,6 +61,8 @@ void mainmenu() {
       net::create();
     } else if (choice == "settings") {
       login_settings();
+    } else if (choice == "options") {
+      frontend::option();
     } else if (choice == "readme") {
       readmemenu();
     } else {

@@ -5,7 +5,8 @@
 // and a new login is started by throwing unwind_to_login, which that loop
 // catches.
 
-// Main menu: log in, create an account, account settings, readme, exit.
+// Main menu: log in, create an account, account settings, the player's
+// settings, readme, exit.
 // Returns when the player chooses exit (or leaves with Escape).
 void mainmenu();
 

@@ -3,6 +3,7 @@
 // The sound pack and the audio device.
 
 #include <string>
+#include <vector>
 
 // Names the enciphered sound pack that every later load by name reads.
 // Returns false (and logs one line) when the pack cannot be opened with the
@@ -21,10 +22,18 @@ std::string sound_pack_error();
 // effect before the audio device opens; returns false when it is too late.
 bool set_openal_config(const std::string& path);
 
-// Opens the default output device now (it otherwise opens on first need).
-// Returns false when no device could be opened, saying nothing: the caller
-// tells the player. Sound calls then fail quietly (no line per sound) and
-// the game goes on.
+// The output devices OpenAL lists on this machine, by name (empty when it
+// lists none).
+std::vector<std::string> output_device_names();
+
+// The name of the open output device ("" when none is open).
+std::string audio_device_name();
+
+// Opens the output device now: the one named by constants::soundcard when
+// it opens, else the default (it otherwise opens on first need). Returns
+// false when no device could be opened, saying nothing: the caller tells
+// the player. Sound calls then fail quietly (no line per sound) and the
+// game goes on.
 bool open_audio();
 
 // Opens an ALC_SOFT_loopback device instead of a real one: nothing is sent

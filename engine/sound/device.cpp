@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/sound/audio.h"
 #include "engine/sound/quiet_probing.h"
 #include "engine/sound/sound_cache.h"
+#include "engine/util/constants.h"
 
 namespace {
 
@@ -92,7 +94,14 @@ bool open_default(device_state& s) {
     // ALSA's account of each card it looks for is no news to the player;
     // a failure is told once by the caller of open_audio, in its words.
     quiet_audio_probing quiet;
-    s.device = alcOpenDevice(nullptr);
+    // The output device the player chose, while the machine still has it.
+    if (constants::soundcard && !constants::soundcard->empty()) {
+      s.device = alcOpenDevice(constants::soundcard->c_str());
+      if (!s.device)
+        std::fprintf(stderr, "audio: the chosen sound card \"%s\" could not be opened; using the default\n",
+                     constants::soundcard->c_str());
+    }
+    if (!s.device) s.device = alcOpenDevice(nullptr);
   }
   if (!s.device) return false;
   return finish_open(s);
@@ -137,6 +146,26 @@ bool set_openal_config(const std::string& path) {
 }
 
 bool open_audio() { return audio_ready(); }
+
+std::string audio_device_name() {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  if (!s.device) return "";
+  const bool all = alcIsExtensionPresent(s.device, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+  const ALCchar* name = alcGetString(s.device, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+  return name ? name : "";
+}
+
+std::vector<std::string> output_device_names() {
+  // The full list where OpenAL offers it, else the basic one; both are
+  // names one after another, each ended by a NUL, the list by two.
+  const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+  const ALCchar* names = alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+  std::vector<std::string> out;
+  for (const ALCchar* name = names; name && *name; name += std::char_traits<char>::length(name) + 1)
+    out.emplace_back(name);
+  return out;
+}
 
 bool open_audio_loopback(int sample_rate) {
   auto& s = state();

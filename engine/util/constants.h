@@ -19,8 +19,9 @@ constexpr int Down = 5;
 // looked up on every call, so a changed environment takes effect at once.
 std::string DIRECTORY_APPDATA();
 
-// Copied here from the settings by the game; nothing in the engine acts on
-// them yet. soundcard: the chosen output device, no value for the default.
+// Copied here from the settings by the game. soundcard: the chosen output
+// device, no value for the default; the sound layer opens it when it first
+// opens a device. Nothing in the engine acts on steam and cache yet.
 extern std::optional<std::string> soundcard;
 extern int steam;
 extern int cache;

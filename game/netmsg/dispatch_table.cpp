@@ -112,7 +112,7 @@ const dispatch_tables& netmsg_tables() {
         {"weaponlist", 2, weaponlist},
         {"gunlist", 2, gunlist},
         {"nomudtileslist", 2, nomudtileslist},
-        // {"opensettings", 0, ...},
+        {"opensettings", 0, opensettings},
         {"openlink", 2, openlink},
 
         // Sound-source builders.

@@ -7,6 +7,7 @@
 #include "engine/util/open_link.h"
 #include "game/game_module.h"
 #include "globals/globals.h"
+#include "menu/settings_menu.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ void weaponlist(const netmessage& msg) {
 
 void gunlist(const netmessage& msg) { gm.guns = listed(msg); }
 void nomudtileslist(const netmessage& msg) { g.nomudtiles = listed(msg); }
+
+void opensettings(const netmessage&) { frontend::option(); }
 
 // Only web addresses reach the browser; anything else is neither spoken
 // nor opened.

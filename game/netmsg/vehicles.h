@@ -13,4 +13,5 @@ void parachute_stop(const netmessage& msg);
 void weaponlist(const netmessage& msg);
 void gunlist(const netmessage& msg);
 void nomudtileslist(const netmessage& msg);
+void opensettings(const netmessage& msg);
 void openlink(const netmessage& msg);

@@ -14,6 +14,7 @@
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
 #include "game/menus/server_menu.h"
+#include "game/menus/settings_menu.h"
 #include "game/netmsg/netloop.h"
 #include "game/startup/catalogues.h"
 #include "game/startup/error_hook.h"
@@ -30,6 +31,7 @@
 #include "game/world/players.h"
 #include "game/world/rain.h"
 #include "globals/globals.h"
+#include "menu/settings_menu.h"
 #include "net/login.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +117,7 @@ void publish_operations() {
   g.fallingloop = fallingloop;
   g.serverside_menu = serverside_menu;
   g.reinit_voicechat = reinit_voicechat;
+  frontend::option_menu() = settings_menu;
   g.get_rain_sound = get_rain_sound;
   g.get_rain_sound_camera = get_rain_sound_camera;
   // The map's area lookups and the listener the voices are placed for.

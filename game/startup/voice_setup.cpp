@@ -108,3 +108,20 @@ void open_microphone() {
   }
   voice.pstream = stream;
 }
+
+std::vector<std::pair<int, std::string>> input_devices() {
+  std::vector<std::pair<int, std::string>> out;
+  try {
+    wait_for_capture_library();
+  } catch (const std::exception& e) {
+    std::cerr << "voice: no capture library: " << e.what() << "\n";
+    return out;
+  }
+  if (!voice.pa) return out;
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info && info->maxInputChannels > 0 && info->name) out.emplace_back(i, info->name);
+  }
+  return out;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <opus/opus.h>
 #include <portaudio.h>
@@ -54,3 +57,7 @@ void set_voice_encoder_rate();
 // device. Any failure leaves voice.pstream empty and is not reported: a
 // player without a microphone can still play.
 void open_microphone();
+
+// The capture library's devices that can record, as index and name, in the
+// library's order (empty when the library could not start).
+std::vector<std::pair<int, std::string>> input_devices();

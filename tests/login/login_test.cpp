@@ -12,6 +12,7 @@
 
 #include "globals/globals.h"
 #include "globals/unwind.h"
+#include "menu/settings_menu.h"
 #include "net/frontend_screens.h"
 #include "net/login.h"
 #include "net/net_state.h"
@@ -485,4 +486,28 @@ TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
     EXPECT_EQ(g.*r.field, before);
     EXPECT_EQ(env.writes, 0);
   }
+}
+
+// The main menu's "Settings" opens the player's settings menu (the one the
+// server opens during a match) and comes back to the main menu after it.
+TEST(MainMenu, SettingsOpensThePlayersSettingsMenu) {
+  login_env env;
+  int opened = 0;
+  frontend::option_menu() = [&opened] { ++opened; };
+  scripted_player p(env.speech, [](scripted_player& me) {
+    if (!me.hear("Main menu")) return;
+    me.press(SDLK_END);
+    if (!me.hear_entry("Exit")) return;
+    me.press(SDLK_UP);
+    if (!me.hear_entry("Readme")) return;
+    me.press(SDLK_UP);
+    if (!me.hear_entry("Settings")) return;
+    me.press(SDLK_RETURN);
+    if (me.hear("Main menu")) me.press(SDLK_ESCAPE);
+  });
+  EXPECT_NO_THROW(mainmenu());
+  frontend::option_menu() = nullptr;
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(env.games, 0);
 }

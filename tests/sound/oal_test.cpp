@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <string>
 #include <vector>
 
 #include "engine/sound/audio.h"
@@ -12,6 +13,7 @@
 #include "engine/sound/quiet_probing.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_pool.h"
+#include "engine/util/constants.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
 
@@ -104,4 +106,23 @@ TEST(Oal, WithoutTheConfigurationSlotsRunOut) {
   std::vector<ALuint> slots(200);
   efx.alGenAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
   EXPECT_NE(al.alGetError(), AL_NO_ERROR);
+}
+
+// The output device the player chose opens when the machine lists it; a
+// name it no longer lists falls back to the default device, so the game
+// keeps its sound.
+TEST(Oal, TheChosenSoundCardOpensAndAMissingOneFallsBackToTheDefault) {
+  const std::vector<std::string> names = output_device_names();
+  ASSERT_FALSE(names.empty());
+  close_audio();
+  constants::soundcard = names.back();
+  EXPECT_TRUE(open_audio());
+  EXPECT_EQ(audio_device_name(), names.back());
+  close_audio();
+  constants::soundcard = "no such sound card";
+  EXPECT_TRUE(open_audio());
+  EXPECT_NE(audio_device_name(), "");
+  EXPECT_NE(audio_device_name(), "no such sound card");
+  close_audio();
+  constants::soundcard.reset();
 }
