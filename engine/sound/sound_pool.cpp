@@ -165,11 +165,12 @@ void SoundPool::schedule_end_check(const pool_item& item, std::chrono::steady_cl
   item->ends_at = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   // Checks of sounds destroyed before their end stay behind in the heap;
   // once they outnumber the sounds alive they are cleared out, so the heap
-  // stays as small as the pool however many sounds come and go.
+  // stays as small as the pool however many sounds come and go. A check
+  // whose item went on to a new sound is one of them.
   if (end_checks_.size() >= 2 * items.size() + 64) {
     std::erase_if(end_checks_, [](const end_check& c) {
       auto item = c.item.lock();
-      return !item || item->destroyed;
+      return !item || item->destroyed || item->uses != c.uses;
     });
     std::make_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
   }
