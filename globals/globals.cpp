@@ -57,6 +57,15 @@ std::vector<std::string> module_files() {
   return files;
 }
 
+// One-shot sounds placed in 3-D that play at once in each pool of world
+// sounds. A busy match sends far more shots and steps than anyone can tell
+// apart; past this many the farthest give way, and the sounds playing stay
+// within the voices OpenAL Soft makes at start (256, 33 KB each in 1.19),
+// so a burst never has it grow its voice table (hundreds of megabytes
+// cleared while every start waits) nor search thousands of voices on each
+// start.
+constexpr std::size_t world_one_shots = 64;
+
 }  // namespace
 
 constinit globals_t& g = storage.record;
@@ -84,6 +93,8 @@ globals_t::globals_t()
       delay(&::delay) {
   // The buffer module works on the record's list and current index.
   buffer_attach(buffers, bufferpos);
+  p.max_one_shots_3d = world_one_shots;
+  distpool.max_one_shots_3d = world_one_shots;
 }
 
 globals_t::~globals_t() = default;

@@ -48,6 +48,9 @@ pool_item SoundPool::start(const std::string& name, const pool_item& item, bool 
   s.player.stationary = !item->placed_3d;
   std::string error;
   auto data = cached_sound(name, error);
+  // Before the layer is asked for a source: the sound that makes room
+  // leaves its source for this one.
+  if (data && max_one_shots_3d && takeable_one_shot(*item)) keep_one_shots_bounded(now);
   // Only when the layer has no source to spare: a look at every item.
   if (data && kept_.empty() && !sound_source_available()) make_room();
   double seconds = 0;
@@ -159,17 +162,19 @@ void SoundPool::turn_to(double angle) {
 void SoundPool::schedule_end_check(const pool_item& item, std::chrono::steady_clock::time_point now,
                                    double seconds) {
   if (item->looping || item->persistent || item->paused) return;
+  item->ends_at = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   // Checks of sounds destroyed before their end stay behind in the heap;
   // once they outnumber the sounds alive they are cleared out, so the heap
-  // stays as small as the pool however many sounds come and go.
+  // stays as small as the pool however many sounds come and go. A check
+  // whose item went on to a new sound is one of them.
   if (end_checks_.size() >= 2 * items.size() + 64) {
     std::erase_if(end_checks_, [](const end_check& c) {
       auto item = c.item.lock();
-      return !item || item->destroyed;
+      return !item || item->destroyed || item->uses != c.uses;
     });
     std::make_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
   }
-  end_checks_.push_back({now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)), item, item->uses});
+  end_checks_.push_back({item->ends_at, item, item->uses});
   std::push_heap(end_checks_.begin(), end_checks_.end(), std::greater<>{});
 }
 
@@ -204,6 +209,36 @@ void SoundPool::drop_finished() {
     retire(item);
     return true;
   });
+}
+
+bool SoundPool::takeable_one_shot(const sound_pool_item& item) {
+  return item.placed_3d && !item.looping && !item.persistent && !item.paused && !item.destroyed;
+}
+
+void SoundPool::keep_one_shots_bounded(std::chrono::steady_clock::time_point now) {
+  // Fewer items than the bound cannot hold that many one-shots.
+  if (items.size() < max_one_shots_3d) return;
+  std::size_t count = 0;
+  pool_item ended, farthest;
+  double farthest_distance = -1;
+  // `items` is in the order the sounds started: the first ended is the oldest.
+  for (const pool_item& item : items) {
+    if (!takeable_one_shot(*item)) continue;
+    ++count;
+    if (ended) continue;
+    if (item->ends_at <= now) {
+      ended = item;
+      continue;
+    }
+    const auto [dx, dy, dz] = offset_of(*item);
+    const double distance = dx * dx + dy * dy + dz * dz;
+    if (distance > farthest_distance) {
+      farthest_distance = distance;
+      farthest = item;
+    }
+  }
+  if (count < max_one_shots_3d) return;
+  destroy_sound(ended ? ended : farthest);
 }
 
 bool SoundPool::make_room() {
@@ -246,6 +281,7 @@ pool_item SoundPool::fresh_item() {
     i.x = i.y = i.z = 0;
     i.left = i.right = i.back = i.forward = i.lower = i.upper = 0;
     i.pan = 0;
+    i.ends_at = {};
     return item;
   }
   return std::make_shared<sound_pool_item>();

@@ -14,6 +14,14 @@
 // listener, which is destroyed. Looping, persistent and paused sounds, and
 // one-shots not placed in 3-D that still play, are never taken; with none
 // to take, the new sound fails as any sound without a source.
+//
+// A pool may also bound the one-shot sounds placed in 3-D that play at
+// once (max_one_shots_3d): a burst of shots and steps then costs the mixer
+// and the start of each sound no more than that many, however many the
+// server sends. Beyond the bound a new one takes the place of the oldest
+// that should have ended by now, else of the one placed farthest from the
+// listener; the choice asks OpenAL nothing. The same sounds as above are
+// never taken, nor do they count.
 
 #include <chrono>
 #include <memory>
@@ -47,6 +55,8 @@ struct sound_pool_item {
   // Bumped each time the pool reuses this item for a new sound, so that a
   // check meant for the sound it held before passes it by.
   unsigned uses = 0;
+  // When a one-shot should have ended (by the pool's coarse clock).
+  std::chrono::steady_clock::time_point ends_at{};
 };
 
 using pool_item = std::shared_ptr<sound_pool_item>;
@@ -119,6 +129,9 @@ class SoundPool {
   float behind_pitch_decrease = 0;
   // Sounds further than this from the listener are not heard; 0: no limit.
   float max_distance = 0;
+  // One-shot sounds placed in 3-D that play at once (see the top); 0: no
+  // bound.
+  std::size_t max_one_shots_3d = 0;
 
  private:
   pool_item start(const std::string& name, const pool_item& item, bool looping, double offset,
@@ -135,6 +148,10 @@ class SoundPool {
   listener_offset offset_of(const sound_pool_item& item) const;
   // Frees a source for a new sound (see the top); false when none may go.
   bool make_room();
+  // Keeps a new one-shot placed in 3-D within max_one_shots_3d.
+  void keep_one_shots_bounded(std::chrono::steady_clock::time_point now);
+  // A one-shot placed in 3-D, still in the pool: one a bound may take.
+  static bool takeable_one_shot(const sound_pool_item& item);
   void place(sound_pool_item& item);
   // The same with the sound's lock already held.
   void place(sound_pool_item& item, sound_state& st);

@@ -298,14 +298,16 @@ BENCHMARK(bare_KeyToRequestBusyLoop)->UseManualTime()->Unit(benchmark::kMicrosec
 
 // The client drains `messages` through its frame loop: seconds from the
 // server's first send until the frames have taken the last one. Each
-// frame's own seconds go to `frames`.
+// frame's own seconds go to `frames`; the first frame starts once the
+// server has the burst queued (this thread queues it, which is no frame's
+// work).
 double client_burst(match& m, const std::vector<std::pair<int, std::string>>& messages, std::vector<double>& frames) {
   g.p.destroy_all();
   const long long goal = match::received + static_cast<long long>(messages.size());
   const auto start = std::chrono::steady_clock::now();
   for (const auto& [channel, text] : messages) m.server.send(channel, text);
   const auto deadline = start + 60s;
-  for (auto frame_start = start; match::received < goal && frame_start < deadline;) {
+  for (auto frame_start = std::chrono::steady_clock::now(); match::received < goal && frame_start < deadline;) {
     kalvoraloop();
     const auto frame_end = std::chrono::steady_clock::now();
     frames.push_back(std::chrono::duration<double>(frame_end - frame_start).count());

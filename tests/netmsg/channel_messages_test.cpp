@@ -115,3 +115,27 @@ TEST_F(chat_and_sounds, PositionalSoundThatDoesNotConvertChangesNothing) {
   receive(3, "shot 1 2 3 main 100");
   EXPECT_EQ(sounds(), std::vector<std::string>{"shot.ogg"});
 }
+
+// A burst of positional sounds far beyond what anyone can tell apart keeps
+// the game's pool within its bound: the newest play, the oldest (all at
+// one place) gave way, and a loop of the world plays on untouched.
+TEST_F(chat_and_sounds, ABurstOfPositionalSoundsKeepsTheNewestWithinTheBound) {
+  g.mapname = "main";
+  g.me = {10, 20, 0};
+  const std::size_t bound = g.p.max_one_shots_3d;
+  ASSERT_GT(bound, 0u);
+  auto loop = g.p.play_3d("birds.ogg", g.me.x, g.me.y, g.me.z, 500, 500, 0, 0, true);
+  std::vector<pool_item> shots;
+  for (std::size_t i = 0; i < 3 * bound; ++i) {
+    receive(3, "shot 12 20 0 main 100");
+    shots.push_back(newest("shot.ogg"));
+  }
+  EXPECT_EQ(sounds().size(), bound + 1);
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    if (i < shots.size() - bound)
+      EXPECT_TRUE(shots[i]->destroyed) << i;
+    else
+      EXPECT_TRUE(g.p.sound_is_playing(shots[i])) << i;
+  }
+  EXPECT_TRUE(g.p.sound_is_playing(loop));
+}

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -456,4 +457,95 @@ TEST(SoundPool, NewSoundsTakeTheSourcesOfOneShotsWhenNoneIsLeft) {
     al.alGetError();
   }
   reserve_sources(0);
+}
+
+namespace {
+
+// The pool's one-shots placed in 3-D: the ones a bound counts.
+std::vector<pool_item> one_shots_3d(const SoundPool& p) {
+  std::vector<pool_item> out;
+  for (const auto& item : p.items)
+    if (item->placed_3d && !item->looping && !item->persistent && !item->paused) out.push_back(item);
+  return out;
+}
+
+}  // namespace
+
+// A burst of one-shots placed in 3-D beyond the pool's bound keeps that
+// many playing, the newest (at one distance the oldest give way), on as
+// many sources, without asking OpenAL about the sounds it passes over.
+// Loops, persistent and paused sounds and cues not placed in 3-D are never
+// taken and do not count.
+TEST(SoundPool, ABurstBeyondTheBoundKeepsTheNewestOneShots) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg", "cue.ogg", "loop.ogg"}, 3.0);
+  constexpr std::size_t bound = 8;
+  constexpr int burst = 100;
+  SoundPool p;
+  p.max_one_shots_3d = bound;
+  // The mix never moves on a loopback device unless rendered: every
+  // one-shot plays until the pool takes it.
+  auto far_loop = p.play_3d("loop.ogg", 0, 0, 0, 10000, 0, 0, 0, true);
+  auto far_kept = p.play_3d("step.ogg", 0, 0, 0, 9000, 0, 0, 0, false, true);
+  auto far_paused = p.play_3d("step.ogg", 0, 0, 0, 8000, 0, 0, 0, false);
+  ASSERT_TRUE(p.pause_sound(far_paused));
+  auto cue = p.play_stationary("cue.ogg", false);
+  auto cue_loop = p.play_stationary("cue.ogg", true);
+  std::vector<pool_item> shots;
+  std::set<ALuint> sources;
+  int state_queries = 0;
+  {
+    al_call_count count;
+    for (int i = 0; i < burst; ++i) {
+      shots.push_back(p.play_3d("step.ogg", 0, 0, 0, 3, 0, 0, 0, false));
+      sources.insert(shots.back()->handle->player.source);
+    }
+    state_queries = al_call_count::calls["alGetSourcei"];
+  }
+  EXPECT_EQ(one_shots_3d(p).size(), bound);
+  for (int i = 0; i < burst; ++i) {
+    if (i < burst - static_cast<int>(bound))
+      EXPECT_TRUE(shots[i]->destroyed) << i;
+    else
+      EXPECT_TRUE(p.sound_is_playing(shots[i])) << i;
+  }
+  EXPECT_LE(sources.size(), bound);
+  EXPECT_LT(state_queries, burst);
+  for (const auto& kept : {far_loop, far_kept, cue, cue_loop}) {
+    EXPECT_TRUE(p.sound_is_playing(kept)) << kept->filename;
+    EXPECT_NE(std::find(p.items.begin(), p.items.end(), kept), p.items.end()) << kept->filename;
+  }
+  EXPECT_FALSE(far_paused->destroyed);
+  EXPECT_TRUE(far_paused->paused);
+  EXPECT_TRUE(p.resume_sound(far_paused));
+  p.destroy_all();
+}
+
+// Beyond the bound the one-shot that should have ended by now goes first,
+// however near, then the farthest, whatever its age.
+TEST(SoundPool, ABoundTakesTheEndedThenTheFarthest) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg"}, 1.0);
+  SoundPool p;
+  p.max_one_shots_3d = 4;
+  auto at = [&p](double distance) { return p.play_3d("step.ogg", 0, 0, 0, 0, distance, 0, 0, false); };
+  auto d10 = at(10), d50 = at(50), d20 = at(20), d30 = at(30);
+  auto d5 = at(5);
+  EXPECT_TRUE(d50->destroyed);
+  EXPECT_EQ(one_shots_3d(p), (std::vector<pool_item>{d10, d20, d30, d5}));
+  // At ten times the pitch the second lasts a tenth of one; on a loopback
+  // device that is not rendered OpenAL still has it playing after that.
+  auto quick = p.play_extended_3d("step.ogg", 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 1000);
+  EXPECT_TRUE(d30->destroyed);
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (std::chrono::steady_clock::now() < quick->ends_at + std::chrono::milliseconds(50) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(p.sound_is_playing(quick));
+  auto d2 = at(2);
+  EXPECT_TRUE(quick->destroyed) << "the one that should have ended, though nearest";
+  EXPECT_EQ(one_shots_3d(p), (std::vector<pool_item>{d10, d20, d5, d2}));
+  for (const auto& item : one_shots_3d(p)) EXPECT_TRUE(p.sound_is_playing(item));
 }
