@@ -122,6 +122,11 @@ SoundPool::listener_offset SoundPool::offset_of(const sound_pool_item& item) con
           std::clamp(lz_, item.z - item.lower, item.z + item.upper) - lz_};
 }
 
+double SoundPool::distance_squared(const sound_pool_item& item) const {
+  const auto [dx, dy, dz] = offset_of(item);
+  return dx * dx + dy * dy + dz * dz;
+}
+
 void SoundPool::place(sound_pool_item& item, sound_state& st) {
   float x = 0, y = 0, z = 0, gain = 1, shift = 0, rolloff = 0;
   if (item.placed_3d) {
@@ -230,8 +235,7 @@ void SoundPool::keep_one_shots_bounded(std::chrono::steady_clock::time_point now
       ended = item;
       continue;
     }
-    const auto [dx, dy, dz] = offset_of(*item);
-    const double distance = dx * dx + dy * dy + dz * dz;
+    const double distance = distance_squared(*item);
     if (distance > farthest_distance) {
       farthest_distance = distance;
       farthest = item;
@@ -251,8 +255,7 @@ bool SoundPool::make_room() {
       return destroy_sound(finished);
     }
     if (!item->placed_3d) continue;
-    const auto [dx, dy, dz] = offset_of(*item);
-    const double distance = dx * dx + dy * dy + dz * dz;
+    const double distance = distance_squared(*item);
     if (distance > farthest_distance) {
       farthest_distance = distance;
       farthest = item;

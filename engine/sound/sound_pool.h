@@ -146,6 +146,8 @@ class SoundPool {
     double dx, dy, dz;
   };
   listener_offset offset_of(const sound_pool_item& item) const;
+  // The square of that offset's length: enough to tell farther from nearer.
+  double distance_squared(const sound_pool_item& item) const;
   // Frees a source for a new sound (see the top); false when none may go.
   bool make_room();
   // Keeps a new one-shot placed in 3-D within max_one_shots_3d.
