@@ -1,6 +1,7 @@
 #include "engine/world/area_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -36,18 +37,79 @@ double centre(const area_box& b, int axis) {
 // The axis along which the centres lie furthest apart.
 template <class Centre>
 int widest_axis(std::size_t count, Centre&& centre_of) {
-  double low[3], high[3];
-  for (int a = 0; a < 3; ++a) low[a] = high[a] = centre_of(0, a);
-  for (std::size_t i = 1; i < count; ++i)
-    for (int a = 0; a < 3; ++a) {
-      const double c = centre_of(i, a);
-      low[a] = std::min(low[a], c);
-      high[a] = std::max(high[a], c);
+  // Six plain locals: the compiler keeps them in registers, where arrays
+  // indexed by axis went to memory at every step.
+  double lx = centre_of(0, 0), hx = lx, ly = centre_of(0, 1), hy = ly, lz = centre_of(0, 2), hz = lz;
+  for (std::size_t i = 1; i < count; ++i) {
+    const double x = centre_of(i, 0), y = centre_of(i, 1), z = centre_of(i, 2);
+    lx = std::min(lx, x);
+    hx = std::max(hx, x);
+    ly = std::min(ly, y);
+    hy = std::max(hy, y);
+    lz = std::min(lz, z);
+    hz = std::max(hz, z);
+  }
+  const double wx = hx - lx, wy = hy - ly, wz = hz - lz;
+  if (wy > wx) return wz > wy ? 2 : 1;
+  return wz > wx ? 2 : 0;
+}
+
+// Moves the items whose centre lies below `pivot` on `axis` to the front
+// and returns how many there are. No branch depends on the data: a map's
+// centres come in no order a branch predictor could learn.
+std::size_t move_below_to_front(area_index_item* items, std::size_t count, int axis, float pivot) {
+  std::size_t below = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const area_index_item item = items[i];
+    const bool is_below = item.centre[axis] < pivot;
+    items[i] = items[below];
+    items[below] = item;
+    below += is_below;
+  }
+  return below;
+}
+
+// Puts the item that belongs at `k` there along `axis`, with none after it
+// below it and none before it above it (as std::nth_element does, which
+// it falls back on if a list defeats the pivots).
+void select_at(area_index_item* items, std::size_t count, std::size_t k, int axis) {
+  auto key = [axis](const area_index_item& it) { return it.centre[axis]; };
+  for (int rounds = 0; count > 32; ++rounds) {
+    if (rounds > 64) {
+      std::nth_element(items, items + k, items + count,
+                       [&](const area_index_item& a, const area_index_item& b) { return key(a) < key(b); });
+      return;
     }
-  int axis = 0;
-  for (int a = 1; a < 3; ++a)
-    if (high[a] - low[a] > high[axis] - low[axis]) axis = a;
-  return axis;
+    // The median of three spread over the list.
+    float a = key(items[count / 4]), b = key(items[count / 2]), c = key(items[count * 3 / 4]);
+    if (a > b) std::swap(a, b);
+    if (b > c) std::swap(b, c);
+    if (a > b) std::swap(a, b);
+    const float pivot = b;
+    const std::size_t below = move_below_to_front(items, count, axis, pivot);
+    if (k < below) {
+      count = below;
+      continue;
+    }
+    // The rest starts with every item equal to the pivot: a list of many
+    // equal centres (whole-tile maps) ends here instead of going round.
+    area_index_item* rest = items + below;
+    const std::size_t rest_count = count - below;
+    std::size_t equal = 0;
+    for (std::size_t i = 0; i < rest_count; ++i) {
+      const area_index_item item = rest[i];
+      const bool is_equal = !(pivot < item.centre[axis]);
+      rest[i] = rest[equal];
+      rest[equal] = item;
+      equal += is_equal;
+    }
+    if (k < below + equal) return;
+    items = rest + equal;
+    k -= below + equal;
+    count = rest_count - equal;
+  }
+  std::sort(items, items + count,
+            [&](const area_index_item& a, const area_index_item& b) { return key(a) < key(b); });
 }
 
 // Splits items into `groups` runs of `size` (the last one the rest), each
@@ -61,10 +123,7 @@ void split_groups(area_index_item* items, std::size_t count, std::size_t groups,
   const std::size_t left_groups = groups / 2;
   const std::size_t left = left_groups * size;
   const int axis = widest_axis(count, [&](std::size_t i, int a) { return items[i].centre[a]; });
-  std::nth_element(items, items + left, items + count,
-                   [axis](const area_index_item& a, const area_index_item& b) {
-                     return a.centre[axis] < b.centre[axis];
-                   });
+  select_at(items, count, left, axis);
   split_groups(items, left, left_groups, size, out);
   split_groups(items + left, count - left, groups - left_groups, size, out);
 }
@@ -81,7 +140,24 @@ float float_above(double v) {
   return f;
 }
 
+// The next float towards +infinity and towards -infinity, for finite f.
+float step_up(float f) {
+  auto bits = std::bit_cast<std::uint32_t>(f);
+  if (bits == 0x80000000u) bits = 0;  // -0 goes up as +0 does
+  return std::bit_cast<float>(static_cast<std::int32_t>(bits) >= 0 ? bits + 1 : bits - 1);
+}
+float step_down(float f) { return -step_up(-f); }
+
 }  // namespace
+
+// A leaf's rounded bounds hold at least the exact box; a point more than
+// one float step inside all six is in the box itself, which then need not
+// be read (on a big map, a fetch from far memory). A point nearer a bound
+// than that is checked against the exact one.
+bool area_index::node::surely_holds(int i, double x, double y, double z) const {
+  return x >= step_up(minx[i]) && x <= step_down(maxx[i]) && y >= step_up(miny[i]) &&
+         y <= step_down(maxy[i]) && z >= step_up(minz[i]) && z <= step_down(maxz[i]);
+}
 
 void area_index::node::set_box(int i, const area_box& b) {
   minx[i] = float_below(b.minx);
@@ -155,6 +231,12 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
   nodes_[n].parent = parent;
   if (height == 0) {
     node& leaf = nodes_[n];
+    // The leaf's boxes lie all over the owner's list: asked for together,
+    // they arrive together.
+    for (std::size_t i = 0; i < count; ++i) {
+      __builtin_prefetch(&boxes[items[i].id]);
+      __builtin_prefetch(&leaf_of_[items[i].id], 1);
+    }
     for (std::size_t i = 0; i < count; ++i) {
       leaf.set_box(static_cast<int>(i), boxes[items[i].id]);
       leaf.top[i] = leaf.ref[i] = items[i].id;
@@ -343,8 +425,12 @@ std::int64_t area_index::find(double x, double y, double z,
           static_cast<std::int64_t>(nd.top[i]) <= best)
         continue;
       if (nd.leaf) {
-        if (boxes[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
+        if (nd.surely_holds(i, x, y, z) || boxes[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
       } else {
+        // The child's lines are fetched together while the rest of this
+        // node is tested: a lookup in a big map waits on memory, not work.
+        const char* child = reinterpret_cast<const char*>(&nodes_[nd.ref[i]]);
+        for (std::size_t line = 0; line < sizeof(node); line += 64) __builtin_prefetch(child + line);
         open.emplace_back(nd.top[i], nd.ref[i]);
         std::push_heap(open.begin(), open.end());
       }

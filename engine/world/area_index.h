@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/util/huge_pages.h"
+
 struct area_box {
   double minx = 0, maxx = 0, miny = 0, maxy = 0, minz = 0, maxz = 0;
   bool contains(double x, double y, double z) const {
@@ -58,7 +60,7 @@ class area_index {
   // Bounds are kept as floats rounded outwards, so that a node fits in
   // half the cache lines: they only rule branches out, and a box that
   // passes is checked against its exact bounds before it answers.
-  struct node {
+  struct alignas(64) node {
     // The entries' boxes by column, so that a lookup testing one axis of
     // every entry reads a few adjacent cache lines.
     float minx[fanout], maxx[fanout], miny[fanout], maxy[fanout], minz[fanout], maxz[fanout];
@@ -71,6 +73,7 @@ class area_index {
     node() {}
     area_box box(int i) const { return {minx[i], maxx[i], miny[i], maxy[i], minz[i], maxz[i]}; }
     void set_box(int i, const area_box& b);
+    bool surely_holds(int i, double x, double y, double z) const;
     void move_entry(int from, int to) {
       minx[to] = minx[from];
       maxx[to] = maxx[from];
@@ -83,7 +86,7 @@ class area_index {
     }
   };
 
-  std::vector<node> nodes_;
+  std::vector<node, huge_pages_allocator<node>> nodes_;
   std::vector<std::uint32_t> free_nodes_;
   std::vector<std::uint32_t> leaf_of_;  // id -> its leaf; none when not filed
   std::uint32_t root_ = none;

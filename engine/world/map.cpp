@@ -218,9 +218,9 @@ void world_map::layer<T>::index_all() {
   index.build(boxes);
   named.clear();
   if constexpr (named_kind<T>) {
-    named.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-      named.insert(name_hash(boxes[i], label(items[i])), static_cast<std::uint32_t>(i));
+    std::vector<std::uint64_t> hashes(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) hashes[i] = name_hash(boxes[i], label(items[i]));
+    named.insert_each(hashes);
   }
 }
 

@@ -37,6 +37,17 @@ void slot_table::insert(std::uint64_t hash, std::uint32_t slot) {
   ++live_;
 }
 
+void slot_table::insert_each(const std::vector<std::uint64_t>& hashes) {
+  reserve(live_ + hashes.size());
+  constexpr std::size_t ahead = 16;
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (i + ahead < hashes.size())
+      __builtin_prefetch(&table_[static_cast<std::uint32_t>(hashes[i + ahead]) & mask], 1);
+    insert(hashes[i], static_cast<std::uint32_t>(i));
+  }
+}
+
 void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
   if (table_.empty()) return;
   const std::size_t mask = table_.size() - 1;

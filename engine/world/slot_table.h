@@ -14,6 +14,9 @@ class slot_table {
   // Room for `count` slots without growing.
   void reserve(std::size_t count);
   void insert(std::uint64_t hash, std::uint32_t slot);
+  // Files slot i under hashes[i] for each i: a whole list at once, its
+  // places in the table fetched ahead of the inserts that need them.
+  void insert_each(const std::vector<std::uint64_t>& hashes);
   void erase(std::uint64_t hash, std::uint32_t slot);
 
   // The highest slot filed under `hash` that `match(slot)` accepts; -1.

@@ -241,12 +241,18 @@ namespace {
 
 // The shapes a lookup must stay right on: boxes spread over a wide world,
 // tiny boxes stacked inside one small cell, and boxes piled on one another
-// (exact copies and nested ones).
-enum class layout { spread, one_cell, piled };
+// (exact copies and nested ones), and boxes in a row in the order of the
+// list, as a map file written by hand lists them.
+enum class layout { spread, one_cell, piled, row };
 
 area_box random_box(std::mt19937& rng, layout how) {
   std::uniform_real_distribution<double> unit(0, 1);
   auto whole = [&](double span) { return std::floor(unit(rng) * span); };
+  if (how == layout::row) {
+    static double next = 0;
+    next += whole(3);
+    return {next, next + whole(4), 0, whole(3), 0, 0};
+  }
   if (how == layout::spread) {
     const double x = whole(4000) - 2000, y = whole(4000) - 2000, z = whole(30);
     return {x, x + whole(40), y, y + whole(40), z, z + whole(5)};
@@ -285,7 +291,7 @@ std::int64_t newest_holding(const std::vector<area_box>& boxes, const std::vecto
 }  // namespace
 
 TEST(AreaIndex, AnswersAsAScanOfEveryBoxOnRandomMaps) {
-  for (layout how : {layout::spread, layout::one_cell, layout::piled}) {
+  for (layout how : {layout::spread, layout::one_cell, layout::piled, layout::row}) {
     for (bool built_at_once : {true, false}) {
       SCOPED_TRACE(::testing::Message() << "layout " << static_cast<int>(how)
                                         << (built_at_once ? ", built at once" : ", box by box"));

@@ -1,0 +1,25 @@
+#include "engine/util/huge_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+// A table grows from heap blocks into huge-page blocks and shrinks back:
+// every block goes back the way it came (the sanitizer build checks the
+// pairing) and the contents survive each move.
+TEST(HugePages, TablesKeepTheirContentsAcrossTheHugePageSize) {
+  std::vector<std::uint32_t, huge_pages_allocator<std::uint32_t>> table;
+  for (std::uint32_t i = 0; i < (3u << 20); ++i) table.push_back(i * 7);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table.data()) % (std::uintptr_t{2} << 20), 0u);
+  for (std::uint32_t i = 0; i < table.size(); i += 4099) ASSERT_EQ(table[i], i * 7);
+  table.resize(1000);
+  table.shrink_to_fit();
+  for (std::uint32_t i = 0; i < table.size(); ++i) ASSERT_EQ(table[i], i * 7);
+
+  struct alignas(64) line {
+    char bytes[64];
+  };
+  std::vector<line, huge_pages_allocator<line>> lines(3);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lines.data()) % 64, 0u);
+}
