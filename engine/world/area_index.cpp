@@ -388,8 +388,13 @@ void area_index::refresh_up(std::uint32_t n) {
       free_nodes_.push_back(n);
     } else {
       area_box bounds;
-      summary(n, bounds, p.top[j]);
+      std::uint32_t top;
+      summary(n, bounds, top);
+      const area_box before = p.box(j);
       p.set_box(j, bounds);
+      // Nothing above changes when this entry did not.
+      if (top == p.top[j] && p.box(j) == before) break;
+      p.top[j] = top;
     }
     n = parent;
   }

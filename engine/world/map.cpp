@@ -266,11 +266,14 @@ template <class T>
 void world_map::layer<T>::rename(std::size_t id, const area_box& box, const std::string& text) {
   if constexpr (named_kind<T>) {
     const auto slot = static_cast<std::uint32_t>(id);
-    index.remove(slot);
+    // A new type or name on the same bounds (the usual edit) leaves the
+    // place where the slot is filed as it is.
+    const bool moved = !(boxes[id] == box);
+    if (moved) index.remove(slot);
     named.erase(name_hash(boxes[id], label(items[id])), slot);
     boxes[id] = box;
     label(items[id]) = text;
-    index.add(slot, box);
+    if (moved) index.add(slot, box);
     named.insert(name_hash(box, text), slot);
   }
 }
