@@ -64,7 +64,10 @@ void log_failure(const char* what, const std::string& why) {
 
 void load_translations(const std::string& lngdata, translation_cache& cache) {
   cache.clear();
-  cache.reserve(static_cast<std::size_t>(std::count(lngdata.begin(), lngdata.end(), '\n')) + 1);
+  // With room beside the file's lines for the texts it lacks, which the
+  // cache keeps as their own answers: the first of them then moves no entry.
+  const auto lines = static_cast<std::size_t>(std::count(lngdata.begin(), lngdata.end(), '\n')) + 1;
+  cache.reserve(lines + lines / 2 + 256);
   std::string_view data = lngdata;
   while (!data.empty()) {
     const std::size_t nl = data.find('\n');
