@@ -24,6 +24,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -189,11 +191,16 @@ class soak : public server_messages {
       // more than 5 s old and fewer than a batch wait: a slow machine can
       // take that long between a burst's first frame and its twentieth,
       // and a dropped part never makes a batch. That drop is not what this
-      // run is about, so the streams are kept fresh.
+      // run is about, so the streams are kept fresh. Only a frame held
+      // more than 5 s between two polls still lets it happen, which is
+      // why a stall reports the longest such hold.
       for (const auto& p : g.players) {
         p->clearbuffertimer.force(0);
         p->clearbuffertimer2.force(0);
       }
+      const auto now = std::chrono::steady_clock::now();
+      if (last_poll_) longest_hold_ = std::max(longest_hold_, now - *last_poll_);
+      last_poll_ = now;
       advance();
       netloop(events, request);
       if (g.e.type == event_receive && g.e.channel == 0 && g.e.message == marker) marked_ = true;
@@ -236,6 +243,8 @@ class soak : public server_messages {
   bool run_cycle(int cycle) {
     const bool reset_in_menu = cycle % 2 == 1;
     marked_ = false;
+    last_poll_.reset();
+    longest_hold_ = {};
     server_.clear_packets();
     auto heard = [](const std::string& name, bool community) {
       const auto p = find(name);
@@ -324,7 +333,9 @@ class soak : public server_messages {
       // The top level would show the account screen; the match is over.
     } catch (const cycle_stalled& stall) {
       ADD_FAILURE() << "cycle " << cycle << " stalled waiting for " << stall.where
-                    << "; players: " << voice_states();
+                    << "; players: " << voice_states() << "; longest time without a network poll: "
+                    << std::chrono::duration_cast<std::chrono::milliseconds>(longest_hold_).count()
+                    << " ms";
       return false;
     }
     EXPECT_EQ(next_, script_.size()) << "cycle " << cycle;
@@ -366,6 +377,9 @@ class soak : public server_messages {
   std::size_t next_ = 0;
   std::chrono::steady_clock::time_point deadline_;
   bool marked_ = false;
+  // The cycle's previous network poll, and the longest time between two.
+  std::optional<std::chrono::steady_clock::time_point> last_poll_;
+  std::chrono::steady_clock::duration longest_hold_{};
   std::vector<std::uintptr_t> menu_stack_ = std::vector<std::uintptr_t>(cycles);
   std::vector<std::uintptr_t> frame_stack_ = std::vector<std::uintptr_t>(cycles);
 };
