@@ -148,11 +148,13 @@ bool every_stream_has_its_slot(bool fed) {
 // waiting, effect slot.
 std::string voice_states() {
   std::ostringstream out;
+  const char* between = "";
   for (const auto& p : g.players) {
     std::scoped_lock lock(p->voice_lock, p->voice_lock2);
-    out << p->name << " [played " << p->alplayed << "/" << p->alplayed2 << ", waiting "
+    out << between << p->name << " [played " << p->alplayed << "/" << p->alplayed2 << ", waiting "
         << p->audio_buffer.size() << "/" << p->audio_buffer2.size() << ", slots " << p->slot.has_value() << "/"
-        << p->slot2.has_value() << "] ";
+        << p->slot2.has_value() << "]";
+    between = " ";
   }
   return out.str();
 }
