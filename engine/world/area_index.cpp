@@ -54,19 +54,20 @@ int widest_axis(std::size_t count, Centre&& centre_of) {
   return wz > wx ? 2 : 0;
 }
 
-// Moves the items whose centre lies below `pivot` on `axis` to the front
-// and returns how many there are. No branch depends on the data: a map's
-// centres come in no order a branch predictor could learn.
-std::size_t move_below_to_front(area_index_item* items, std::size_t count, int axis, float pivot) {
-  std::size_t below = 0;
+// Moves the items `first` accepts to the front, keeping none of the rest
+// before them, and returns how many there are. No branch depends on the
+// data: a map's centres come in no order a branch predictor could learn.
+template <class First>
+std::size_t move_to_front(area_index_item* items, std::size_t count, First first) {
+  std::size_t taken = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const area_index_item item = items[i];
-    const bool is_below = item.centre[axis] < pivot;
-    items[i] = items[below];
-    items[below] = item;
-    below += is_below;
+    const bool is_first = first(item);
+    items[i] = items[taken];
+    items[taken] = item;
+    taken += is_first;
   }
-  return below;
+  return taken;
 }
 
 // Puts the item that belongs at `k` there along `axis`, with none after it
@@ -86,27 +87,20 @@ void select_at(area_index_item* items, std::size_t count, std::size_t k, int axi
     if (b > c) std::swap(b, c);
     if (a > b) std::swap(a, b);
     const float pivot = b;
-    const std::size_t below = move_below_to_front(items, count, axis, pivot);
-    if (k < below) {
-      count = below;
-      continue;
+    std::size_t front = move_to_front(items, count, [&](const area_index_item& it) { return key(it) < pivot; });
+    if (front == 0) {
+      // The pivot is the smallest: the items equal to it come first, so
+      // that a list of many equal centres (whole-tile maps) shrinks too.
+      front = move_to_front(items, count, [&](const area_index_item& it) { return !(pivot < key(it)); });
+      if (k < front) return;
     }
-    // The rest starts with every item equal to the pivot: a list of many
-    // equal centres (whole-tile maps) ends here instead of going round.
-    area_index_item* rest = items + below;
-    const std::size_t rest_count = count - below;
-    std::size_t equal = 0;
-    for (std::size_t i = 0; i < rest_count; ++i) {
-      const area_index_item item = rest[i];
-      const bool is_equal = !(pivot < item.centre[axis]);
-      rest[i] = rest[equal];
-      rest[equal] = item;
-      equal += is_equal;
+    if (k < front) {
+      count = front;
+    } else {
+      items += front;
+      k -= front;
+      count -= front;
     }
-    if (k < below + equal) return;
-    items = rest + equal;
-    k -= below + equal;
-    count = rest_count - equal;
   }
   std::sort(items, items + count,
             [&](const area_index_item& a, const area_index_item& b) { return key(a) < key(b); });
