@@ -218,6 +218,9 @@ TEST_F(inventory_keys, TheInventoryMenuKey) {
   g.can_move = false;
   press(SDLK_i);
   g.can_move = true;
+  // The jump's own steps (one each 50 ms) are not what is tried here: on a
+  // loaded machine the frame would end the jump and then take the key.
+  g.jumptime = 1'000'000'000;
   g.jumping = true;
   press(SDLK_i);
   g.jumping = false;
