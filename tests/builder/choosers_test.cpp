@@ -15,6 +15,7 @@
 #include "game/world/mainloop.h"
 #include "globals/globals.h"
 #include "tests/builder/builder_fixture.h"
+#include "tests/input/manual_clock.h"
 #include "tests/support/sdl_input.h"
 
 using namespace menutest;
@@ -101,6 +102,9 @@ TEST_F(builder_test, TileChoosersOfferTheirTypesInCatalogueOrder) {
 // order within a frame. Nothing without a focused entry; sounds the pack
 // lacks are skipped.
 TEST_F(builder_test, TilePreviewPlaysTheFocusedTypesSounds) {
+  // The step timer moves only when the test says: on a loaded machine a
+  // real 250 ms passed between a step and the check that it was not due.
+  manual_clock clock;
   frontend::menu m;
   m.add_item_tts("appartment", "appartment");
   m.add_item_tts("wallair", "wallair");
