@@ -86,6 +86,11 @@ void scripted_server::run() {
           case ENET_EVENT_TYPE_CONNECT:
             ++connections_;
             peers_.push_back(event.peer);
+            // Tests read every unreliable packet either side sends. ENet
+            // drops some of them when round trips swing (as they do on a
+            // loaded machine); with no deceleration its throttle, on both
+            // ends, stays at "send all".
+            enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
             break;
           case ENET_EVENT_TYPE_DISCONNECT:
             ++disconnections_;
