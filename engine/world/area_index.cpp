@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 // A box being filed by `build`: its centre to sort by and its id. Kept
@@ -122,18 +121,6 @@ void split_groups(area_index_item* items, std::size_t count, std::size_t groups,
   split_groups(items + left, count - left, groups - left_groups, size, out);
 }
 
-// The float at or below v, and at or above it.
-float float_below(double v) {
-  float f = static_cast<float>(v);
-  if (f > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
-}
-float float_above(double v) {
-  float f = static_cast<float>(v);
-  if (f < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
-}
-
 // The next float towards +infinity and towards -infinity, for finite f.
 float step_up(float f) {
   auto bits = std::bit_cast<std::uint32_t>(f);
@@ -141,6 +128,16 @@ float step_up(float f) {
   return std::bit_cast<float>(static_cast<std::int32_t>(bits) >= 0 ? bits + 1 : bits - 1);
 }
 float step_down(float f) { return -step_up(-f); }
+
+// The float at or below v, and at or above it.
+float float_below(double v) {
+  const float f = static_cast<float>(v);
+  return f > v ? step_down(f) : f;
+}
+float float_above(double v) {
+  const float f = static_cast<float>(v);
+  return f < v ? step_up(f) : f;
+}
 
 }  // namespace
 
