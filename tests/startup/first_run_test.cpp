@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <stdexcept>
 #include <thread>
 
@@ -12,6 +15,7 @@
 #include "game/startup/first_run.h"
 #include "globals/globals.h"
 #include "tests/startup/startup_fixture.h"
+#include "tests/support/speech_log.h"
 #include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
@@ -22,42 +26,90 @@ struct program_ended {
   int status;
 };
 
-// Presses keys one per frame: each key is pushed once the one before has
-// been taken from the queue, so no two keys share a frame. When the keys
-// are spent and the code under test still waits seconds later, the test
-// fails and Escape is pressed until it returns, so it never hangs.
+// One key and what the menu says when it takes it ("" for a key it takes
+// in silence, such as Escape in a question that cannot be left).
+struct press {
+  SDL_Keycode key;
+  std::string answer;
+};
+
+// Presses keys as a player does: each after the menu has answered the one
+// before. A pump drains SDL's queue in a loop, so on a loaded machine a key
+// pushed just after the queue emptied can still land in the same frame as
+// the key before it, and the menu then handles the two in its own order
+// (Up before End): waiting for the spoken answer rules that out. Silent
+// keys are only waited on until taken; the tests place them where sharing a
+// frame changes nothing. A key left unanswered, or a menu still waiting once
+// the keys are spent, fails the test with what was spoken, and Escape is
+// pressed until the code returns; a question that cannot be left ends the
+// program instead of hanging it.
 class key_driver {
  public:
-  explicit key_driver(std::vector<SDL_Keycode> keys)
-      : thread_([this, keys = std::move(keys)] {
-          for (SDL_Keycode key : keys) {
-            if (!wait_until_taken()) return;
-            std::this_thread::sleep_for(20ms);
-            testsupport::push_key(key);
-          }
-          if (!wait_until_taken()) return;
-          const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-          while (!stop_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
-          if (stop_) return;
-          ADD_FAILURE() << "still waiting for a key after the last one";
-          while (!stop_) {
-            testsupport::push_key(SDLK_ESCAPE);
-            std::this_thread::sleep_for(100ms);
-          }
-        }) {}
+  key_driver(const testsupport::speech_log& speech, std::vector<press> presses)
+      : speech_(speech), thread_([this, presses = std::move(presses)] { drive(presses); }) {}
   ~key_driver() {
     stop_ = true;
     thread_.join();
   }
 
  private:
-  bool wait_until_taken() {
-    while (!stop_) {
-      if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) return true;
+  void drive(const std::vector<press>& presses) {
+    // The first key goes to the menu, not to whatever runs before it.
+    if (!wait_for([this] { return !speech_.lines().empty(); })) return give_up("no menu spoke");
+    for (const press& p : presses) {
+      const std::size_t before = speech_.lines().size();
+      testsupport::push_key(p.key);
+      if (!wait_for(queue_empty)) return;
+      if (p.answer.empty()) {
+        std::this_thread::sleep_for(20ms);
+        continue;
+      }
+      if (!wait_for([&] { return spoken_since(before, p.answer); }))
+        return give_up("key " + std::string(SDL_GetKeyName(p.key)) + " not answered with \"" + p.answer + "\"");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (!stop_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    if (!stop_) give_up("still waiting for a key after the last one");
+  }
+
+  // Waits until `done` holds or the test ends; false when it ended first.
+  template <typename Condition>
+  bool wait_for(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
       std::this_thread::sleep_for(2ms);
     }
     return false;
   }
+  static bool queue_empty() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+  }
+  // A line spoken after the first `before` lines starts with `text` (the
+  // menu may add where the entry stands).
+  bool spoken_since(std::size_t before, const std::string& text) const {
+    const auto lines = speech_.lines();
+    for (std::size_t i = before; i < lines.size(); ++i)
+      if (lines[i].starts_with(text)) return true;
+    return false;
+  }
+  void give_up(const std::string& why) {
+    if (stop_) return;
+    std::string spoken;
+    for (const auto& line : speech_.lines()) spoken += "\n  " + line;
+    ADD_FAILURE() << why << "; spoken so far:" << spoken;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+      testsupport::push_key(SDLK_ESCAPE);
+      std::this_thread::sleep_for(100ms);
+    }
+    if (stop_) return;
+    std::fprintf(stderr, "the code under test did not return; ending the test program\n");
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+
+  const testsupport::speech_log& speech_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -77,6 +129,11 @@ const std::string rules_refused =
     "Unfortunately, you cannot play the game because you do not accept the rules. Exiting the game...";
 const std::string privacy_refused =
     "Unfortunately, you cannot play the game because you do not accept the privacy. Exiting the game...";
+// The answers of the two questions, as their entries are spoken.
+const std::string rules_yes = "I have read and accept the above rules.";
+const std::string rules_no = "I have read and not accept the above rules.";
+const std::string privacy_yes = "I have read and accept the privacy policy above.";
+const std::string privacy_no = "I have read and do not accept the privacy policy above.";
 
 class first_run_test : public startup_test {
  protected:
@@ -115,8 +172,14 @@ class first_run_test : public startup_test {
 // readme.
 TEST_F(first_run_test, accepting_everything_stores_each_flag_and_opens_the_readme) {
   {
-    key_driver keys({SDLK_ESCAPE, SDLK_END, SDLK_RETURN, SDLK_ESCAPE, SDLK_END, SDLK_RETURN, SDLK_RETURN,
-                     SDLK_ESCAPE});
+    key_driver keys(speech_, {{SDLK_ESCAPE, ""},
+                              {SDLK_END, rules_yes},
+                              {SDLK_RETURN, rules_accepted},
+                              {SDLK_ESCAPE, ""},
+                              {SDLK_END, privacy_yes},
+                              {SDLK_RETURN, readme_intro},
+                              {SDLK_RETURN, "Read me first."},
+                              {SDLK_ESCAPE, ""}});
     first_run();
   }
   EXPECT_EQ(g.rules3, 1);
@@ -140,7 +203,7 @@ TEST_F(first_run_test, accepting_everything_stores_each_flag_and_opens_the_readm
 // Refusing the rules stores the refusal, says why and ends the program with
 // status 0; the privacy question never comes.
 TEST_F(first_run_test, refusing_the_rules_ends_the_program_after_storing_the_flag) {
-  key_driver keys({SDLK_END, SDLK_UP, SDLK_RETURN});
+  key_driver keys(speech_, {{SDLK_END, rules_yes}, {SDLK_UP, rules_no}, {SDLK_RETURN, rules_refused}});
   try {
     first_run();
     FAIL() << "the program did not end";
@@ -158,7 +221,7 @@ TEST_F(first_run_test, refusing_the_rules_ends_the_program_after_storing_the_fla
 TEST_F(first_run_test, accepted_rules_leave_only_the_privacy_question) {
   g.rules3 = 1;
   g.tutorial = 1;
-  key_driver keys({SDLK_END, SDLK_UP, SDLK_RETURN});
+  key_driver keys(speech_, {{SDLK_END, privacy_yes}, {SDLK_UP, privacy_no}, {SDLK_RETURN, privacy_refused}});
   EXPECT_THROW(first_run(), program_ended);
   EXPECT_FALSE(said(rules_intro));
   EXPECT_TRUE(said(privacy_refused));
@@ -171,7 +234,7 @@ TEST_F(first_run_test, declining_the_readme_opens_the_main_menu) {
   g.rules3 = 1;
   g.privacy = 1;
   {
-    key_driver keys({SDLK_DOWN, SDLK_RETURN, SDLK_ESCAPE});
+    key_driver keys(speech_, {{SDLK_DOWN, "No, Thanks."}, {SDLK_RETURN, "Main menu"}, {SDLK_ESCAPE, ""}});
     first_run();
   }
   EXPECT_TRUE(said("Okay, well..."));
@@ -196,7 +259,11 @@ TEST_F(first_run_test, flags_other_than_zero_ask_nothing) {
 // all end a line); the two answers follow.
 TEST_F(first_run_test, text_lines_precede_the_two_answers) {
   {
-    key_driver keys({SDLK_RETURN, SDLK_DOWN, SDLK_RETURN, SDLK_END, SDLK_RETURN});
+    key_driver keys(speech_, {{SDLK_RETURN, ""},
+                              {SDLK_DOWN, "Rule two"},
+                              {SDLK_RETURN, ""},
+                              {SDLK_END, rules_yes},
+                              {SDLK_RETURN, rules_accepted}});
     rulesmenu();
   }
   std::vector<std::pair<std::string, bool>> items;
