@@ -93,6 +93,17 @@ class slot_texts {
   void set_slot(std::size_t slot, std::string text) {
     if (slot < texts_.size() && present_[slot]) texts_[slot] = std::move(text);
   }
+  // Drops the empty slots; the texts keep their order.
+  void compact() {
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < texts_.size(); ++from) {
+      if (!present_[from]) continue;
+      if (to != from) texts_[to] = std::move(texts_[from]);
+      ++to;
+    }
+    texts_.resize(to);
+    present_.assign(to, true);
+  }
   void clear() { *this = std::vector<std::string>(); }
 
   operator std::vector<std::string>() const { return {begin(), end()}; }

@@ -263,6 +263,28 @@ void world_map::layer<T>::kill(std::size_t id) {
 }
 
 template <class T>
+bool world_map::layer<T>::compact_if_sparse() {
+  // Below this many, empty slots cost less than renumbering would.
+  constexpr std::size_t few_empty = 1024;
+  const std::size_t empty = items.size() - live;
+  if (empty < few_empty || empty <= live) return false;
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < items.size(); ++from) {
+    if (!alive[from]) continue;
+    if (to != from) {
+      items[to] = std::move(items[from]);
+      boxes[to] = boxes[from];
+    }
+    ++to;
+  }
+  items.resize(to);
+  boxes.resize(to);
+  alive.assign(to, true);
+  index_all();
+  return true;
+}
+
+template <class T>
 void world_map::layer<T>::rename(std::size_t id, const area_box& box, const std::string& text) {
   if constexpr (named_kind<T>) {
     const auto slot = static_cast<std::uint32_t>(id);
@@ -472,6 +494,7 @@ void world_map::clear() {
   sources_.clear();
   poles_.clear();
   elements_ = 0;
+  compacted_from_ = 0;
 }
 
 // ---- Lookups -----------------------------------------------------------------
@@ -528,6 +551,7 @@ bool world_map::spawn_in(layer<T>& l, const double (&b)[6], T item) {
   area_box box;
   if (elements_ >= max_elements || !make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return false;
   last_slot_ = l.items.size();
+  compacted_from_ = 0;
   l.add(box, std::move(item), true);
   ++elements_;
   return true;
@@ -545,8 +569,10 @@ template <class T>
 bool world_map::remove_in(layer<T>& l, const double (&b)[6], const std::string& value) {
   const std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
+  const std::size_t slots = l.items.size();
   l.kill(static_cast<std::size_t>(id));
   last_slot_ = static_cast<std::size_t>(id);
+  compacted_from_ = l.compact_if_sparse() ? slots : 0;
   --elements_;
   return true;
 }
@@ -560,6 +586,7 @@ bool world_map::update_in(layer<T>& l, const double (&b)[6], const std::string& 
   if (id < 0) return false;
   l.rename(static_cast<std::size_t>(id), box2, value2);
   last_slot_ = static_cast<std::size_t>(id);
+  compacted_from_ = 0;
   return true;
 }
 

@@ -189,14 +189,21 @@ class world_map {
   // walls), "staircase", "zone", "reverb", "echo", "eaxreverb", "sign",
   // "ignore_amb".
   std::vector<std::string> texts(std::string_view kind) const;
-  // One element's text, by its slot: elements keep their slot for life and
-  // a removed one leaves its slot empty, so the live slots in order are the
-  // list `texts` gives. "" for an empty slot or another kind.
+  // One element's text, by its slot: a removed element leaves its slot
+  // empty, so the live slots in order are the list `texts` gives. Elements
+  // keep their slot until a removal drops the empty ones, which it does
+  // once they outnumber the live ones (see `compacted_from`). "" for an
+  // empty slot or another kind.
   std::string element_text(std::string_view kind, std::size_t slot) const;
   // How many slots a kind has used since the map was loaded, empty ones
   // included (0 for other kinds).
   std::size_t slot_count(std::string_view kind) const;
   std::size_t last_slot() const { return last_slot_; }
+  // The slots the kind had before the last edit dropped its empty ones,
+  // numbering what was left anew in the same order; 0 when the last edit
+  // kept every slot. `last_slot()` then names the removed element's slot
+  // as it was numbered before.
+  std::size_t compacted_from() const { return compacted_from_; }
 
   std::size_t element_count() const;
 
@@ -222,6 +229,12 @@ class world_map {
     // The last live slot with these bounds and this text; -1.
     std::int64_t last_named(const area_box& box, const std::string& text) const;
     void kill(std::size_t id);
+    // Drops the empty slots once they outnumber the live ones (and are
+    // more than a few): a builder who removes and adds for hours would
+    // otherwise grow every list, and the texts that mirror them, without
+    // end. What is left keeps its order, so overlapping elements answer as
+    // before. True when it did.
+    bool compact_if_sparse();
     void rename(std::size_t id, const area_box& box, const std::string& text);
     void clear();
   };
@@ -257,5 +270,6 @@ class world_map {
   std::vector<map_point> poles_;
   std::size_t elements_ = 0;
   std::size_t last_slot_ = 0;
+  std::size_t compacted_from_ = 0;
   bool loading_ = false;  // in `load`: the layers are indexed at its end
 };

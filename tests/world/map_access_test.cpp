@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "engine/world/door.h"
 #include "engine/world/moving_sound.h"
 #include "game/startup/match_reset.h"
@@ -145,6 +148,42 @@ TEST_F(map_access, EditsInTheMiddleKeepTheTextsOfARebuild) {
   g.mapzones = {"1:2:3:4:5:6:elsewhere"};
   spawn_zone(7, 7, 0, 0, 0, 0, "attic");
   EXPECT_EQ(g.mapzones, m.texts("zone"));
+}
+
+// A builder who removes and adds far more than the map holds: the map
+// drops its empty slots on the way, and the texts of g follow it there.
+TEST_F(map_access, LongEditingKeepsTheTextsInStepAndTheListsBounded) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "platform:" + std::to_string(i) + ":" + std::to_string(i) + ":0:0:0:0:wood\n";
+  load_map(text);
+  const world_map& m = current_map();
+  int compactions = 0;
+  std::map<int, std::string> types;  // the platforms given another type
+  for (int i = 0; i < 3000; ++i) {
+    // The oldest platform goes, a new one comes at the end; now and then
+    // one in the middle changes its type.
+    const int gone = i, added = i + 50;
+    remove_platform(gone, gone, 0, 0, 0, 0, types.contains(gone) ? types[gone] : "wood");
+    if (m.compacted_from() != 0) {
+      ++compactions;
+      ASSERT_EQ(g.map.slots(), m.slot_count("platform"));
+      ASSERT_EQ(g.map, m.texts("platform"));
+    }
+    spawn_platform(added, added, 0, 0, 0, 0, "wood");
+    if (i % 7 == 0) {
+      update_platform(added - 20, added - 20, 0, 0, 0, 0, "wood", added - 20, added - 20, 0, 0, 0, 0, "sand");
+      types[added - 20] = "sand";
+    }
+    ASSERT_EQ(g.map.size(), 50u);
+  }
+  EXPECT_GT(compactions, 0);
+  EXPECT_LT(m.slot_count("platform"), 2000u);
+  EXPECT_EQ(g.map, m.texts("platform"));
+  EXPECT_EQ(get_tile_at(2999, 0, 0), "");
+  EXPECT_EQ(get_tile_at(3000, 0, 0), "wood");
+  EXPECT_EQ(get_tile_at(3012, 0, 0), "sand");
+  EXPECT_EQ(get_tile_at(3015, 0, 0), "wood");
+  EXPECT_EQ(get_tile_at(3049, 0, 0), "wood");
 }
 
 TEST_F(map_access, ResetDropsTheWorld) {

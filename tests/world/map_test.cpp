@@ -424,8 +424,18 @@ TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
       {"zone", &world_map::spawn_zone, &world_map::remove_zone, &world_map::update_zone,
        &world_map::zone_at},
   };
+  // Per run: the elements loaded and the edits made. The long run removes
+  // far more than the map holds, so the empty slots come to outnumber the
+  // live ones and are dropped on the way.
+  struct run_case {
+    int elements;
+    int edits;
+    bool compacts;
+  };
+  const run_case runs[] = {{400, 600, false}, {100, 6000, true}};
+  for (const run_case& r : runs)
   for (const kind_case& k : kinds) {
-    SCOPED_TRACE(k.kind);
+    SCOPED_TRACE(std::string(k.kind) + ", edits " + std::to_string(r.edits));
     std::mt19937 rng(5);
     // Few places and few texts, so copies of one element are common and an
     // edit names one of several.
@@ -436,16 +446,21 @@ TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
     const std::string texts[] = {"wood", "stone", "grass"};
     std::vector<reference_element> want;
     std::string text;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < r.elements; ++i) {
       want.push_back({some_box(), texts[rng() % 3]});
       text += std::string(k.kind) + ":" + box_text(want.back().box) + ":" + want.back().text + "\n";
     }
     world_map m;
     m.load(text);
-    for (int i = 0; i < 600; ++i) {
-      // Mostly an element that is there (picked from anywhere in the list),
-      // now and then one that is not.
-      const reference_element& named = want[rng() % want.size()];
+    int compactions = 0;
+    std::vector<std::size_t> live;  // where in `want` the live elements are
+    for (int i = 0; i < r.edits; ++i) {
+      // Mostly an element that is there (a live one from anywhere in the
+      // list), now and then one that is not.
+      live.clear();
+      for (std::size_t j = 0; j < want.size(); ++j)
+        if (want[j].alive) live.push_back(j);
+      const reference_element& named = want[live.empty() ? rng() % want.size() : live[rng() % live.size()]];
       const area_box b = rng() % 8 ? named.box : some_box();
       const std::string name = rng() % 8 ? named.text : texts[rng() % 3];
       const std::int64_t target = newest_named(want, b, name);
@@ -461,6 +476,10 @@ TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
           ASSERT_EQ((m.*k.remove)(b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz, name),
                     target >= 0);
           if (target >= 0) want[static_cast<std::size_t>(target)].alive = false;
+          if (m.compacted_from() != 0) {
+            ++compactions;
+            ASSERT_EQ(m.slot_count(k.kind), m.texts(k.kind).size());
+          }
           break;
         default: {
           const area_box nb = some_box();
@@ -472,6 +491,9 @@ TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
         }
       }
     }
+    EXPECT_EQ(compactions > 0, r.compacts);
+    // The empty slots never outnumber the live ones by more than a few.
+    EXPECT_LE(m.slot_count(k.kind), 2 * m.texts(k.kind).size() + 1025);
     // The texts: the live elements in the order added, each as edited.
     std::vector<std::string> want_texts;
     std::string rebuilt_text;
