@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sound/oal.h"
@@ -14,6 +16,7 @@
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "tests/netmsg/server_message_fixture.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -25,6 +28,20 @@ std::size_t running_threads() {
   al.alDeleteSources(1, &source);
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// The thread count once it equals `expected`, or the last one counted when
+// it does not within the tests' wait limit: a thread just joined can still
+// be listed for a moment on a loaded machine, while one left running stays
+// listed for good.
+std::size_t threads_settle_at(std::size_t expected) {
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  std::size_t n = running_threads();
+  while (n != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    n = running_threads();
+  }
   return n;
 }
 
@@ -142,7 +159,7 @@ TEST_F(players_test, EachPlayerGetsTwoVoiceStreamsAtTheVoiceVolume) {
     const std::size_t threads_before = running_threads();
     command("online2 1 1 0 p" + std::to_string(volume) + " main 48000");
     const std::shared_ptr<player> p = g.players.back();
-    EXPECT_EQ(running_threads(), threads_before + 2) << volume;
+    EXPECT_EQ(threads_settle_at(threads_before + 2), threads_before + 2) << volume;
     EXPECT_TRUE(p->voice_thread.joinable());
     EXPECT_TRUE(p->voice_thread2.joinable());
     struct stream {
@@ -173,17 +190,17 @@ TEST_F(players_test, LeavingStopsThePlayersVoice) {
   command("online 2 2 0 bob main 48000");
   std::weak_ptr<player> anna = g.players.front();
   const unsigned source = *g.players.front()->alsrc;
-  EXPECT_EQ(running_threads(), threads_before + 4);
+  EXPECT_EQ(threads_settle_at(threads_before + 4), threads_before + 4);
 
   command("offline 1 1 0 anna main");
   EXPECT_EQ(player_names(), std::vector<std::string>{"bob"});
-  EXPECT_EQ(running_threads(), threads_before + 2);
+  EXPECT_EQ(threads_settle_at(threads_before + 2), threads_before + 2);
   EXPECT_TRUE(anna.expired());
   EXPECT_FALSE(al.alIsSource(source));
 
   command("offline2 2 2 0 bob");
   EXPECT_TRUE(g.players.empty());
-  EXPECT_EQ(running_threads(), threads_before);
+  EXPECT_EQ(threads_settle_at(threads_before), threads_before);
   // Someone who is not listed leaving changes nothing.
   command("offline2 0 0 0 nobody");
   command("offline 0 0 0 nobody main");
@@ -197,11 +214,11 @@ TEST_F(players_test, ResetStopsEveryPlayersVoiceBeforeItsObjectsGo) {
   std::vector<std::weak_ptr<player>> held(g.players.begin(), g.players.end());
   std::vector<unsigned> objects;
   for (const auto& p : g.players) objects.insert(objects.end(), {*p->alsrc, *p->alsrc2});
-  ASSERT_EQ(running_threads(), threads_before + 4);
+  ASSERT_EQ(threads_settle_at(threads_before + 4), threads_before + 4);
 
   reset();
   EXPECT_TRUE(g.players.empty());
-  EXPECT_EQ(running_threads(), threads_before);
+  EXPECT_EQ(threads_settle_at(threads_before), threads_before);
   for (const auto& w : held) EXPECT_TRUE(w.expired());
   for (unsigned source : objects) EXPECT_FALSE(al.alIsSource(source));
 }
