@@ -206,7 +206,12 @@ virtual_display::virtual_display() {
     posix_spawn_file_actions_adddup2(&actions, fileno(complaints), 1);
     posix_spawn_file_actions_adddup2(&actions, fileno(complaints), 2);
   }
-  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+  // -noreset: by default the server starts itself afresh whenever its last
+  // client that finished connecting leaves, and closes every connection
+  // still in its handshake. A test's xdotool calls come and go while the
+  // program opens its window, so the program's connection was now and then
+  // cut ("x11 not available"). A desktop always has clients that stay.
+  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset", "-screen", "0",
                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
                environment_with({}), &actions);
   posix_spawn_file_actions_destroy(&actions);
