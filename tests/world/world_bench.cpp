@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -206,43 +208,93 @@ const world_map& big(int elements, bool stacked) {
   return *m;
 }
 
-}  // namespace
-
-// Args: elements, stacked (0 spread, 1 in one cell).
-static void BM_BigMapTileAt(benchmark::State& state) {
-  const bool stacked = state.range(1) != 0;
-  const world_map& m = big(static_cast<int>(state.range(0)), stacked);
-  std::mt19937 rng(17);
+// The points a lookup benchmark asks about: half of them at the centre of
+// a box of the map, half anywhere (in the world, or in the one cell).
+struct lookup_points {
+  static constexpr std::size_t count = 4096;
   std::vector<double> x, y, z;
-  const std::vector<std::string> tiles = m.texts("platform");
-  for (int i = 0; i < 4096; ++i) {
-    if (i % 2 == 0) {
-      double v[6];
-      const char* p = tiles[rng() % tiles.size()].c_str();
-      for (double& c : v) {
-        c = std::strtod(p, const_cast<char**>(&p));
-        ++p;
+  lookup_points(const world_map& m, bool stacked) {
+    std::mt19937 rng(17);
+    const std::vector<std::string> tiles = m.texts("platform");
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i % 2 == 0) {
+        double v[6];
+        const char* p = tiles[rng() % tiles.size()].c_str();
+        for (double& c : v) {
+          c = std::strtod(p, const_cast<char**>(&p));
+          ++p;
+        }
+        x.push_back((v[0] + v[1]) / 2);
+        y.push_back((v[2] + v[3]) / 2);
+        z.push_back((v[4] + v[5]) / 2);
+      } else if (stacked) {
+        x.push_back((rng() % 8000) / 1000.0);
+        y.push_back((rng() % 8000) / 1000.0);
+        z.push_back((rng() % 8000) / 1000.0);
+      } else {
+        x.push_back(static_cast<double>(rng() % 2'000'000) - 1'000'000);
+        y.push_back(static_cast<double>(rng() % 2'000'000) - 1'000'000);
+        z.push_back(static_cast<double>(rng() % 400));
       }
-      x.push_back((v[0] + v[1]) / 2);
-      y.push_back((v[2] + v[3]) / 2);
-      z.push_back((v[4] + v[5]) / 2);
-    } else if (stacked) {
-      x.push_back((rng() % 8000) / 1000.0);
-      y.push_back((rng() % 8000) / 1000.0);
-      z.push_back((rng() % 8000) / 1000.0);
-    } else {
-      x.push_back(static_cast<double>(rng() % 2'000'000) - 1'000'000);
-      y.push_back(static_cast<double>(rng() % 2'000'000) - 1'000'000);
-      z.push_back(static_cast<double>(rng() % 400));
     }
   }
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m.tile_at(x[i], y[i], z[i]));
-    i = (i + 1) & 4095;
-  }
+};
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
 }
-BENCHMARK(BM_BigMapTileAt)->Args({50'000, 0})->Args({500'000, 0})->Args({50'000, 1})->Args({500'000, 1});
+
+}  // namespace
+
+// Arg: stacked (0 spread, 1 in one cell). The lookups at 50,000 and at
+// 500,000 elements run in rounds side by side, which of the two goes first
+// taking turns; a round asks about every point twice and times the second
+// pass, so that each map meets the caches as it would after its own
+// lookups. A machine shared with other programs gives some rounds to them
+// and drifts in speed over a run, and a figure measured minutes apart from
+// its baseline drifted with it: the ratio is the median of the ratios of
+// rounds run side by side, the times the medians of each side's rounds.
+static void BM_BigMapTileAt(benchmark::State& state) {
+  const bool stacked = state.range(0) != 0;
+  const world_map* maps[2] = {&big(50'000, stacked), &big(500'000, stacked)};
+  const lookup_points points[2] = {{*maps[0], stacked}, {*maps[1], stacked}};
+  auto pass = [&](int which) {
+    const world_map& m = *maps[which];
+    const lookup_points& q = points[which];
+    const auto t = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < lookup_points::count; ++i)
+      benchmark::DoNotOptimize(m.tile_at(q.x[i], q.y[i], q.z[i]));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count() /
+           lookup_points::count;
+  };
+  auto round = [&](int which) {
+    pass(which);
+    return pass(which);
+  };
+  std::vector<double> small_s, large_s, ratios;
+  int turn = 0;
+  for (auto _ : state) {
+    double small = 0, large = 0;
+    if (turn == 0) {
+      small = round(0);
+      large = round(1);
+    } else {
+      large = round(1);
+      small = round(0);
+    }
+    turn ^= 1;
+    small_s.push_back(small);
+    large_s.push_back(large);
+    ratios.push_back(large / small);
+  }
+  state.counters["small_ns"] = median(small_s) * 1e9;
+  state.counters["large_ns"] = median(large_s) * 1e9;
+  state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_BigMapTileAt)->ArgName("stacked")->Arg(0)->Arg(1)->Iterations(300);
 
 // ---- Loading at any size ------------------------------------------------------
 
