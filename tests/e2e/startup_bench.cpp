@@ -25,6 +25,7 @@
 #include "tests/e2e/desktop.h"
 #include "tests/support/local_server.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/bench_median.h"
 
 namespace {
 
@@ -151,10 +152,7 @@ double client_start() {
 double bare_start() { return time_to_line({BARE_WINDOW_LINE}, {}); }
 double bare_plain_start() { return time_to_line({BARE_WINDOW_LINE}, {{"SDL_FRAMEBUFFER_ACCELERATION", "0"}}); }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using testsupport::median;
 
 void BM_StartToFirstMenuLine(benchmark::State& state) {
   the_setup();

@@ -39,6 +39,7 @@
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/bench_median.h"
 
 using namespace std::chrono_literals;
 
@@ -346,10 +347,7 @@ double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FIL
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using testsupport::median;
 
 // Each iteration drains the burst in the client and in the bare receiver,
 // one after the other (in turn first); the figures are medians, and the

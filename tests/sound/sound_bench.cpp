@@ -14,6 +14,7 @@
 #include "engine/sound/sound_pool.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/bench_median.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ void open_pack_once() {
   (void)dir;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
+using testsupport::median;
 
 double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();

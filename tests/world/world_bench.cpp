@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/world/map.h"
+#include "tests/support/bench_median.h"
 
 namespace {
 
@@ -240,12 +241,7 @@ struct lookup_points {
   }
 };
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
+using testsupport::median;
 
 }  // namespace
 
