@@ -25,7 +25,7 @@
 #include "tests/e2e/desktop.h"
 #include "tests/support/local_server.h"
 #include "tests/support/temp_dirs.h"
-#include "tests/support/bench_median.h"
+#include "tests/support/bench_rounds.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
-#include "tests/support/bench_median.h"
+#include "tests/support/bench_rounds.h"
 
 using namespace std::chrono_literals;
 

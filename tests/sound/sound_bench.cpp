@@ -14,7 +14,7 @@
 #include "engine/sound/sound_pool.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
-#include "tests/support/bench_median.h"
+#include "tests/support/bench_rounds.h"
 
 namespace {
 

@@ -4,16 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/support/temp_dirs.h"
-#include "tests/support/bench_median.h"
+#include "tests/support/bench_rounds.h"
 
 namespace {
 
@@ -26,8 +24,6 @@ std::string platforms(int count) {
   }
   return text;
 }
-
-using testsupport::median;
 
 // One map with its texts on g, set aside while the other is edited.
 struct edited_map {
@@ -54,14 +50,10 @@ void edit_once(edited_map& m) {
 
 }  // namespace
 
-// The edits on 1,000 and on 500,000 platforms run in rounds side by side,
-// which of the two goes first taking turns; each map is swapped in as the
-// game's map for its round, and a round of edits first runs once untimed so
-// that each map meets the caches as it would after its own edits. A machine
-// shared with other programs drifts in speed over a run, and a figure
-// measured apart from its baseline drifted with it: the ratio is the
-// median of the ratios of rounds run side by side, the times the medians of
-// each side's rounds.
+// The edits on 1,000 and on 500,000 platforms in rounds side by side;
+// each map is swapped in as the game's map for its round, and a round of
+// edits first runs once untimed so that each map meets the caches as it
+// would after its own edits.
 static void BM_MapEdit(benchmark::State& state) {
   testsupport::settings_dir settings;
   build_globals();
@@ -83,30 +75,13 @@ static void BM_MapEdit(benchmark::State& state) {
     m.swap_in_or_out();
     return s / (3 * per_round);
   };
-  std::vector<double> small_s, large_s, ratios;
-  int turn = 0;
-  for (auto _ : state) {
-    double small = 0, large = 0;
-    if (turn == 0) {
-      small = round(maps[0]);
-      large = round(maps[1]);
-    } else {
-      large = round(maps[1]);
-      small = round(maps[0]);
-    }
-    turn ^= 1;
-    small_s.push_back(small);
-    large_s.push_back(large);
-    ratios.push_back(large / small);
-  }
+  testsupport::rounds_side_by_side(
+      state, [&] { return round(maps[0]); }, [&] { return round(maps[1]); }, "us", 1e6);
   for (edited_map& m : maps) {
     m.swap_in_or_out();
     if (g.map.size() != static_cast<std::size_t>(m.count)) state.SkipWithError("the texts of g fell out of step");
     m.swap_in_or_out();
   }
-  state.counters["small_us"] = median(small_s) * 1e6;
-  state.counters["large_us"] = median(large_s) * 1e6;
-  state.counters["ratio"] = median(ratios);
   clear_map();
 }
 BENCHMARK(BM_MapEdit)->Iterations(200);

@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include "engine/world/map.h"
-#include "tests/support/bench_median.h"
+#include "tests/support/bench_rounds.h"
 
 namespace {
 
@@ -241,18 +240,12 @@ struct lookup_points {
   }
 };
 
-using testsupport::median;
-
 }  // namespace
 
 // Arg: stacked (0 spread, 1 in one cell). The lookups at 50,000 and at
-// 500,000 elements run in rounds side by side, which of the two goes first
-// taking turns; a round asks about every point twice and times the second
-// pass, so that each map meets the caches as it would after its own
-// lookups. A machine shared with other programs gives some rounds to them
-// and drifts in speed over a run, and a figure measured minutes apart from
-// its baseline drifted with it: the ratio is the median of the ratios of
-// rounds run side by side, the times the medians of each side's rounds.
+// 500,000 elements in rounds side by side; a round asks about every point
+// twice and times the second pass, so that each map meets the caches as it
+// would after its own lookups.
 static void BM_BigMapTileAt(benchmark::State& state) {
   const bool stacked = state.range(0) != 0;
   const world_map* maps[2] = {&big(50'000, stacked), &big(500'000, stacked)};
@@ -270,25 +263,8 @@ static void BM_BigMapTileAt(benchmark::State& state) {
     pass(which);
     return pass(which);
   };
-  std::vector<double> small_s, large_s, ratios;
-  int turn = 0;
-  for (auto _ : state) {
-    double small = 0, large = 0;
-    if (turn == 0) {
-      small = round(0);
-      large = round(1);
-    } else {
-      large = round(1);
-      small = round(0);
-    }
-    turn ^= 1;
-    small_s.push_back(small);
-    large_s.push_back(large);
-    ratios.push_back(large / small);
-  }
-  state.counters["small_ns"] = median(small_s) * 1e9;
-  state.counters["large_ns"] = median(large_s) * 1e9;
-  state.counters["ratio"] = median(ratios);
+  testsupport::rounds_side_by_side(
+      state, [&] { return round(0); }, [&] { return round(1); }, "ns", 1e9);
 }
 BENCHMARK(BM_BigMapTileAt)->ArgName("stacked")->Arg(0)->Arg(1)->Iterations(300);
 
