@@ -110,11 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"you are banned", "you only have right to create one account per computer"}),
     [](const ::testing::TestParamInfo<refusal_case>& info) { return "reply" + std::to_string(info.index); });
 
-const char* const verify_question_end = "Do you want to authorize this computer?";
-
-bool is_verify_question(const std::string& line) {
-  return line.size() > 40 && line.ends_with(verify_question_end);
-}
+// The question as the player hears it, word for word.
+const std::string verify_question =
+    "You have tried to log into this account from a different computer than the one in which it is "
+    "created. To be sure you are indeed the owner, we will send an verification code to the email "
+    "address you wrote when creating this account. Please enter the code you received, to "
+    "authorize this computer. After you authorize this computer, you can log into your account "
+    "from this computer and all your other authorized computers. You can later on remove the "
+    "authorization from the game menu from any of the your authorized computers. Do you want to "
+    "authorize this computer?";
 
 TEST(Login, DeviceAuthorizationSendsTheCodeAndLogsInAfterItIsAccepted) {
   login_env env;
@@ -129,7 +133,7 @@ TEST(Login, DeviceAuthorizationSendsTheCodeAndLogsInAfterItIsAccepted) {
     }
   });
   scripted_player p(env.speech, [&](scripted_player& me) {
-    if (!me.hear_if(is_verify_question)) return;
+    if (!me.hear(verify_question)) return;
     me.press(SDLK_RETURN);  // "Yes" is the first entry
     if (me.hear("Please enter the code sent to your mail.")) {
       me.type("73914");
@@ -162,7 +166,7 @@ TEST_P(UnfinishedAuthorization, EndsAtTheAccountScreenWithoutSendingACode) {
   login_env env;
   answer_login(env.server, {"verify"});
   scripted_player p(env.speech, [&](scripted_player& me) {
-    if (!me.hear_if(is_verify_question)) return;
+    if (!me.hear(verify_question)) return;
     if (GetParam().accept) {
       me.press(SDLK_RETURN);
       if (me.hear("Please enter the code sent to your mail.")) me.press(SDLK_RETURN);
@@ -279,7 +283,7 @@ TEST(Login, ServerLostWhileTheAuthorizationQuestionIsOpenRetries) {
     }
   });
   scripted_player p(env.speech, [&](scripted_player& me) {
-    if (!me.hear_if(is_verify_question)) return;
+    if (!me.hear(verify_question)) return;
     // Until the client has noticed the vanished server: ENet gives up on a
     // silent peer after 5 s at the least and 30 s at the most, the longer
     // the slower its round trips were (a loaded machine). A probe on a
