@@ -74,14 +74,19 @@ TEST_F(reception, FramesReachTheSpeakersQueue) {
 }
 
 // A packet larger than any Opus packet is dropped on either stream; the
-// largest possible one still reaches the queue.
+// largest possible one still reaches the queue. That one holds 120 ms as
+// 48 frames of 2.5 ms, each of the largest 1275 bytes, behind its table of
+// contents and frame count bytes and a two-byte length for each of the
+// first 47 frames: 61,296 bytes. The bound is written out here, not read
+// from the code, so a bound off by any amount fails.
 TEST_F(reception, OversizedPacketsAreDropped) {
   struct sized {
     std::size_t bytes;
     bool queued;
   };
-  const sized cases[] = {{max_voice_packet_bytes, true},
-                         {max_voice_packet_bytes + 1, false},
+  const sized cases[] = {{1275, true},  // one 20 ms frame at the highest rate
+                         {61'296, true},
+                         {61'297, false},
                          {8u << 20, false}};
   for (const sized& c : cases) {
     SCOPED_TRACE(c.bytes);
