@@ -33,8 +33,6 @@
 #include "globals/globals.h"
 #include "globals/unwind.h"
 
-namespace {
-
 using closure_ref = const std::shared_ptr<frame_closure>&;
 
 frame_step world_update(closure_ref) {
@@ -65,6 +63,8 @@ frame_step carry_out_confirmed_leave(closure_ref) {
   }
   return frame_step::go_on;
 }
+
+namespace {
 
 // The handler groups of one frame, in the order they run. Groups that
 // other parts of the game bring are listed in their places; each takes its
@@ -169,6 +169,8 @@ constexpr frame_handler frame_handlers[] = {
 };
 
 }  // namespace
+
+std::span<const frame_handler> frame_handler_order() { return frame_handlers; }
 
 void kalvoraloop() {
   const auto closure = std::make_shared<frame_closure>();

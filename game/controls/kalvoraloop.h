@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 // One frame of play: pumps the input once, runs the key handlers in their
@@ -25,3 +26,13 @@ enum class frame_step {
 // A handler group of the frame. It tests its own trigger and does nothing
 // when the trigger does not hold.
 using frame_handler = frame_step (*)(const std::shared_ptr<frame_closure>& closure);
+
+// The frame's own groups: the world update (mainloop), leaving the match
+// (Escape, or the controller hat pushed left) and carrying out a leave
+// that was confirmed.
+frame_step world_update(const std::shared_ptr<frame_closure>& closure);
+frame_step leave_the_match(const std::shared_ptr<frame_closure>& closure);
+frame_step carry_out_confirmed_leave(const std::shared_ptr<frame_closure>& closure);
+
+// Every handler group in the order one frame runs them.
+std::span<const frame_handler> frame_handler_order();
