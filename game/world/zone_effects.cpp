@@ -1,9 +1,11 @@
 #include "game/world/zone_effects.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/sound/oal.h"
+#include "engine/sound/sound_log.h"
 #include "engine/world/map.h"
 #include "engine/world/player.h"
 #include "game/voice/voice_stream.h"
@@ -37,9 +39,20 @@ void delete_slot_and_effect(unsigned slot, unsigned effect) {
   if (effect != 0) efx.alDeleteEffects(1, &effect);
 }
 
+// The sound log hears a zone's effect come and go on a voice as
+// "reverb on voice NAME", "echo off community voice NAME" and so on.
+void log_effect(const char* kind, const char* change, const stream_effect& e, const player& owner) {
+  log_sound(std::string(kind) + " " + change, (e.zone_values ? "voice " : "community voice ") + owner.name);
+}
+
+const char* kind_name(const stream_effect& e) {
+  return e.reverb ? "reverb" : e.echo ? "echo" : "eaxreverb";
+}
+
 // The slot is never deleted while the source still feeds it: OpenAL Soft
 // refuses to delete a slot in use.
-void remove_effect(const voice_stream& s, const stream_effect& e, bool& kind) {
+void remove_effect(const voice_stream& s, const stream_effect& e, bool& kind, const player& owner) {
+  log_effect(kind_name(e), "off", e, owner);
   al.alSource3i(s.src.value_or(0), AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0,
                 AL_FILTER_NULL);
   delete_slot_and_effect(*e.slot, *e.effect);
@@ -146,9 +159,10 @@ bool reverb_step(const std::shared_ptr<player>& owner, const voice_stream& s,
     if (e.zone_values) set_reverb_values(effect, *zone);
     connect(s, e);
     e.reverb = true;
+    log_effect("reverb", "on", e, *owner);
     return true;
   }
-  if (!zone && holds(e, e.reverb)) remove_effect(s, e, e.reverb);
+  if (!zone && holds(e, e.reverb)) remove_effect(s, e, e.reverb, *owner);
   return false;
 }
 
@@ -159,9 +173,10 @@ bool echo_step(const std::shared_ptr<player>& owner, const voice_stream& s,
     make_effect(owner, e, AL_EFFECT_ECHO);
     e.echo = true;
     connect(s, e);
+    log_effect("echo", "on", e, *owner);
     return true;
   }
-  if (!zone && holds(e, e.echo)) remove_effect(s, e, e.echo);
+  if (!zone && holds(e, e.echo)) remove_effect(s, e, e.echo, *owner);
   return false;
 }
 
@@ -173,9 +188,10 @@ bool eaxreverb_step(const std::shared_ptr<player>& owner, const voice_stream& s,
     if (e.zone_values) set_eaxreverb_values(effect, *zone);
     e.eaxreverb = true;
     connect(s, e);
+    log_effect("eaxreverb", "on", e, *owner);
     return true;
   }
-  if (!zone && holds(e, e.eaxreverb)) remove_effect(s, e, e.eaxreverb);
+  if (!zone && holds(e, e.eaxreverb)) remove_effect(s, e, e.eaxreverb, *owner);
   return false;
 }
 
@@ -211,7 +227,7 @@ void release_zone_effects() {
       std::lock_guard lock(s.lock);
       if (!e.slot || !e.effect) continue;
       bool& kind = e.reverb ? e.reverb : e.echo ? e.echo : e.eaxreverb;
-      remove_effect(s, e, kind);
+      remove_effect(s, e, kind, *p);
     }
   }
   release_zone_effects_of_departed();
