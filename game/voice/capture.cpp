@@ -38,6 +38,10 @@ capture_chain& chain() {
   return *c;
 }
 
+// Every read a capture thread has tried, for whoever needs to know that a
+// thread has been round its loop.
+std::atomic<std::uint64_t> reads_tried{0};
+
 // One frame from the microphone. A failed read (no stream, a closed or
 // lost device) only drops this frame. An overrun still delivers the frame
 // read, which is kept.
@@ -52,7 +56,9 @@ void capture(std::atomic<bool>& flag, int channel, std::uint64_t generation) {
   std::array<unsigned char, 4000> packet{};  // far above any packet of 20 ms
   while (flag && chain().generation == generation) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!read_microphone(samples.data())) continue;
+    const bool read = read_microphone(samples.data());
+    reads_tried.fetch_add(1, std::memory_order_release);
+    if (!read) continue;
     amplify_samples(samples.data(), samples.data(), samples.size(), g.volumeg / 100.0);
     const int length =
         opus_encode(voice.opus_encoder, samples.data(), CHUNK_SIZE, packet.data(), packet.size());
@@ -104,6 +110,8 @@ std::function<std::thread(std::function<void()>)>& capture_thread_starter() {
   };
   return start;
 }
+
+std::uint64_t capture_reads_tried() { return reads_tried.load(std::memory_order_acquire); }
 
 void record_voice() { start_capture(g.recording, CHANNEL_VOICE); }
 void record_voice2() { start_capture(g.recording2, CHANNEL_COMMUNITY_VOICE); }

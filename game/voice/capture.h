@@ -12,6 +12,7 @@
 // threads run one at a time: a new one first waits for the one before it,
 // which leaves at its next test of the flag because a newer thread exists.
 
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -24,6 +25,13 @@ void record_voice2();
 // Makes every capture thread leave at its next test and waits until none
 // runs. The flags are left as they are.
 void end_capture();
+
+// The frames the capture threads have tried to read since the program
+// started, from a microphone or without one. A thread adds one right after
+// each read, before it sends that frame: once the count has grown by two,
+// a whole pass (a read and its packet, if any) has run in between. Tests
+// wait on it.
+std::uint64_t capture_reads_tried();
 
 // How capture threads are started: std::thread by default. Replaceable so
 // that a refused start can be tried.

@@ -12,10 +12,10 @@
 #include "tests/support/temp_dirs.h"
 
 // A match for the in-game keys: the client connected to the scripted
-// server, a clock that moves only when told, and every timer of the keys
-// long run out. The player stands on the map "main" with the fists and the
-// feet drawn.
-class controls_test : public match_test {
+// server, a clock that moves only when told (every timer of the game made
+// on it), and every timer of the keys long run out. The player stands on
+// the map "main" with the fists and the feet drawn.
+class controls_test : protected manual_clock_first, public match_test {
  protected:
   controls_test();
   ~controls_test() override;
@@ -46,7 +46,6 @@ class controls_test : public match_test {
   std::vector<std::string> spoken();
   std::vector<std::string> sounds();
 
-  manual_clock clock_;
   testsupport::temp_dir pack_dir_;
   int polls_ = 0;
   int polls_before_ = 0;

@@ -22,11 +22,6 @@ housekeeping_test::housekeeping_test() {
   // sound plays.
   open_audio();
   g.p.destroy_all();
-  // Timers made before the test clock was installed would read nonsense.
-  for (timer* t : {&gm.altimer, &gm.msoundtimer, &gm.windowchecktimer, &gm.mousetimer,
-                   &g.sonartimer, &g.jumptimer, &g.falltimer, &g.tracktimer, &g.track2timer,
-                   &g.loldietimer, &g.drawtimer})
-    t->restart();
   connect();
 }
 

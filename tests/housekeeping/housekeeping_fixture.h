@@ -12,8 +12,8 @@
 
 // A match on one machine with a sound pack holding the world's sounds and
 // a clock that moves only when the test says so. Every timer of the game
-// reads that clock.
-class housekeeping_test : public match_test {
+// reads that clock and was made on it.
+class housekeeping_test : protected manual_clock_first, public match_test {
  protected:
   housekeeping_test();
   ~housekeeping_test() override;
@@ -32,7 +32,6 @@ class housekeeping_test : public match_test {
   // reliable one and "U text" for an unreliable one, channel 0 only.
   std::vector<std::string> sent();
 
-  manual_clock clock_;
   testsupport::temp_dir dir_;
 
  private:

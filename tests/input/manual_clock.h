@@ -7,11 +7,15 @@
 #include "engine/timer/timer.h"
 
 // Makes every timer read a clock that only moves when the test says so,
-// for as long as the object lives.
+// for as long as the object lives. It starts where the real clock stands
+// when it is installed: a timer made before reads its real age, never an
+// age that depends on how long ago the machine booted.
 class manual_clock {
  public:
   manual_clock() {
-    now_ms() = 1'000'000;
+    now_ms() = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
     timer::set_clock(&read);
   }
   ~manual_clock() { timer::set_clock(nullptr); }
@@ -28,4 +32,12 @@ class manual_clock {
   static std::chrono::steady_clock::time_point read() {
     return std::chrono::steady_clock::time_point(std::chrono::milliseconds(now_ms().load()));
   }
+};
+
+// For a fixture whose base class builds the game's state: named as a base
+// before that one, the clock is installed first, so every timer of g and gm
+// is made on it and reads 0 until the test moves the clock, however long
+// the program has run and the machine has been up.
+struct manual_clock_first {
+  manual_clock clock_;
 };

@@ -118,10 +118,13 @@ TEST(Create, EscapeInTheGenderMenuIsNoGender) {
     if (me.hear("Please select your gender.")) me.press(SDLK_RETURN);
     if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
   });
+  const int last_attempt = g.n.peer;
   net::create();
 
   EXPECT_TRUE(p.ok());
-  std::this_thread::sleep_for(200ms);
+  // Each attempt to connect gets an id of its own: with none started,
+  // nothing can reach the server later either.
+  EXPECT_EQ(g.n.peer, last_attempt);
   EXPECT_EQ(env.server.connections(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include <opus/opus.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -94,15 +95,28 @@ TEST_F(startup_test, waiting_sound_pack_takes_the_place_of_the_old_one) {
 
 // A stored bit rate the encoder refuses falls back to the usual one instead
 // of stopping every start.
+// The encoder is asked what it took: the setting alone could say anything.
 TEST_F(startup_test, a_refused_bit_rate_falls_back_to_the_usual_one) {
+  const auto encoder_bitrate = [] {
+    opus_int32 rate = 0;
+    EXPECT_EQ(opus_encoder_ctl(voice.opus_encoder, OPUS_GET_BITRATE(&rate)), OPUS_OK);
+    return rate;
+  };
   for (int stored : {0, -5, -999}) {
     g.samplerate = 48000;
     make_voice_encoder();
     g.bitrate = stored;
     EXPECT_NO_THROW(set_voice_encoder_rate()) << stored;
     EXPECT_EQ(g.bitrate, 32000) << stored;
+    EXPECT_EQ(encoder_bitrate(), 32000) << stored;
   }
-  g.bitrate = 24000;
-  set_voice_encoder_rate();
-  EXPECT_EQ(g.bitrate, 24000);
+  for (int stored : {24000, 12000}) {
+    g.bitrate = stored;
+    set_voice_encoder_rate();
+    EXPECT_EQ(g.bitrate, stored);
+    EXPECT_EQ(encoder_bitrate(), stored);
+  }
+  opus_int32 complexity = -1;
+  EXPECT_EQ(opus_encoder_ctl(voice.opus_encoder, OPUS_GET_COMPLEXITY(&complexity)), OPUS_OK);
+  EXPECT_EQ(complexity, 0);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -51,14 +52,37 @@ class capture : public match_test {
     voice.pstream = nullptr;
   }
 
+  // The packets on `channel` the server has so far, the test's markers
+  // left out.
   std::vector<testsupport::received_packet> voice_packets(int channel) {
     std::vector<testsupport::received_packet> out;
     for (const auto& p : server_.packets())
-      if (p.channel == channel) out.push_back(p);
+      if (p.channel == channel && !p.data.starts_with(marker_start)) out.push_back(p);
     return out;
   }
   bool wait_voice(int channel, std::size_t count) {
     return wait_until([&] { return voice_packets(channel).size() >= count; });
+  }
+  // Waits until the capture threads have been through `passes` whole
+  // passes (a read and what it sends) from now on.
+  bool wait_passes(int passes) {
+    const std::uint64_t from = capture_reads_tried();
+    return wait_until([&] { return capture_reads_tried() >= from + static_cast<std::uint64_t>(passes) + 1; });
+  }
+  // The packets on `channel` the server will ever have of what the client
+  // sent so far: a reliable marker sent after them on the same channel
+  // arrives after each of them, or ENet drops the one that comes later.
+  std::vector<testsupport::received_packet> voice_packets_settled(int channel) {
+    const std::string marker = std::string(marker_start) + std::to_string(++markers_);
+    EXPECT_TRUE(g.n.send_reliable(0, marker, channel));
+    EXPECT_TRUE(server_.wait_for(channel, marker).has_value());
+    std::vector<testsupport::received_packet> out;
+    for (const auto& p : server_.packets()) {
+      if (p.channel != channel) continue;
+      if (p.data == marker) break;
+      if (!p.data.starts_with(marker_start)) out.push_back(p);
+    }
+    return out;
   }
   // Captures one stream until `count` packets have reached the server;
   // returns them.
@@ -74,6 +98,8 @@ class capture : public match_test {
   }
 
   file_microphone microphone_;
+  static constexpr std::string_view marker_start = "--marker of the test ";
+  int markers_ = 0;
 };
 
 // Root mean square of what a fresh decoder makes of `packets`.
@@ -196,10 +222,10 @@ TEST_F(capture, WithoutAStreamNothingIsSentAndTheThreadStillEnds) {
   voice.pstream = nullptr;
   g.recording = true;
   record_voice();
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(wait_passes(5));
   g.recording = false;
   end_capture();
-  EXPECT_TRUE(voice_packets(5).empty());
+  EXPECT_TRUE(voice_packets_settled(5).empty());
 }
 
 TEST_F(capture, RestartTellsTheServerAndResumesVoiceOnly) {
@@ -245,8 +271,8 @@ TEST_F(capture, RestartOnADeviceThatCannotOpen) {
   EXPECT_EQ(requests_so_far(), (std::vector<std::string>{"voiceoff", "voiceon"}));
   EXPECT_EQ(voice.pstream, nullptr);  // closed, and not kept
   EXPECT_TRUE(g.recording);
-  std::this_thread::sleep_for(60ms);
-  EXPECT_TRUE(voice_packets(5).empty());
+  ASSERT_TRUE(wait_passes(5));
+  EXPECT_TRUE(voice_packets_settled(5).empty());
 
   // Back on the microphone, at a rate the encoder refuses: 48000 is used.
   g.inputdevice = 0;
