@@ -40,8 +40,9 @@ speech_output& output() {
 
 // Caller holds o.lock. Each line is one write to a file opened for
 // appending, so lines from several threads and processes never interleave.
-// One line per text, whatever the text holds.
-void append_to_log(speech_output& o, const char* path, const std::string& text) {
+// One line per text, whatever the text holds; a text that waits for the
+// speech before it instead of cutting it off ends in speech_log_queued_mark.
+void append_to_log(speech_output& o, const char* path, const std::string& text, bool cut_off) {
   if (o.log_fd < 0 || o.log_path != path) {
     if (o.log_fd >= 0) close(o.log_fd);
     o.log_path = path;
@@ -54,7 +55,8 @@ void append_to_log(speech_output& o, const char* path, const std::string& text) 
   std::string& line = o.line;
   line.assign(text);
   for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  if (!cut_off) line += speech_log_queued_mark;
   line += '\n';
   // A failed write is dropped like a log that cannot be opened; the next
   // text opens the file afresh.
@@ -104,13 +106,19 @@ void speak(const std::string& text, bool interrupt, bool remember) {
     return;
   }
   if (remember) o.last = text;
+  SPDConnection* c = nullptr;
+  if (!to_log && !(c = connection(o))) return;
+  // One decision for the speech service and the log, so the log tells
+  // what the service was asked to do.
+  bool cut_off = false;
+  if (interrupt) {
+    cut_off = true;
+    if (c) spd_cancel(c);
+  }
   if (to_log) {
-    append_to_log(o, log_path, text);
+    append_to_log(o, log_path, text, cut_off);
     return;
   }
-  SPDConnection* c = connection(o);
-  if (!c) return;
-  if (interrupt) spd_cancel(c);
   // TEXT priority queues behind earlier texts of this client when not
   // interrupting, and yields to other programs' important messages.
   if (spd_say(c, SPD_TEXT, text.c_str()) < 0) drop_connection(o);

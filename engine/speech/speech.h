@@ -9,7 +9,8 @@
 // it silences the speech under way).
 //
 // When KALVORA_SPEECH_LOG names a file, every text is appended to it as one
-// line instead (line breaks inside a text become blanks).
+// line instead (line breaks and tabs inside a text become blanks); a text
+// spoken without `interrupt` is followed on its line by speech_log_queued_mark.
 //
 // Callable from any thread.
 void speak(const std::string& text, bool interrupt = true, bool remember = true);
@@ -21,3 +22,7 @@ std::string last_spoken_text();
 
 // Silences the speech under way.
 void stop_speech();
+
+// Ends the log's line of a text that waits for the speech before it. The
+// tab is the mark's own: the log turns a tab in a text into a blank.
+inline constexpr const char* speech_log_queued_mark = "\t(queued)";

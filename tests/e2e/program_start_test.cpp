@@ -376,3 +376,32 @@ TEST(run_script, with_nothing_configured_runs_the_local_mode_and_says_so) {
   EXPECT_NE(testsupport::read_file(tree.path() / "build/local/readme.txt").find("| `F2` | the ping |"), std::string::npos);
   if (testing::Test::HasFailure()) show_on_failure("scripts/run", speech, output);
 }
+
+// What an update leaves behind is gone once the program is up: the
+// previous program, and each module file's leftover (its name and ".1")
+// in the program's folder and in "_internal". Files that are no leftover
+// stay.
+TEST(shipped_program, the_start_removes_what_an_update_left_behind) {
+  testsupport::local_server server{handshake_token};
+  testsupport::temp_dir folder{"kalvora-program"};
+  testsupport::settings_dir settings;
+  e2e::make_program_folder(folder.path(), sound_key);
+  auto module = [](const std::string& name) { return name + "." KALVORA_PLATFORM_TAG ".so"; };
+  const std::vector<std::string> leftovers = {"kalvora1", module("net") + ".1", "_internal/" + module("net") + ".1",
+                                              "_internal/" + module("menu") + ".1", module("audio") + ".1"};
+  const std::vector<std::string> kept = {"_internal/" + module("net") + ".2", "_internal/notes.1", "kalvora2",
+                                         module("net") + ".1.1", "net.1", module("menu")};
+  for (const auto& name : leftovers) testsupport::write_file(folder.path() / name, "old");
+  for (const auto& name : kept) testsupport::write_file(folder.path() / name, "mine");
+  testsupport::speech_log speech;
+  const fs::path output = folder.path() / "output.txt";
+  e2e::child_process program(
+      {(folder.path() / "kalvora").string()},
+      without_display(e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key)), output);
+
+  // By the message of the day the start-up is long past its clearing.
+  ASSERT_TRUE(said(speech, program, motd));
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(testsupport::read_file(folder.path() / name), "mine") << name;
+  if (testing::Test::HasFailure()) show_on_failure("the program", speech, output);
+}

@@ -24,6 +24,7 @@
 #include "engine/util/security.h"
 #include "tests/e2e/desktop.h"
 #include "tests/support/local_server.h"
+#include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
 #include "tests/support/bench_rounds.h"
 
@@ -129,7 +130,7 @@ double time_to_line(const std::vector<std::string>& argv, const e2e::environment
         ++reported;
         std::fprintf(stderr, "%8.3f s  %s\n", std::chrono::duration<double>(clock_type::now() - start).count(), text.c_str());
       }
-      if (text == first_menu_line) return std::chrono::duration<double>(clock_type::now() - start).count();
+      if (testsupport::spoken_text(text) == first_menu_line) return std::chrono::duration<double>(clock_type::now() - start).count();
     }
     if (clock_type::now() > deadline || !child.running())
       throw std::runtime_error("\"" + std::string(first_menu_line) + "\" was never spoken (" + child.how_it_ended() + ")");

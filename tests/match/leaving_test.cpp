@@ -182,6 +182,9 @@ TEST_F(match_test, closing_the_window_says_goodbye_to_the_server) {
       },
       testing::ExitedWithCode(0), "");
   EXPECT_TRUE(server_.wait_for(0, "close", 0ms));
-  EXPECT_TRUE(server_.wait_disconnected());
+  // The child is gone: a client that left without a word would still end
+  // its connection, at the server's time-out; only the word counts here.
+  ASSERT_TRUE(server_.wait_disconnected());
+  EXPECT_EQ(server_.leaves(), 1) << "the server found out at its time-out";
   EXPECT_EQ(testsupport::read_file(saved), "closing");
 }

@@ -85,3 +85,17 @@ TEST(speech, a_missing_speech_service_is_reported_once_and_nothing_fails) {
   EXPECT_EQ(first, err.rfind("no speech service")) << "reported more than once: " << err;
   EXPECT_EQ(last_spoken_text(), "two");
 }
+
+// The log tells a text that cuts off the speech before it from one that
+// waits its turn; a tab in a text cannot pass for the mark.
+TEST(speech, the_log_marks_each_text_that_waits_its_turn) {
+  testsupport::speech_log log;
+  speak("cuts in");
+  speak("waits", false);
+  speak(7, false, false);
+  speak(std::string("a\ttab (queued)"));
+  speak("cuts in again", true, false);
+  EXPECT_EQ(log.marked_lines(), (std::vector<std::string>{"cuts in", testsupport::queued("waits"), testsupport::queued("7"),
+                                                          "a tab (queued)", "cuts in again"}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"cuts in", "waits", "7", "a tab (queued)", "cuts in again"}));
+}

@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -19,17 +21,61 @@ struct enet_library {
 
 void ensure_enet() { static enet_library once; }
 
-// Datagrams each server host still has to lose (see lose_datagrams). The
-// intercept runs on the host's service thread; the test arms it from its own.
-std::mutex losses_lock;
-std::map<ENetHost*, int> losses;
+// The server each host belongs to, for the intercept, which ENet calls
+// with the host alone. A server is in it from before its service thread
+// starts until after that thread ended.
+std::mutex servers_lock;
+std::map<ENetHost*, scripted_server*> servers;
 
-int ENET_CALLBACK lose_armed(ENetHost* host, ENetEvent*) {
-  std::lock_guard lock(losses_lock);
-  auto it = losses.find(host);
-  if (it == losses.end() || it->second == 0) return 0;
-  --it->second;
-  return 1;  // taken: ENet never sees the datagram
+scripted_server* server_of(ENetHost* host) {
+  std::lock_guard lock(servers_lock);
+  auto it = servers.find(host);
+  return it == servers.end() ? nullptr : it->second;
+}
+
+// Whether a datagram as it came off the wire carries a disconnect command:
+// the word a leaving client sends, which a time-out never brings.
+bool carries_disconnect(const enet_uint8* data, size_t length, bool checksummed) {
+  if (length < sizeof(enet_uint16)) return false;
+  enet_uint16 peer_id = 0;
+  std::memcpy(&peer_id, data, sizeof peer_id);
+  const enet_uint16 flags = ENET_NET_TO_HOST_16(peer_id);
+  if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;  // neither side compresses
+  size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16);
+  if (checksummed) at += sizeof(enet_uint32);
+  while (at + sizeof(ENetProtocolCommandHeader) <= length) {
+    const enet_uint8 command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+    if (command == ENET_PROTOCOL_COMMAND_NONE || command >= ENET_PROTOCOL_COMMAND_COUNT) return false;
+    if (command == ENET_PROTOCOL_COMMAND_DISCONNECT) return true;
+    const size_t size = enet_protocol_command_size(data[at]);
+    // The commands that carry data say how much follows them.
+    size_t data_length_at = 0;
+    switch (command) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        data_length_at = offsetof(ENetProtocolSendReliable, dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        data_length_at = offsetof(ENetProtocolSendUnreliable, dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        data_length_at = offsetof(ENetProtocolSendUnsequenced, dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        data_length_at = offsetof(ENetProtocolSendFragment, dataLength);
+        break;
+      default:
+        break;
+    }
+    if (size == 0 || at + size > length) return false;
+    if (data_length_at != 0) {
+      enet_uint16 data_length = 0;
+      std::memcpy(&data_length, data + at + data_length_at, sizeof data_length);
+      at += ENET_NET_TO_HOST_16(data_length);
+    }
+    at += size;
+  }
+  return false;
 }
 
 }  // namespace
@@ -47,7 +93,11 @@ scripted_server::scripted_server(size_t max_peers) {
     throw std::runtime_error("scripted_server: cannot read bound port");
   }
   port_ = bound.port;
-  host_->intercept = lose_armed;
+  {
+    std::lock_guard lock(servers_lock);
+    servers[host_] = this;
+  }
+  host_->intercept = intercept;
   thread_ = std::thread([this] { run(); });
 }
 
@@ -58,8 +108,8 @@ scripted_server::~scripted_server() {
   }
   if (thread_.joinable()) thread_.join();
   {
-    std::lock_guard lock(losses_lock);
-    losses.erase(host_);
+    std::lock_guard lock(servers_lock);
+    servers.erase(host_);
   }
   enet_host_destroy(host_);
 }
@@ -85,6 +135,7 @@ void scripted_server::run() {
         switch (event.type) {
           case ENET_EVENT_TYPE_CONNECT:
             ++connections_;
+            leaving_.erase(event.peer);  // the slot's previous connection
             peers_.push_back(event.peer);
             // Tests read every unreliable packet either side sends. ENet
             // drops some of them when round trips swing (as they do on a
@@ -94,6 +145,7 @@ void scripted_server::run() {
             break;
           case ENET_EVENT_TYPE_DISCONNECT:
             ++disconnections_;
+            if (leaving_.erase(event.peer) != 0) ++leaves_;
             peers_.erase(std::remove(peers_.begin(), peers_.end(), event.peer), peers_.end());
             break;
           case ENET_EVENT_TYPE_RECEIVE: {
@@ -165,6 +217,7 @@ void scripted_server::flush_outbox() {
     std::lock_guard lock(mutex_);
     disconnections_ += static_cast<int>(peers.size());
     peers_.clear();
+    leaving_.clear();
     changed_.notify_all();
   }
 }
@@ -177,6 +230,11 @@ int scripted_server::connections() const {
 int scripted_server::disconnections() const {
   std::lock_guard lock(mutex_);
   return disconnections_;
+}
+
+int scripted_server::leaves() const {
+  std::lock_guard lock(mutex_);
+  return leaves_;
 }
 
 bool scripted_server::wait_connected(milliseconds limit) {
@@ -262,8 +320,35 @@ void scripted_server::on_receive(std::function<void(scripted_server&, const rece
 namespace testsupport {
 
 void scripted_server::lose_datagrams(int count) {
-  std::lock_guard lock(losses_lock);
-  losses[host_] = count;
+  std::lock_guard lock(mutex_);
+  losses_ = count;
+}
+
+// Runs on the service thread for every datagram that reaches the host,
+// before ENet reads it.
+int scripted_server::intercept(ENetHost* host, ENetEvent*) {
+  scripted_server* server = server_of(host);
+  if (!server) return 0;
+  std::lock_guard lock(server->mutex_);
+  if (server->losses_ > 0) {
+    --server->losses_;
+    return 1;  // taken: ENet never sees the datagram
+  }
+  if (carries_disconnect(host->receivedData, host->receivedDataLength, host->checksum != nullptr)) {
+    enet_uint16 peer_id = 0;
+    std::memcpy(&peer_id, host->receivedData, sizeof peer_id);
+    peer_id = ENET_NET_TO_HOST_16(peer_id) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    // Counted only where ENet reports it as a disconnect: it ignores a
+    // repeat, and a connection that was never up ends without a report.
+    if (peer_id < host->peerCount) {
+      ENetPeer& peer = host->peers[peer_id];
+      if (peer.state == ENET_PEER_STATE_CONNECTED || peer.state == ENET_PEER_STATE_DISCONNECT_LATER ||
+          peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) {
+        server->leaving_.insert(&peer);
+      }
+    }
+  }
+  return 0;
 }
 
 }  // namespace testsupport

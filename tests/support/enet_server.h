@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +17,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 namespace testsupport {
 
@@ -48,6 +50,9 @@ class scripted_server {
   // Connections seen so far (connects, and disconnects of those peers).
   int connections() const;
   int disconnections() const;
+  // Of those disconnects, the ones a client asked for: the server heard its
+  // disconnect, where the others are time-outs, drops and the server's own.
+  int leaves() const;
   bool wait_connected(milliseconds limit = wait_limit);
   bool wait_disconnected(milliseconds limit = wait_limit);
 
@@ -95,6 +100,7 @@ class scripted_server {
   void run();
   void flush_outbox();
   void note_delivery();
+  static int intercept(_ENetHost* host, _ENetEvent* event);
 
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
@@ -112,6 +118,11 @@ class scripted_server {
   bool delivered_ = true;
   int connections_ = 0;
   int disconnections_ = 0;
+  int leaves_ = 0;
+  // Peers whose disconnect reached the server and was not yet reported.
+  std::set<_ENetPeer*> leaving_;
+  // Datagrams still to be lost (see lose_datagrams).
+  int losses_ = 0;
   std::vector<_ENetPeer*> peers_;
   std::function<void(scripted_server&, const received_packet&)> handler_;
 };

@@ -100,6 +100,43 @@ TEST(ScriptedServer, ScriptedReplyAndDrop) {
   EXPECT_TRUE(client.service_until(ENET_EVENT_TYPE_DISCONNECT, nullptr, nullptr, 40000ms));
 }
 
+// A client's disconnect counts as a leave, however it is sent: once what
+// it still had to send was delivered (as the client leaves), or at once
+// without waiting for an answer. The server's own disconnects and drops
+// do not.
+TEST(ScriptedServer, TellsALeaveFromOtherDisconnects) {
+  scripted_server server;
+  {
+    raw_client client(server.port());
+    ASSERT_TRUE(client.service_until(ENET_EVENT_TYPE_CONNECT));
+    ASSERT_TRUE(server.wait_connected());
+    ENetPacket* p = enet_packet_create("close", 5, ENET_PACKET_FLAG_RELIABLE);
+    enet_peer_send(client.peer, 0, p);
+    enet_peer_disconnect_later(client.peer, 0);
+    ASSERT_TRUE(client.service_until(ENET_EVENT_TYPE_DISCONNECT));
+    ASSERT_TRUE(server.wait_disconnected());
+    EXPECT_TRUE(server.wait_for(0, "close", 0ms));
+    EXPECT_EQ(server.leaves(), 1);
+  }
+  {
+    raw_client client(server.port());
+    ASSERT_TRUE(client.service_until(ENET_EVENT_TYPE_CONNECT));
+    ASSERT_TRUE(server.wait_connected());
+    enet_peer_disconnect_now(client.peer, 0);
+    ASSERT_TRUE(server.wait_disconnected());
+    EXPECT_EQ(server.leaves(), 2);
+  }
+  for (bool drop : {false, true}) {
+    raw_client client(server.port());
+    ASSERT_TRUE(client.service_until(ENET_EVENT_TYPE_CONNECT));
+    ASSERT_TRUE(server.wait_connected());
+    drop ? server.drop() : server.disconnect();
+    ASSERT_TRUE(server.wait_disconnected());
+  }
+  EXPECT_EQ(server.disconnections(), 4);
+  EXPECT_EQ(server.leaves(), 2);
+}
+
 TEST(ScriptedServer, WaitForTimesOutWhenNothingArrives) {
   scripted_server server;
   auto start = std::chrono::steady_clock::now();

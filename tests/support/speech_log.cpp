@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 #include <thread>
+
+#include "engine/speech/speech.h"
 
 namespace testsupport {
 
@@ -14,11 +16,21 @@ speech_log::speech_log() : dir_("kalvora-speech"), file_(dir_.path() / "speech.l
 
 speech_log::~speech_log() { unsetenv("KALVORA_SPEECH_LOG"); }
 
+std::string spoken_text(const std::string& line) {
+  const std::string_view mark = speech_log_queued_mark;
+  if (line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0) {
+    return line.substr(0, line.size() - mark.size());
+  }
+  return line;
+}
+
+std::string queued(const std::string& text) { return text + speech_log_queued_mark; }
+
+std::vector<std::string> speech_log::marked_lines() const { return read_lines(file_); }
+
 std::vector<std::string> speech_log::lines() const {
-  std::vector<std::string> out;
-  std::ifstream in(file_);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
+  std::vector<std::string> out = marked_lines();
+  for (std::string& line : out) line = spoken_text(line);
   return out;
 }
 

@@ -75,6 +75,14 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
+std::vector<std::string> read_lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace testsupport
 
 namespace testsupport {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -66,5 +67,7 @@ void write_file(const std::filesystem::path& path, const std::string& text);
 void write_script(const std::filesystem::path& path, const std::string& body);
 // The whole file, or "" when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+// Its lines, without their line ends; none when it cannot be read.
+std::vector<std::string> read_lines(const std::filesystem::path& path);
 
 }  // namespace testsupport

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -307,4 +310,47 @@ TEST_F(capture, LibraryStartedInTheBackgroundOpensTheMicrophone) {
     EXPECT_EQ(g.pa, voice.pa);
     EXPECT_NE(voice.pstream, nullptr);
   }
+}
+
+// A restart ends the capture library before it starts it again, so the
+// library looks for the microphones afresh: one plugged in since the start
+// is offered after the restart, and chosen it is the one heard.
+TEST_F(capture, RestartFindsAMicrophonePluggedInSince) {
+  connect();
+  auto offered = [] {
+    std::vector<std::string> names;
+    for (const auto& device : input_devices()) names.push_back(device.second);
+    return names;
+  };
+  auto index_of = [](const std::string& name) {
+    for (const auto& [index, device] : input_devices())
+      if (device == name) return index;
+    return -1;
+  };
+  constexpr const char* second = "kalvorasecondmic";
+  ASSERT_EQ(index_of(second), -1);
+  EXPECT_GT(decoded_level(talk(false, 10)), 1000) << "the first microphone plays a tone";
+  server_.clear_packets();
+
+  // The new one is silent.
+  testsupport::temp_dir dir{"kalvora-mic"};
+  const std::vector<short> silence(48000 * 60, 0);
+  std::ofstream(dir / "second.raw", std::ios::binary)
+      .write(reinterpret_cast<const char*>(silence.data()), static_cast<std::streamsize>(silence.size() * 2));
+  testsupport::write_file(dir / "second.conf", std::string("pcm.") + second +
+                                                   " {\n  type file\n  slave.pcm \"kalvoranull\"\n  file \"/dev/null\"\n"
+                                                   "  infile \"" + (dir / "second.raw").string() +
+                                                   "\"\n  format \"raw\"\n}\n");
+  // Plugged in: the microphone's setting stays with the process (the
+  // fixture's microphone takes it away at the end).
+  const std::string before = std::getenv("ALSA_CONFIG_PATH");
+  setenv("ALSA_CONFIG_PATH", (before + ":" + (dir / "second.conf").string()).c_str(), 1);
+  reinit_voicechat();
+  const std::vector<std::string> now = offered();
+  ASSERT_NE(std::find(now.begin(), now.end(), second), now.end()) << "still the devices of the first start";
+
+  g.inputdevice = index_of(second);
+  reinit_voicechat();
+  ASSERT_NE(voice.pstream, nullptr);
+  EXPECT_LT(decoded_level(talk(false, 10)), 100) << "the new microphone is silent";
 }
