@@ -237,13 +237,9 @@ TEST_F(client_session, local_practice_match) {
   EXPECT_TRUE(request("move_to_a 10 13 0"));
   EXPECT_TRUE(heard("play dooropen2.ogg"));
   for (int y = 12; y >= 8; --y) ASSERT_TRUE(step_to("Down", 10, y));
-  // Into the hole. The client tests the floor of the step before the last
-  // one it took, now and then: a second step in the hole makes it fall.
-  ASSERT_TRUE(hold("Down", milliseconds(150)));
+  // Into the hole: the first step there falls.
+  ASSERT_TRUE(step_to("Down", 10, 7));
   ASSERT_TRUE(spoken("the gravel pit"));
-  if (!server.game().wait_for(0, "fall", milliseconds(3000))) {
-    ASSERT_TRUE(hold("Down", milliseconds(150)));
-  }
   EXPECT_TRUE(request("fall"));
   EXPECT_TRUE(heard("play fall.ogg"));
   ASSERT_TRUE(spoken("You are dead."));
