@@ -113,13 +113,14 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
   timer menunavtimer;
   dirty = true;
   bool back_from_nested_run = false;
+  spoken_intro = intro;
   auto announce_again = [&] {
     if (items.empty()) return;  // the run ends at once: nothing to come back to
-    if (!intro.empty() && !resume) {
+    if (!spoken_intro.empty() && !resume) {
       if (is_intro_tts) {
-        speak(intro, false, false);
+        speak(spoken_intro, false, false);
       } else {
-        intro_sound = detail::play_intro_sound(intro);
+        intro_sound = detail::play_intro_sound(spoken_intro);
       }
     }
     if (position < 0 || position >= static_cast<int>(items.size())) return;
@@ -155,8 +156,13 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
     if (run_callbacks()) back_from_nested_run = true;
     // A callback that pumped the events itself (a menu it ran, a wait for
     // the hat) has had this frame's keys already: acting on them again here
-    // would choose in this menu with the Enter that chose in the other.
-    if (pump_count() != pump) continue;
+    // would choose in this menu with the Enter that chose in the other. What
+    // it opened (a prompt, a question, another menu) was heard last, so this
+    // menu says itself again, as after a run on this object.
+    if (pump_count() != pump) {
+      back_from_nested_run = true;
+      continue;
+    }
     if (back_from_nested_run) {
       // The player heard the other menu last: this one says again what it
       // is and where they stand, in its first frame of its own, once its
