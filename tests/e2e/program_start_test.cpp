@@ -352,9 +352,11 @@ TEST(shipped_program, without_a_display_the_start_fails_and_says_why) {
 
   EXPECT_TRUE(ends_within(program, step_limit)) << "the program still waits";
   EXPECT_EQ(program.how_it_ended(), "exited with status 1");
-  EXPECT_TRUE(said(speech, program, error_box_text));
-  EXPECT_TRUE(said(speech, program, [](const std::string& line) { return line.find("no display") != std::string::npos; },
-                   "that there is no display"));
+  EXPECT_TRUE(said(speech, program,
+                   [](const std::string& line) {
+                     return line.starts_with(error_box_text) && line.find("no display") != std::string::npos;
+                   },
+                   "the failure and that there is no display"));
   EXPECT_NE(testsupport::read_file(output).find("there is no display to open the game window on"), std::string::npos);
   if (testing::Test::HasFailure()) show_on_failure("the program", speech, output);
 }
