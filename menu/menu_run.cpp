@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/input/events.h"
 #include "engine/input/key_hold.h"
@@ -153,16 +154,11 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
       window_focus_check();
     }
     const std::uint64_t pump = pump_count();
-    if (run_callbacks()) back_from_nested_run = true;
+    if (run_callbacks() || std::exchange(say_again, false)) back_from_nested_run = true;
     // A callback that pumped the events itself (a menu it ran, a wait for
     // the hat) has had this frame's keys already: acting on them again here
-    // would choose in this menu with the Enter that chose in the other. What
-    // it opened (a prompt, a question, another menu) was heard last, so this
-    // menu says itself again, as after a run on this object.
-    if (pump_count() != pump) {
-      back_from_nested_run = true;
-      continue;
-    }
+    // would choose in this menu with the Enter that chose in the other.
+    if (pump_count() != pump) continue;
     if (back_from_nested_run) {
       // The player heard the other menu last: this one says again what it
       // is and where they stand, in its first frame of its own, once its
