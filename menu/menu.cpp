@@ -20,6 +20,7 @@ void menu::reset(bool /*completely*/) {
   // Everything returns to a menu built with no options; a fresh sound pool
   // replaces the old one.
   *this = menu();
+  ++uses_.value;
   detail::remember_reset(this);
 }
 

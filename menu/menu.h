@@ -105,8 +105,10 @@ class menu : public menu_options {
   // false); "prevmenu" resumes as the menu was left. starting_position is
   // 0-based, -1 for no selection. When a callback ran another menu on this
   // object, or set say_again, this one says its intro (spoken_intro as it
-  // stands then) and current entry again once it is back. Exceptions from
-  // callbacks pass through.
+  // stands then) and current entry again once it is back; one that reset
+  // the object and showed nothing leaves this menu as it was. On return the
+  // input pump reports none of the keys of the run's last frame
+  // (consume_events). Exceptions from callbacks pass through.
   menu_result run(const std::string& intro = "", bool is_intro_tts = true, int starting_position = 0);
 
   // Plays one of the menu's own sounds ("" plays nothing).
@@ -181,19 +183,23 @@ class menu : public menu_options {
   int item_height = 0;
 
  private:
-  // Calls the per-frame callbacks; puts the menu back when one of them ran
-  // another menu on this object, and then answers true.
+  // Calls the per-frame callbacks; puts the menu back when one of them
+  // reset or ran this object, and answers true when one of them showed
+  // another menu on it.
   bool run_callbacks();
 
-  // Runs started on this object. It belongs to the object, not to its
-  // state: copying a menu onto it (a reset, putting an outer menu back)
-  // leaves it alone.
-  struct run_counter {
+  // Counts that belong to the object, not to its state: copying a menu
+  // onto it (a reset, putting an outer menu back) leaves them alone.
+  struct object_counter {
     std::uint64_t value = 0;
-    run_counter() = default;
-    run_counter(const run_counter&) {}
-    run_counter& operator=(const run_counter&) { return *this; }
-  } runs_started_;
+    object_counter() = default;
+    object_counter(const object_counter&) {}
+    object_counter& operator=(const object_counter&) { return *this; }
+  };
+  // Resets and runs of this object, those that found no entries included.
+  object_counter uses_;
+  // Runs that showed the menu (found entries).
+  object_counter runs_shown_;
 };
 
 // Waits, pumping events, until the controller's hat is centred (returns at

@@ -85,6 +85,7 @@ void first_letter_search(menu& m) {
 
 menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_position) {
   screen = detail::shared_screen();
+  ++uses_.value;
   if (items.empty()) return menu_result{0, std::nullopt, true};
   if (items.size() == 1) wrap = true;
   detail::setup_display(*this, intro);
@@ -133,13 +134,18 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
     }
   };
 
-  // Leaving the loop, whichever way, leaves the window blank; the depth
-  // tells a callback's nested run on this object from a fresh one.
+  // Leaving the loop, whichever way, leaves the window blank, and the keys
+  // of the last frame stay with this menu: the Enter that chose here, or
+  // the Escape that left, must not act again in the frame, the question or
+  // the menu that this one ran inside.
   struct leaving {
     menu& m;
-    ~leaving() { detail::blank_screen(m); }
+    ~leaving() {
+      detail::blank_screen(m);
+      consume_events();
+    }
   } on_leave{*this};
-  ++runs_started_.value;
+  ++runs_shown_.value;
 
   while (true) {
     if (dirty) draw();
@@ -224,16 +230,20 @@ bool menu::run_callbacks() {
   // handled inside it opens one). The outer menu must not go on with the
   // inner menu's entries and options, so it is put back as it was. Each
   // callback is copied first: the callback may replace itself.
+  // A nested call that reset the object and then showed nothing (a server
+  // menu without entries) puts it back too, but this menu goes on as if
+  // nothing had happened: the player heard nothing else in between.
   bool nested = false;
   auto guarded = [this, &nested](auto&& call) {
-    const std::uint64_t started = runs_started_.value;
+    const std::uint64_t used = uses_.value;
+    const std::uint64_t shown = runs_shown_.value;
     const menu outer(*this);
     call();
-    if (runs_started_.value != started) {
+    if (uses_.value != used) {
       *this = outer;
       dirty = true;
-      nested = true;
     }
+    if (runs_shown_.value != shown) nested = true;
   };
   if (auto first = callback) guarded([&] { first(*this); });
   if (auto second = callback2) guarded([&] { second(); });

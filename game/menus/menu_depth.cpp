@@ -6,7 +6,8 @@ namespace {
 int depth = 0;  // frame thread only
 }  // namespace
 
-menu_depth::menu_depth(const char* what) : allowed_(depth < max_menu_depth) {
+menu_depth::menu_depth(const char* what, menu_bound bound)
+    : allowed_(bound == menu_bound::beyond || depth < max_menu_depth) {
   if (allowed_) {
     ++depth;
   } else {

@@ -13,15 +13,23 @@
 // a chain of server menus nests one menu per level).
 inline constexpr int max_menu_depth = 64;
 
+// How a menu meets the bound: refused there, or beyond it. Only the death
+// sequence goes beyond: a death must always reach the player (the dying
+// sounds, the menu whose choice asks the server to respawn them), and no
+// second one opens while it runs, so it takes one level past the bound at
+// most.
+enum class menu_bound { kept, beyond };
+
 class menu_depth {
  public:
   // `what` names the menu in the one stderr line of a refusal.
-  explicit menu_depth(const char* what);
+  explicit menu_depth(const char* what, menu_bound bound = menu_bound::kept);
   ~menu_depth();
   menu_depth(const menu_depth&) = delete;
   menu_depth& operator=(const menu_depth&) = delete;
 
-  // False when this menu would open past max_menu_depth.
+  // False when this menu would open past max_menu_depth (never for
+  // menu_bound::beyond).
   bool allowed() const { return allowed_; }
 
  private:

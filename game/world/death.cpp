@@ -48,9 +48,10 @@ void death() {
   }
   // The death menu runs on the shared menu object like any other menu of
   // the match, also while the sequence waits: a menu it runs inside (the
-  // inventory) must not take its entries.
-  menu_depth depth("death menu");
-  if (!depth.allowed()) return;
+  // inventory) must not take its entries. It opens however deep the menus
+  // around it are (only one death runs at a time), and the menus a server
+  // opens inside it still meet the bound.
+  const menu_depth depth("death menu", menu_bound::beyond);
   dying_guard guard;
   g.cannotexit = false;
   play_dying_sounds();
