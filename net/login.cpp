@@ -9,6 +9,7 @@
 #include "engine/input/events.h"
 #include "engine/speech/dlg.h"
 #include "engine/speech/input.h"
+#include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
 #include "engine/util/updater.h"
 #include "engine/util/variable_management.h"
@@ -147,6 +148,19 @@ outcome handle_reply(const std::string& message) {
   return outcome::waiting;
 }
 
+// The wait before the next attempt, which Escape or a window close ends
+// at once (g.delay is the game's delay outside the tests).
+void wait_before_retry() {
+  set_delay_escapable(true);
+  try {
+    g.delay(10000);
+  } catch (...) {
+    set_delay_escapable(false);
+    throw;
+  }
+  set_delay_escapable(false);
+}
+
 // Leaves this attempt's connection, up or still being made: the server
 // hears a proper goodbye instead of waiting for its time-out.
 void leave_connection() {
@@ -202,7 +216,15 @@ void login() {
         speak("The server is currently not active. An attempt will be made to connect to the server "
               "again within 10 seconds. If this persists further, please contact the developers.");
         connectiontimer.restart();
-        g.delay(10000);
+        wait_before_retry();
+        // Escape, or a window close (which the pump hands to its handler),
+        // ended the wait early: the player leaves it at once.
+        process_events();
+        if (key_pressed(SDLK_ESCAPE)) {
+          leave_connection();
+          login_settings();
+          return;
+        }
         retry = true;
       } else if (g.e.type == event_connect) {
         g.peer_id = g.e.peer_id;

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int channels_in_use = 21;
+// Unanswered resends before the time-out may end a connection early (ENet's
+// own default).
+constexpr enet_uint32 timeout_limit = 32;
 
 // enet_initialize once per process, whichever thread gets there first.
 // Never undone: hosts may be torn down by destructors at process exit.
@@ -90,6 +93,10 @@ int network::connect(const std::string& address, int port) {
   ENetPeer* server = enet_host_connect(host_, &target, static_cast<size_t>(channels_), 0);
   if (!server) return 0;
   if (ping_interval_ > 0) enet_peer_ping_interval(server, static_cast<enet_uint32>(ping_interval_));
+  // ENet's own time-out grows with the round trip (over half a minute at
+  // 200 ms): a server that vanished is given up within lost_after instead.
+  enet_peer_timeout(server, timeout_limit, static_cast<enet_uint32>(lost_soonest.count()),
+                    static_cast<enet_uint32>(lost_after.count()));
   enet_host_flush(host_);
   server_ = server;
   came_up_ = false;

@@ -102,6 +102,12 @@ class network {
   // each datagram from the server (see service.cpp).
   static void between_datagrams(_ENetHost* host);
 
+  // A connection whose server stops answering ends (an event_disconnect)
+  // once its oldest unacknowledged packet is lost_after old, on any link;
+  // on a fast link once it is lost_soonest old and ENet's resends ran out.
+  static constexpr std::chrono::milliseconds lost_soonest{5000};
+  static constexpr std::chrono::milliseconds lost_after{10000};
+
   // The current (or last) server connection's id; 0 before the first one.
   std::atomic<int> peer{0};
 

@@ -195,6 +195,27 @@ std::string clipboard_read_text() {
   return text;
 }
 
+namespace {
+
+bool escapable = false;
+
+// Whether SDL's queue holds a press of Escape or a request to close the
+// window (left there for the game's next pump).
+bool escape_or_close_queued() {
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+  if (count <= 0) return false;
+  std::vector<SDL_Event> keys(static_cast<std::size_t>(count));
+  const int got = SDL_PeepEvents(keys.data(), count, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+  return std::any_of(keys.begin(), keys.begin() + std::max(got, 0), [](const SDL_Event& e) {
+    return e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0;
+  });
+}
+
+}  // namespace
+
+void set_delay_escapable(bool on) { escapable = on; }
+
 void delay(int ms) {
   // The real clock, not the timers' (which tests may drive by hand).
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -203,7 +224,10 @@ void delay(int ms) {
     if (now >= end) return;
     // Lets the window system see that the game is alive; the events stay
     // queued for the game's next pump, so a key pressed now is not lost.
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      SDL_PumpEvents();
+      if (escapable && escape_or_close_queued()) return;
+    }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, delay_step));
   }
 }

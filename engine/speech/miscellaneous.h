@@ -39,3 +39,7 @@ std::string clipboard_read_text();
 // Returns after `ms` milliseconds. The window stays responsive meanwhile;
 // the events that arrive stay queued for the next process_events().
 void delay(int ms);
+// While on, delay() also returns as soon as SDL's queue holds a press of
+// Escape or a request to close the window; that event stays queued for the
+// next process_events(). For waits the player may cut short.
+void set_delay_escapable(bool on);

@@ -1,14 +1,13 @@
 #include "engine/util/buffer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
-#include <future>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/util/atomic_file.h"
+#include "engine/util/buffer_saving.h"
 
 namespace {
 
@@ -22,45 +21,7 @@ int* attached_bufferpos = &own_bufferpos;
 
 buffer_outputs outputs;
 
-// The autosave: where, whether a change waits, and when the last write was.
-constexpr std::chrono::seconds autosave_interval{1};
-std::string autosave_path;
-bool unsaved = false;
-std::chrono::steady_clock::time_point last_save{};
-// The write in progress. Encoding and writing a few thousand items takes
-// tens of milliseconds, so the frame hands a copy of the buffers to a worker
-// and goes on; it only waits at exit or when the path changes.
-std::future<bool> writing;
-
-// Takes the result of a write that has ended (or waits for it): a write that
-// failed leaves its change waiting, to be tried again.
-void settle_write(bool wait) {
-  if (!writing.valid()) return;
-  if (!wait && writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  if (!writing.get()) unsaved = true;
-}
-
-void start_write() {
-  last_save = std::chrono::steady_clock::now();
-  unsaved = false;
-  writing = std::async(std::launch::async, [path = autosave_path, snapshot = buffer_list()] {
-    return buffers_save(path, snapshot);
-  });
-}
-
-void changed() {
-  unsaved = true;
-  buffers_save_due();
-}
-
-void append(message_buffer& b, const std::string& text) {
-  if (b.items.size() >= max_buffer_items) {
-    const auto drop = b.items.size() - max_buffer_items + 1;
-    b.items.erase(b.items.begin(), b.items.begin() + static_cast<std::ptrdiff_t>(drop));
-    b.pos = std::max(0, b.pos - static_cast<int>(drop));
-  }
-  b.items.push_back(text);
-}
+void changed() { buffer_saving_changed(); }
 
 void say(const std::string& text) {
   if (outputs.speak) outputs.speak(text);
@@ -142,11 +103,59 @@ void create_buffer(const std::string& name) {
 
 void add_buffer_item(const std::string& name, const std::string& text) {
   message_buffer* target = find_buffer(name);
-  if (target) append(*target, text);
+  const std::string kept = buffer_item_text(text);
+  auto add_to = [&kept](message_buffer& b) {
+    buffer_append(b, kept);
+    buffer_saving_added(b.name, kept);
+  };
+  if (target) add_to(*target);
   if (name != collector)
-    if (message_buffer* all = find_buffer(collector)) append(*all, text);
+    if (message_buffer* all = find_buffer(collector)) add_to(*all);
   if (!target || !target->muted.value_or(false)) say(text);
   changed();
+}
+
+std::string buffer_item_text(std::string_view text) {
+  if (text.size() <= max_buffer_item_bytes) return std::string(text);
+  std::size_t cut = max_buffer_item_bytes;
+  // Back to the first byte of the sequence the cut falls in.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut));
+}
+
+bool buffer_append(message_buffer& b, std::string text) {
+  if (b.bytes == 0 || b.items.empty()) {
+    b.bytes = 0;
+    for (const auto& item : b.items) b.bytes += item.size();
+  }
+  std::size_t drop = 0;
+  std::size_t bytes = b.bytes;
+  while (drop < b.items.size() &&
+         (b.items.size() - drop >= max_buffer_items || bytes + text.size() > max_buffer_bytes))
+    bytes -= std::min(bytes, b.items[drop++].size());
+  if (drop > 0) {
+    b.items.erase(b.items.begin(), b.items.begin() + static_cast<std::ptrdiff_t>(drop));
+    b.pos = std::max(0, b.pos - static_cast<int>(drop));
+  }
+  b.bytes = bytes + text.size();
+  b.items.push_back(std::move(text));
+  return drop > 0;
+}
+
+void bound_buffer(message_buffer& b) {
+  std::size_t bytes = 0, keep = 0;
+  for (auto it = b.items.rbegin(); it != b.items.rend(); ++it) {
+    if (it->size() > max_buffer_item_bytes) *it = buffer_item_text(*it);
+    if (keep == max_buffer_items || bytes + it->size() > max_buffer_bytes) break;
+    bytes += it->size();
+    ++keep;
+  }
+  const std::size_t drop = b.items.size() - keep;
+  if (drop > 0) {
+    b.items.erase(b.items.begin(), b.items.begin() + static_cast<std::ptrdiff_t>(drop));
+    b.pos = std::max(0, b.pos - static_cast<int>(drop));
+  }
+  b.bytes = bytes;
 }
 
 void firstbuffer() { move_buffer_to(0); }
@@ -218,6 +227,7 @@ std::optional<std::vector<message_buffer>> buffers_decode(const std::string& byt
     if (!record.contains("name") || !record.contains("items") || !record.contains("pos"))
       return std::nullopt;
     b.pos = b.items.empty() ? 0 : std::min(b.pos, static_cast<int>(b.items.size()) - 1);
+    bound_buffer(b);
     out.push_back(std::move(b));
   }
   return out;
@@ -229,26 +239,3 @@ bool buffers_save(const std::string& path, const std::vector<message_buffer>& bu
   std::cerr << "message buffers: not saved: " << error << '\n';
   return false;
 }
-
-void buffers_autosave(const std::string& path) {
-  settle_write(true);
-  autosave_path = path;
-  unsaved = false;
-  last_save = {};
-}
-
-void buffers_save_due() {
-  settle_write(false);
-  if (!unsaved || autosave_path.empty() || writing.valid()) return;
-  if (std::chrono::steady_clock::now() - last_save < autosave_interval) return;
-  start_write();
-}
-
-void buffers_save_now() {
-  settle_write(true);
-  if (!unsaved || autosave_path.empty()) return;
-  last_save = std::chrono::steady_clock::now();
-  unsaved = !buffers_save(autosave_path, buffer_list());
-}
-
-void buffers_saved() { settle_write(true); }

@@ -51,11 +51,20 @@ std::u32string code_points(const std::string& text) {
   return out;
 }
 
+// The part of an http or https address between "//" and the path: where
+// browsers read the host. An "@" there puts user information before the
+// host, so "https://bank.example@evil.example" opens evil.example.
+bool has_user_information(const std::string& url) {
+  const std::size_t start = url.find("//") + 2;
+  const std::size_t end = url.find_first_of("/?#\\", start);
+  return url.find('@', start) < end;
+}
+
 }  // namespace
 
 bool is_web_link(const std::string& url) {
   if (!starts_with_nocase(url, "http://") && !starts_with_nocase(url, "https://")) return false;
-  if (!is_utf8(url)) return false;
+  if (!is_utf8(url) || has_user_information(url)) return false;
   const std::u32string points = code_points(url);
   return std::none_of(points.begin(), points.end(), hidden_or_control);
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -43,21 +44,28 @@ spawned spawn_tool(const std::string& page_url) {
   return s;
 }
 
-// How reading the tool's output ended.
-enum class reading { closed, timed_out, too_long };
+// How often a waiting resolve looks whether it was cancelled.
+constexpr std::chrono::milliseconds cancel_check{50};
 
-// Reads until the tool closes its output, the output grows past its bound
-// or the time is up.
-reading read_output(int fd, std::string& out, std::chrono::steady_clock::time_point deadline) {
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
+// How reading the tool's output ended.
+enum class reading { closed, timed_out, too_long, cancelled };
+
+// Reads until the tool closes its output, the output grows past its bound,
+// the time is up or the caller cancels.
+reading read_output(int fd, std::string& out, std::chrono::steady_clock::time_point deadline,
+                    const std::atomic<bool>* cancel) {
   char chunk[4096];
   for (;;) {
+    if (cancelled(cancel)) return reading::cancelled;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return reading::timed_out;
     pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    const int ready = poll(&p, 1, static_cast<int>(std::min(left, cancel_check).count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return reading::timed_out;
+    if (ready == 0) continue;
     if (ready < 0) return reading::closed;
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
@@ -71,12 +79,13 @@ reading read_output(int fd, std::string& out, std::chrono::steady_clock::time_po
 // that closes its output and lingers must not hold the frame past the time
 // limit. At the deadline its whole group is killed. True when it ended in
 // time; `status` is its wait status then.
-bool wait_exit(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+bool wait_exit(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status,
+               const std::atomic<bool>* cancel) {
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return true;
     if (done < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (std::chrono::steady_clock::now() >= deadline || cancelled(cancel)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   kill(-pid, SIGKILL);
@@ -87,7 +96,7 @@ bool wait_exit(pid_t pid, std::chrono::steady_clock::time_point deadline, int& s
 
 }  // namespace
 
-stream_answer resolve_audio_stream(const std::string& page_url, int timeout_ms) {
+stream_answer resolve_audio_stream(const std::string& page_url, int timeout_ms, const std::atomic<bool>* cancel) {
   stream_answer answer;
   const spawned s = spawn_tool(page_url);
   if (s.pid < 0) {
@@ -96,13 +105,18 @@ stream_answer resolve_audio_stream(const std::string& page_url, int timeout_ms) 
   }
   std::string out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  reading how = read_output(s.out, out, deadline);
+  reading how = read_output(s.out, out, deadline, cancel);
   close(s.out);
   // A tool that has not closed its output is ended at once, with all it
   // started; one that has gets what is left of the time to exit.
   if (how != reading::closed) kill(-s.pid, SIGKILL);
   int status = 0;
-  const bool ended = wait_exit(s.pid, how == reading::closed ? deadline : std::chrono::steady_clock::now(), status);
+  const bool ended =
+      wait_exit(s.pid, how == reading::closed ? deadline : std::chrono::steady_clock::now(), status, cancel);
+  if (cancelled(cancel)) {
+    answer.error = "cancelled";
+    return answer;
+  }
   if (how == reading::closed && !ended) how = reading::timed_out;
   if (how == reading::timed_out) {
     answer.error = "no stream address in time";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 // The address of the best audio stream behind a video's watch page, as the
@@ -13,4 +14,8 @@ struct stream_answer {
   bool ok() const { return error.empty(); }
 };
 
-stream_answer resolve_audio_stream(const std::string& page_url, int timeout_ms = 30000);
+// It may take seconds: a caller with a frame to run calls it on a worker.
+// Once `cancel` (when given) reads true, the tool is killed with everything
+// it started and the call returns within a few hundred milliseconds, with an error.
+stream_answer resolve_audio_stream(const std::string& page_url, int timeout_ms = 30000,
+                                   const std::atomic<bool>* cancel = nullptr);

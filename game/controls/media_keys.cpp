@@ -4,8 +4,12 @@
 #include <vlc/vlc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <exception>
+#include <future>
+#include <memory>
 #include <string>
 
 #include "engine/input/events.h"
@@ -38,9 +42,31 @@ void release_player() {
   g.media_player.reset();
 }
 
-// A player for the audio of a watch page, or none, with the reason spoken.
-std::shared_ptr<libvlc_media_player_t> open_entry(const std::string& page) {
-  const stream_answer stream = resolve_audio_stream(page);
+// The tool's time limit for one watch page.
+constexpr int resolve_limit_ms = 30000;
+
+// The entry whose stream is being found on a worker: the tool may take
+// seconds, and the frame (keys, network, sound) goes on meanwhile. Dropping
+// it stops the tool; its player never starts.
+struct resolving_entry {
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::future<stream_answer> answer;
+  ~resolving_entry() { *cancel = true; }  // then the future waits for the worker, which ends at once
+};
+std::unique_ptr<resolving_entry> resolving;
+
+// Starts finding the stream of a watch page; an entry still being found is
+// given up for it (the newest choice plays).
+void start_resolving(const std::string& page) {
+  resolving.reset();
+  resolving = std::make_unique<resolving_entry>();
+  resolving->answer = std::async(std::launch::async, [page, cancel = resolving->cancel] {
+    return resolve_audio_stream(page, resolve_limit_ms, cancel.get());
+  });
+}
+
+// A player for a found stream, or none, with the reason spoken.
+std::shared_ptr<libvlc_media_player_t> open_stream(const stream_answer& stream) {
   if (!stream.ok()) {
     speak("Cannot play this video: " + stream.error);
     return nullptr;
@@ -54,15 +80,24 @@ std::shared_ptr<libvlc_media_player_t> open_entry(const std::string& page) {
   return player;
 }
 
-// Plays the entry `target` of the last results (negative counts from the
-// end) and makes it the current one. A position that an earlier, longer
-// list left behind plays `fallback` instead.
+// Makes the entry `target` of the last results (negative counts from the
+// end) the current one and starts finding its stream; it plays once found.
+// A position that an earlier, longer list left behind plays `fallback`
+// instead.
 void play_entry(int target, int fallback) {
   const int count = static_cast<int>(g.video_urls.size());
   if (count == 0) return;
   if (item_at(g.video_urls, target) == nullptr) target = fallback;
-  g.media_player = open_entry(*item_at(g.video_urls, target));
   g.video_index = target;
+  start_resolving(*item_at(g.video_urls, target));
+}
+
+// Plays the current entry once its stream has been found.
+void finish_resolving() {
+  if (!resolving || resolving->answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  const stream_answer stream = resolving->answer.get();
+  resolving.reset();
+  g.media_player = open_stream(stream);
   if (g.media_player) libvlc_media_player_play(g.media_player.get());
 }
 
@@ -115,10 +150,16 @@ void search_and_play(const std::string& text) {
 
 }  // namespace
 
+bool media_entry_resolving() { return resolving != nullptr; }
+
+void drop_resolving_entry() { resolving.reset(); }
+
 frame_step media_player_keys(const std::shared_ptr<frame_closure>&) {
-  if (!g.media_player) return frame_step::go_on;
+  finish_resolving();
+  // While an entry is being found, Shift+F7 and Shift+F8 move on from it.
+  if (!g.media_player && !resolving) return frame_step::go_on;
   const bool shift = shift_is_down();
-  if (key_pressed(SDLK_F6) && !shift) {
+  if (g.media_player && key_pressed(SDLK_F6) && !shift) {
     g.paused = !g.paused;
     if (g.paused) {
       libvlc_media_player_set_pause(g.media_player.get(), 1);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 #include <string_view>
+#include <unistd.h>
 
 #include "engine/speech/dlg.h"
 #include "engine/speech/speech.h"
@@ -36,6 +37,29 @@ bool is_program_file(std::string_view name) {
   return name.ends_with(".so") || name.find(".so.") != std::string_view::npos;
 }
 
+// The running program's own file, whatever name it was given: a server file
+// under that name (or over another link to the same file) would replace the
+// program itself. A name is that file when it is the same file on disk, or
+// when it is the program's name and the program lies in the working folder
+// (its file may be gone from the disk while it runs).
+bool is_running_program(const std::string& name) {
+  struct stat target {}, self {};
+  if (stat(name.c_str(), &target) == 0 && stat("/proc/self/exe", &self) == 0 && target.st_dev == self.st_dev &&
+      target.st_ino == self.st_ino)
+    return true;
+  char exe[4096];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) return false;
+  std::string path(exe, static_cast<std::size_t>(length));
+  if (path.ends_with(" (deleted)")) path.resize(path.size() - 10);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || path.substr(slash + 1) != name) return false;
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat here {}, there {};
+  return stat(".", &here) == 0 && stat(folder.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+         here.st_ino == there.st_ino;
+}
+
 // Line feeds are stored as carriage return and line feed, as the server's
 // files are read elsewhere.
 std::string with_crlf(const std::string& text) {
@@ -55,7 +79,7 @@ bool server_file_name_allowed(const std::string& name) {
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
   }
-  return !is_program_file(name);
+  return !is_program_file(name) && !is_running_program(name);
 }
 
 // The match ends and a new login with the given account starts from the

@@ -4,6 +4,7 @@
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
+#include "game/controls/media_keys.h"
 #include "game/controls/rain.h"
 #include "game/request_text.h"
 #include "game/world/map_access.h"
@@ -58,6 +59,7 @@ void reset(bool resetpool) {
   }
   g.can_move = true;
   g.dmoving = false;
+  drop_resolving_entry();
   if (g.media_player) {
     libvlc_media_player_stop(g.media_player.get());
     g.media_player.reset();  // its owner's deleter releases it

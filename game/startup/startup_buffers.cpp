@@ -22,7 +22,7 @@ void restore_buffers() {
     // A file that does not decode whole is left alone (and on disk): the
     // player starts with new buffers and nothing is lost for good, so this
     // run does not save over it.
-    if (auto saved = buffers_decode(file_get_contents(path, "rb"))) {
+    if (auto saved = buffers_load(path)) {
       g.buffers = std::move(*saved);
     } else {
       std::cerr << "message buffers: " << path << " cannot be read; it is kept and not saved over\n";
@@ -30,6 +30,8 @@ void restore_buffers() {
     }
   } else if (g.buffersave == 0) {
     if (!file_delete(path)) throw std::runtime_error("cannot delete " + path);
+    const std::string journal = buffers_journal_path(path);
+    if (!file_delete(journal)) throw std::runtime_error("cannot delete " + journal);
   }
 
   const bool has_items =

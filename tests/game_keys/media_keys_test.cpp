@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/sound/media.h"
+#include "game/controls/kalvoraloop.h"
+#include "game/controls/media_keys.h"
 #include "game/menus/video_search.h"
 #include "globals/globals.h"
 #include "tests/game_keys/keys_fixture.h"
@@ -80,6 +82,16 @@ class media_keys : public keys_test {
     ASSERT_TRUE(eventually([&] { return libvlc_media_player_get_state(g.media_player.get()) == libvlc_Playing; }));
   }
   std::string stream(const char* id) const { return web_.base_url() + "/" + id + ".ogg"; }
+  // Frames without keys until the entry chosen last has been found (its
+  // stream is found on a worker while the frames go on).
+  static void until_resolved() {
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (media_entry_resolving() && std::chrono::steady_clock::now() < deadline) {
+      kalvoraloop();
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(media_entry_resolving());
+  }
 
   testsupport::temp_dir tools_;
   testsupport::http_server web_;
@@ -148,6 +160,7 @@ TEST_F(media_keys, NextAndPreviousEntries) {
     g.paused = true;
     g.media_player = media_open(song_);
     press(s.key, {SDLK_RSHIFT});
+    until_resolved();
     EXPECT_EQ(g.video_index, s.to) << s.from << " " << SDL_GetKeyName(s.key);
     EXPECT_EQ(mrl_of(g.media_player.get()), stream(s.plays)) << s.from << " " << SDL_GetKeyName(s.key);
     EXPECT_TRUE(g.paused);
@@ -156,9 +169,11 @@ TEST_F(media_keys, NextAndPreviousEntries) {
   g.video_urls.resize(2);
   g.video_index = 4;
   press(SDLK_F8, {SDLK_RSHIFT});
+  until_resolved();
   EXPECT_EQ(mrl_of(g.media_player.get()), stream("a"));
   g.video_index = 4;
   press(SDLK_F7, {SDLK_RSHIFT});
+  until_resolved();
   EXPECT_EQ(mrl_of(g.media_player.get()), stream("b"));
 }
 
@@ -187,6 +202,7 @@ TEST_F(media_keys, SearchingAndPlaying) {
     });
     press(SDLK_F9);
   }
+  until_resolved();
   EXPECT_EQ(g.video_urls, (strings{watch_page_url("a"), watch_page_url("b"), watch_page_url("c")}));
   EXPECT_EQ(g.video_index, 1);
   EXPECT_EQ(mrl_of(g.media_player.get()), stream("b"));
@@ -242,8 +258,38 @@ TEST_F(media_keys, FailuresAreSpoken) {
       if (c.menu) menu.emplace(speech_, "1 results.", presses(SDLK_RETURN));
       press(SDLK_F9);
     }
+    until_resolved();
     const strings lines = speech_.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.spoken), lines.end()) << c.what;
     EXPECT_FALSE(g.media_player) << c.what;
   }
+}
+
+// A tool that takes its time leaves the frames running: keys are answered
+// while the entry is being found, and a newer choice replaces it at once
+// (its tool is stopped) and plays.
+TEST_F(media_keys, ASlowResolveLeavesTheKeysAnswered) {
+  testsupport::write_script(tools_ / "yt-dlp",
+                            "case \"$4\" in *v=a) /bin/sleep 60 ;; esac\n"
+                            "echo \"" + web_.base_url() + "/${4##*v=}.ogg\"");
+  g.video_urls = {watch_page_url("a"), watch_page_url("b")};
+  g.video_index = 1;
+  g.media_player = media_open(song_);
+  const auto start = std::chrono::steady_clock::now();
+  press(SDLK_F8, {SDLK_LSHIFT});  // the first entry, whose tool sleeps
+  EXPECT_TRUE(media_entry_resolving());
+  EXPECT_FALSE(g.media_player);
+  EXPECT_EQ(g.video_index, 0);
+  speech_.clear();
+  press(SDLK_z);
+  EXPECT_TRUE(eventually([&] {
+    const strings said = speech_.lines();
+    return !said.empty() && said.back().rfind("Current area: ", 0) == 0;
+  }));
+  press(SDLK_F8, {SDLK_LSHIFT});  // on to the second while the first is found
+  EXPECT_EQ(g.video_index, 1);
+  until_resolved();
+  EXPECT_EQ(mrl_of(g.media_player.get()), stream("b"));
+  // Far less than the sleeping tool's minute: nothing waited for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }

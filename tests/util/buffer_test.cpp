@@ -184,32 +184,32 @@ TEST_F(buffer_fixture, EachBufferKeepsOnlyTheNewestItems) {
   EXPECT_EQ(buffers[2].items.size(), 25u);
 }
 
-// With saving on, changes reach the file at most once a second and a change
-// still waiting is written at exit.
+// With saving on, changes reach the file (and its journal) at most once a
+// second and a change still waiting is written at exit.
 TEST_F(buffer_fixture, ChangesAreSavedAtMostOnceASecondAndAtExit) {
   temp_dir dir;
   const std::string path = (dir / "buffers2.dat").string();
   buffers_autosave(path);
   add_buffer_item("misc", "first");
   buffers_saved();
-  auto saved = buffers_decode(file_get_contents(path, "rb"));
+  auto saved = buffers_load(path);
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)[1].items, std::vector<std::string>{"first"});
 
   add_buffer_item("misc", "second");
   buffers_save_due();
   buffers_saved();
-  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 1u) << "written within the second";
+  EXPECT_EQ((*buffers_load(path))[1].items.size(), 1u) << "written within the second";
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   buffers_save_due();
   buffers_saved();
-  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 2u);
+  EXPECT_EQ((*buffers_load(path))[1].items.size(), 2u);
 
   add_buffer_item("team messages", "third");
   buffers_save_now();
-  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[2].items, std::vector<std::string>{"third"});
+  EXPECT_EQ((*buffers_load(path))[2].items, std::vector<std::string>{"third"});
   buffers_autosave("");
   add_buffer_item("misc", "not saved");
   buffers_save_now();
-  EXPECT_EQ((*buffers_decode(file_get_contents(path, "rb")))[1].items.size(), 2u);
+  EXPECT_EQ((*buffers_load(path))[1].items.size(), 2u);
 }
