@@ -87,6 +87,18 @@ std::string translate(const std::string& text, const std::string& lngdata,
   return cache.answer(text);
 }
 
+namespace {
+
+// True when the list at hand has `language` as a code or a name.
+bool offered(const std::string& language) {
+  std::lock_guard lock(languages_lock);
+  return std::any_of(known_languages.begin(), known_languages.end(), [&](const translation_language& known) {
+    return known.code == language || known.name == language;
+  });
+}
+
+}  // namespace
+
 std::string translation_language_code(const std::string& language) {
   std::lock_guard lock(languages_lock);
   for (const translation_language& known : known_languages)
@@ -144,6 +156,10 @@ std::optional<std::string> google_translate(const std::string& source, const std
     return std::nullopt;
   }
   if (source.empty() || target.empty() || text.size() > text_cap) return std::nullopt;
+  // A language kept by its name (as earlier versions kept it) goes out as
+  // its code: without the list at hand, as after a start, it is fetched.
+  if ((source != "auto" && !offered(source)) || !offered(target))
+    google_get_translation_language_list(timeout_ms);
   std::string body;
   try {
     body = nlohmann::json{{"q", text},

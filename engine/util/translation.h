@@ -56,7 +56,9 @@ std::string translation_language_code(const std::string& language);
 
 // `text` translated from `source` to `target` (each a language code, or a
 // name from the list above; "auto" detects the source); no value on any
-// failure.
+// failure. A language the list at hand lacks (none is at hand after a
+// start) has the list fetched first, with the same time limit, so that a
+// name is sent as its code.
 std::optional<std::string> google_translate(const std::string& source, const std::string& target,
                                             const std::string& text,
                                             long timeout_ms = translation_timeout_ms);

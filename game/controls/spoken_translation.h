@@ -13,7 +13,12 @@
 std::optional<std::string> translate_or_tell(const std::string& source, const std::string& target,
                                              const std::string& text);
 
+// Said when a buffer translation is asked for while the last one runs.
+inline constexpr const char* translation_busy_notice = "The last translation is still under way.";
+
 // Speaks `text` translated with the buffer pair (read now, on the frame
 // thread); the service is asked on a thread of its own, so the frame goes
-// on at once. The message buffers' translate hook.
+// on at once. One at a time: asked again while one runs, it speaks
+// translation_busy_notice and does nothing more. The message buffers'
+// translate hook.
 void speak_buffer_translation(const std::string& text);

@@ -1,13 +1,9 @@
 #include "game/menus/settings_choices.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "engine/sound/audio.h"
 #include "game/startup/voice_setup.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,19 +26,6 @@ std::vector<setting_choice> microphone_choices() {
   for (const auto& [index, name] : input_devices()) out.push_back({std::to_string(index), name});
   // Index 0 on a device that cannot record means the default microphone.
   if (out.empty() || out.front().value != "0") out.insert(out.begin(), {"0", "Default"});
-  return out;
-}
-
-std::vector<setting_choice> language_choices() {
-  std::vector<std::string> codes;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("lang", ec)) {
-    const fs::path& path = entry.path();
-    if (path.extension() == ".lng" && !path.stem().empty()) codes.push_back(path.stem().string());
-  }
-  std::sort(codes.begin(), codes.end());
-  std::vector<setting_choice> out;
-  for (const std::string& code : codes) out.push_back({code, code});
   return out;
 }
 

@@ -11,8 +11,6 @@
 std::vector<setting_choice> sound_card_choices();
 // The capture library's devices that can record, by index.
 std::vector<setting_choice> microphone_choices();
-// The languages the lang folder holds a file for, by code.
-std::vector<setting_choice> language_choices();
 // Rates the voice encoder takes, in bits a second.
 std::vector<setting_choice> bitrate_choices();
 // Rates the voice encoder and capture take, in hertz.

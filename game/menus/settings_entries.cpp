@@ -185,12 +185,15 @@ std::vector<setting_entry> make_entries() {
   e.push_back(toggle("scope", "Scope", g.scope, tell_switch("enablescope", "disablescope", g.scope)));
   e.push_back(
       toggle("killcounter", "Kill counter", g.killcounter, tell_switch("enablekill", "disablekill", g.killcounter)));
-  // The server has words only for turning item beeps off.
+  // The server has words only for turning item beeps off: turned on
+  // during a match, they come back when the game next starts.
   e.push_back(toggle("itembeep", "Item beeps", g.itembeep, [] {
     if (g.itembeep == 0) tell_server("itemdisable");
   }));
-  e.push_back(told("charvoice", "Character voice", g.charvoice));
-  e.push_back(told("sound", "Sound", g.sound));
+  e.back().waits_for_next_start = [] { return g.inthegame && g.itembeep == 1; };
+  // The server reads these two as numbers, not as on and off.
+  e.push_back(number("charvoice", "Character voice", g.charvoice, 0, 1, 1, tell_value("charvoice", g.charvoice)));
+  e.push_back(number("sound", "Sound", g.sound, 0, 1, 1, tell_value("sound", g.sound)));
   e.push_back(told("sameteambots", "Bots of my team", g.sameteambots));
   e.push_back(told("sameteamplayers", "Players of my team", g.sameteamplayers));
   e.push_back(told("differentteambots", "Bots of other teams", g.differentteambots));
@@ -200,7 +203,8 @@ std::vector<setting_entry> make_entries() {
 
   // Messages and language.
   e.push_back(toggle("onlinemsg", "Announce friends coming online and going offline", g.onlinemsg));
-  e.push_back(toggle("buffersave", "Keep the message buffers between runs", g.buffersave));
+  // Start-up restores the buffers and starts or stops their saving.
+  e.push_back(next_start(toggle("buffersave", "Keep the message buffers between runs", g.buffersave)));
   {
     // Not a stored setting: each start begins with it off.
     setting_entry translate = custom(
@@ -209,8 +213,9 @@ std::vector<setting_entry> make_entries() {
     translate.saved = false;
     e.push_back(std::move(translate));
   }
-  e.push_back(next_start(
-      choice("lang", "Language", language_choices, [] { return g.lang; }, [](const std::string& v) { g.lang = v; })));
+  // The language of the game's texts has no entry: the server chooses it
+  // ("switchlang"), and the stored language only picks which of its later
+  // updates applies.
   return e;
 }
 

@@ -41,6 +41,9 @@ struct setting_entry {
   std::function<void()> apply;
   bool saved = true;       // written to the settings at once
   bool next_start = false;  // only the next start of the game uses it
+  // True when the change just made waits for the next start, though the
+  // setting otherwise takes effect at once.
+  std::function<bool()> waits_for_next_start;
 };
 
 // The entries in menu order.

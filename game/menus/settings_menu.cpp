@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/input/events.h"
@@ -17,19 +18,45 @@
 #include "game/game_module.h"
 #include "game/menus/callback_frame.h"
 #include "game/menus/menu_depth.h"
+#include "game/translate.h"
 #include "globals/globals.h"
 
 namespace {
 
-// The choices of each list setting, asked for once per opening of the menu
-// (listing devices takes a while). The value held now is always offered
-// too, also one the list lacks, so that it can be said.
+// What one opening of the menu keeps (frame thread only): the choices of
+// each list setting, asked for once (listing devices takes a while), and
+// the value each setting held when the menu opened. A stored value that
+// the list lacks, or a number off the steps or outside the bounds, stays
+// choosable until the menu is left, so that one key press cannot lose it
+// for good. Outside a menu (nothing open) nothing is kept and only the
+// value held now is added.
 using choice_lists = std::map<std::string, std::vector<setting_choice>>;
+struct menu_visit {
+  choice_lists lists;
+  std::map<std::string, double> numbers_at_opening;
+};
 
-choice_lists& lists() {
-  static choice_lists kept;  // frame thread only
-  return kept;
+menu_visit*& open_visit() {
+  static menu_visit* open = nullptr;
+  return open;
 }
+
+// The visit of one run of the menu; a menu the server opens inside it has
+// its own, and the outer one's comes back when it is left.
+class visit_scope {
+ public:
+  visit_scope() : outer_(std::exchange(open_visit(), &visit_)) {
+    for (const setting_entry& e : settings_entries())
+      if (e.kind == setting_kind::number) visit_.numbers_at_opening[e.name] = e.get();
+  }
+  ~visit_scope() { open_visit() = outer_; }
+  visit_scope(const visit_scope&) = delete;
+  visit_scope& operator=(const visit_scope&) = delete;
+
+ private:
+  menu_visit visit_;
+  menu_visit* outer_;
+};
 
 std::optional<double> as_number(const std::string& text) {
   double v = 0;
@@ -38,9 +65,9 @@ std::optional<double> as_number(const std::string& text) {
   return v;
 }
 
-// A value held now that the list lacks joins it: among numbers in its
-// place by size (Left and Right then go to its neighbours), else first.
-void include_current(std::vector<setting_choice>& list, const std::string& current) {
+// A value that the list lacks joins it: among numbers in its place by size
+// (Left and Right then go to its neighbours), else first.
+void include_value(std::vector<setting_choice>& list, const std::string& current) {
   if (std::any_of(list.begin(), list.end(), [&](const auto& c) { return c.value == current; })) return;
   auto place = list.begin();
   if (const auto number = as_number(current)) {
@@ -54,10 +81,18 @@ void include_current(std::vector<setting_choice>& list, const std::string& curre
 }
 
 std::vector<setting_choice> choices_of(const setting_entry& e) {
-  auto at = lists().find(e.name);
-  if (at == lists().end()) at = lists().emplace(e.name, e.choices()).first;
-  std::vector<setting_choice> list = at->second;
-  include_current(list, e.get_text());
+  std::vector<setting_choice> list;
+  if (menu_visit* visit = open_visit()) {
+    auto at = visit->lists.find(e.name);
+    if (at == visit->lists.end()) {
+      at = visit->lists.emplace(e.name, e.choices()).first;
+      include_value(at->second, e.get_text());
+    }
+    list = at->second;
+  } else {
+    list = e.choices();
+  }
+  include_value(list, e.get_text());
   return list;
 }
 
@@ -73,21 +108,47 @@ double rounded(double v, int decimals) {
   return std::round(v * scale) / scale;
 }
 
+// With the entry's decimals, and more where the value lies between them
+// (a stored 0.35 is not said "0.4", which Right then also gives).
 std::string number_words(double v, int decimals) {
+  constexpr int most_decimals = 6;
+  while (decimals < most_decimals && std::abs(rounded(v, decimals) - v) > 1e-9) ++decimals;
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, rounded(v, decimals));
   return text;
 }
 
+// True when `to` lies beyond `from` in the direction.
+bool beyond(double from, double to, int direction) {
+  constexpr double tolerance = 1e-9;
+  return direction > 0 ? to > from + tolerance : to < from - tolerance;
+}
+
+// The next value in the direction: the next step (a value between steps
+// goes to the step above or below it), kept within the bounds, or the
+// value the setting held when the menu opened where that comes first.
+std::optional<double> next_number(const setting_entry& e, double now, int direction) {
+  std::optional<double> next;
+  const double steps = now / e.step;
+  constexpr double tolerance = 1e-9;
+  double step = direction > 0 ? (std::floor(steps + tolerance) + 1) * e.step
+                              : (std::ceil(steps - tolerance) - 1) * e.step;
+  step = rounded(std::clamp(step, e.low, e.high), e.decimals);
+  if (beyond(now, step, direction)) next = step;
+  if (const menu_visit* visit = open_visit()) {
+    const auto at = visit->numbers_at_opening.find(e.name);
+    if (at != visit->numbers_at_opening.end() && beyond(now, at->second, direction) &&
+        (!next || beyond(at->second, *next, direction)))
+      next = at->second;
+  }
+  return next;
+}
+
 bool change_number(const setting_entry& e, int direction) {
-  const double now = e.get();
-  if (direction > 0 && now >= e.high) return false;
-  if (direction < 0 && now <= e.low) return false;
-  // Back onto the steps first, so a value stored off them lands on one.
-  double next = std::round((now + direction * e.step) / e.step) * e.step;
-  next = rounded(std::clamp(next, e.low, e.high), e.decimals);
-  if (next == now) return false;
-  e.set(next);
+  if (direction == 0) return false;
+  const std::optional<double> next = next_number(e, e.get(), direction);
+  if (!next) return false;
+  e.set(*next);
   return true;
 }
 
@@ -113,16 +174,35 @@ void settings_keys(frontend::menu& m) {
     return;
   }
   const bool changed = change_setting(*e, direction);
-  const std::string text = setting_text(*e);
+  const std::string text = translate(setting_text(*e));
   m.items[static_cast<std::size_t>(m.position)].text = text;
   m.dirty = true;
   // At an end the entry is said again: the player hears it stayed.
   speak(text);
-  if (changed && e->next_start) speak(next_start_notice, false);
+  if (changed && (e->next_start || (e->waits_for_next_start && e->waits_for_next_start())))
+    speak(next_start_notice, false);
+}
+
+// Every entry says its setting as it is now: the volume keys of every menu
+// and a settings menu opened inside this one change settings under it.
+void refresh_texts(frontend::menu& m) {
+  for (frontend::menu_item& item : m.items) {
+    const setting_entry* e = find_setting(item.name);
+    if (!e) continue;
+    std::string text = translate(setting_text(*e));
+    if (text == item.text) continue;
+    item.text = std::move(text);
+    m.dirty = true;
+  }
+}
+
+// One frame of the menu: texts brought up to date, then the keys.
+void settings_frame(frontend::menu& m) {
+  refresh_texts(m);
+  settings_keys(m);
 }
 
 void fill(frontend::menu& m) {
-  lists().clear();
   m.reset(true);
   frontend::setupmenu();
   // Enter changes a switch here; only Escape leaves.
@@ -172,19 +252,22 @@ bool change_setting(const setting_entry& e, int direction) {
 
 void settings_menu() {
   if (!g.inthegame) {
+    const visit_scope visit;
     frontend::menu screen;
     fill(screen);
-    screen.callback = settings_keys;
+    screen.callback = settings_frame;
     screen.run("Settings");
     return;
   }
   menu_depth depth("settings menu");
   if (!depth.allowed()) return;
+  const visit_scope visit;
   frontend::menu& m = gm.m;
   fill(m);
   m.callback2 = [] {
-    // A menu the server opened meanwhile had this frame's keys.
-    if (housekeeping_kept_keys()) settings_keys(gm.m);
+    // A menu the server opened meanwhile had this frame's keys, and left
+    // this menu's entries to be put back after this call.
+    if (housekeeping_kept_keys()) settings_frame(gm.m);
   };
   m.run("Settings");
   process_events();

@@ -10,6 +10,7 @@
 #include "game/controls/mouse.h"
 #include "game/menus/server_menu_stack.h"
 #include "game/request_text.h"
+#include "game/startup/voice_setup.h"
 #include "globals/globals.h"
 
 namespace {
@@ -52,7 +53,7 @@ void enter_match() {
   g.p.play_stationary("misc349.ogg", false);
   g.x = false;
   g.xtimer.restart();
-  send_request(request_text("spawn_player", g.me.x, g.me.y, g.me.z, g.mapname, g.name, g.samplerate.load()));
+  send_request(request_text("spawn_player", g.me.x, g.me.y, g.me.z, g.mapname, g.name, voice_samplerate()));
   send_request(request_text("aimmode", g.aim_mode));
   // By this token the server tells a genuine client; it is configuration
   // shared with the server, never part of the code.

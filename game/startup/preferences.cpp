@@ -239,6 +239,10 @@ void readprefs() {
   read_number("inputdevice", g.inputdevice);
   read_number("complexity", g.complexity);
   read_text("voicechatwho", g.voicechatwho);
+  read_number("voicechatteam", g.voicechatteam);
+  read_number("voicechatmap", g.voicechatmap);
+  read_number("voicechatgroup", g.voicechatgroup);
+  read_number("voicechatfriend", g.voicechatfriend);
   read_number("push", g.push);
   read_number("push2", g.push2);
   read_text("lang", g.lang);

@@ -52,17 +52,21 @@ int frames_per_buffer(int samplerate) {
   return static_cast<int>(frames);
 }
 
+int voice_samplerate() { return voice.samplerate != 0 ? voice.samplerate : g.samplerate.load(); }
+
 void make_voice_encoder() {
+  int rate = voice_samplerate();
   int err = OPUS_OK;
-  OpusEncoder* encoder = opus_encoder_create(g.samplerate, CHANNELS, OPUS_APPLICATION_VOIP, &err);
+  OpusEncoder* encoder = opus_encoder_create(rate, CHANNELS, OPUS_APPLICATION_VOIP, &err);
   if (!encoder || err != OPUS_OK) {
-    std::cerr << "voice: sample rate " << g.samplerate.load() << " refused (" << opus_strerror(err)
-              << "), using 48000\n";
-    g.samplerate = 48000;
-    encoder = opus_encoder_create(g.samplerate, CHANNELS, OPUS_APPLICATION_VOIP, &err);
+    std::cerr << "voice: sample rate " << rate << " refused (" << opus_strerror(err) << "), using 48000\n";
+    rate = 48000;
+    g.samplerate = rate;
+    encoder = opus_encoder_create(rate, CHANNELS, OPUS_APPLICATION_VOIP, &err);
     if (!encoder || err != OPUS_OK)
       throw std::runtime_error(std::string("voice encoder: ") + opus_strerror(err));
   }
+  voice.samplerate = rate;
   if (voice.opus_encoder) opus_encoder_destroy(voice.opus_encoder);
   voice.opus_encoder = encoder;
 }
@@ -99,8 +103,9 @@ void open_microphone() {
   input.sampleFormat = FORMAT;
   input.suggestedLatency = info->defaultLowInputLatency;
   PaStream* stream = nullptr;
-  if (Pa_OpenStream(&stream, &input, nullptr, g.samplerate, frames_per_buffer(g.samplerate), paNoFlag,
-                    nullptr, nullptr) != paNoError)
+  const int rate = voice_samplerate();
+  if (Pa_OpenStream(&stream, &input, nullptr, rate, frames_per_buffer(rate), paNoFlag, nullptr, nullptr) !=
+      paNoError)
     return;
   if (Pa_StartStream(stream) != paNoError) {
     Pa_CloseStream(stream);

@@ -24,8 +24,16 @@ struct voice_capture {
   std::shared_ptr<void> pa;  // the capture library's instance; also g.pa
   PaStream* pstream = nullptr;         // no value: no microphone
   OpusEncoder* opus_encoder = nullptr;  // no value until start-up
+  // The rate the encoder and the microphone run at, in hertz; 0 until the
+  // first encoder is made. A restart keeps it: the server heard it at
+  // match entry, and a new sample rate setting waits for the next start.
+  int samplerate = 0;
 };
 extern voice_capture voice;
+
+// The rate the player's voice is captured and encoded at: voice.samplerate,
+// or the setting g.samplerate before the first encoder.
+int voice_samplerate();
 
 // Starts the capture library and returns its instance (its deleter ends the
 // library). Throws when the library cannot start.
@@ -44,16 +52,16 @@ void wait_for_capture_library();
 // nearest whole number (a tie goes to the even neighbour).
 int frames_per_buffer(int samplerate);
 
-// Makes voice.opus_encoder for `samplerate` (one channel, voice over IP).
-// A rate Opus refuses falls back to 48000 (and g.samplerate follows), so a
-// bad setting cannot keep the game from starting. Throws when even that
-// fails.
+// Makes voice.opus_encoder for voice_samplerate() (one channel, voice over
+// IP) and sets voice.samplerate to it. A rate Opus refuses falls back to
+// 48000 (and g.samplerate follows), so a bad setting cannot keep the game
+// from starting. Throws when even that fails.
 void make_voice_encoder();
 // Sets the encoder's bit rate (g.bitrate) and complexity 0; throws on refusal.
 void set_voice_encoder_rate();
 
 // Opens and starts the microphone stream on voice.pa on the device of index
-// g.inputdevice; for index 0 without input channels, on the default input
+// g.inputdevice, at voice_samplerate(); for index 0 without input channels, on the default input
 // device. Any failure leaves voice.pstream empty and is not reported: a
 // player without a microphone can still play.
 void open_microphone();

@@ -1,14 +1,19 @@
 #include "tests/menus/menus_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "engine/input/events.h"
+#include "engine/util/buffer.h"
 #include "game/game_module.h"
 #include "game/menus/server_menu.h"
 #include "game/menus/server_menu_stack.h"
 #include "game/netmsg/netloop.h"
+#include "game/startup/startup_buffers.h"
 #include "globals/globals.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/wait_limit.h"
@@ -17,10 +22,15 @@ using namespace std::chrono_literals;
 
 namespace menutest {
 
-frame keys(std::vector<SDL_Keycode> k) { return frame{std::move(k), nullptr}; }
-frame shifted(std::vector<SDL_Keycode> k) { return frame{std::move(k), nullptr, KMOD_LSHIFT}; }
-frame act(std::function<void()> a) { return frame{{}, std::move(a)}; }
+frame keys(std::vector<SDL_Keycode> k) { return frame{std::move(k), nullptr, KMOD_NONE, {}}; }
+frame shifted(std::vector<SDL_Keycode> k) { return frame{std::move(k), nullptr, KMOD_LSHIFT, {}}; }
+frame act(std::function<void()> a) { return frame{{}, std::move(a), KMOD_NONE, {}}; }
 frame idle() { return frame{}; }
+frame wait_until(std::function<bool()> condition) {
+  frame f;
+  f.until = std::move(condition);
+  return f;
+}
 frame type(const std::string& text) {
   return act([text] {
     testsupport::push_text(text);
@@ -46,6 +56,7 @@ void menus_test::script(std::vector<menutest::frame> frames) {
     std::deque<menutest::frame> pending;
     bool shift_held = false;
     int quiet = 0;
+    std::optional<std::chrono::steady_clock::time_point> waiting_since;
   };
   auto s = std::make_shared<state>();
   s->pending.assign(frames.begin(), frames.end());
@@ -65,6 +76,18 @@ void menus_test::script(std::vector<menutest::frame> frames) {
       if (st->quiet % 4 == 0) testsupport::push_key(SDLK_ESCAPE);
       return;
     }
+    if (const auto& until = st->pending.front().until) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!st->waiting_since) st->waiting_since = now;
+      if (!until()) {
+        if (now - *st->waiting_since > testsupport::wait_limit) {
+          ADD_FAILURE() << "a script waited in vain";
+          throw menutest::script_overrun{};
+        }
+        return;
+      }
+      st->waiting_since.reset();
+    }
     menutest::frame next = std::move(st->pending.front());
     st->pending.pop_front();
     if (next.action) next.action();
@@ -83,6 +106,15 @@ void menus_test::log_menus(std::vector<std::string>& seen) {
     *last = gm.m.sndtxt;
     seen.push_back(gm.m.sndtxt + "@" + std::to_string(gm.m.position));
   };
+}
+
+void menus_test::one_buffer_item(const std::string& text, const std::string& source, const std::string& target) {
+  install_buffer_hooks();
+  buffer_attach(g.buffers, g.bufferpos);
+  g.buffers = {{"all", false, {text}, 0}};
+  g.bufferpos = 0;
+  g.buffersourcelang = source;
+  g.buffertargetlang = target;
 }
 
 void menus_test::apply_next(int channel) {

@@ -23,12 +23,18 @@ struct frame {
   std::vector<SDL_Keycode> keys;
   std::function<void()> action;  // runs before the keys are pushed
   Uint16 mod = KMOD_NONE;        // KMOD_LSHIFT: Shift held through this frame
+  // When set, the script stays on this frame, doing nothing, until it holds
+  // (fails the test after testsupport::wait_limit): for a menu that comes up
+  // only when a worker is done.
+  std::function<bool()> until;
 };
 
 frame keys(std::vector<SDL_Keycode> k);
 frame shifted(std::vector<SDL_Keycode> k);
 frame act(std::function<void()> a);
 frame idle();
+// Waits, frame by frame, until `condition` holds.
+frame wait_until(std::function<bool()> condition);
 // The player types a text (a prompt open in that frame reads it).
 frame type(const std::string& text);
 
@@ -49,6 +55,11 @@ class menus_test : public match_test {
   // The requests the server received on channel 0, in order, since the
   // last call (see match_test::requests_so_far).
   std::vector<std::string> sent() { return requests_so_far(); }
+
+  // The message buffers hold one buffer, "all", with the one item `text`
+  // focused, and the game's buffer hooks (Alt+Enter translates with the
+  // buffer pair `source` to `target`).
+  void one_buffer_item(const std::string& text, const std::string& source, const std::string& target);
 
   // Runs on every frame of every menu, before the script's step.
   std::function<void()> every_frame;

@@ -31,54 +31,18 @@
 #include "game/voice/capture_restart.h"
 #include "globals/globals.h"
 #include "menu/settings_menu.h"
-#include "tests/menus/menus_fixture.h"
+#include "tests/menus/settings_fixture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dirs.h"
 
 using namespace menutest;
 using nlohmann::json;
 
-namespace {
-
-class settings_menu_test : public menus_test {
- protected:
-  settings_menu_test() {
-    // The settings go to a file of this test, through the real writing.
-    g.sd = savedata((folder_ / "settings.dat").string());
-    g.writeprefs = [this] {
-      ++writes_;
-      writeprefs();
-    };
-    frontend::option_menu() = settings_menu;
-    // The language files the game holds: the choices of the language entry.
-    std::filesystem::create_directories(program_ / "lang");
-    for (const char* code : {"de", "en", "fr"}) std::ofstream(program_ / "lang" / (std::string(code) + ".lng")) << "x";
-  }
-  ~settings_menu_test() override { frontend::option_menu() = nullptr; }
-
-  // What the settings file holds under a key now.
-  json stored(const std::string& key) {
-    savedata file((folder_ / "settings.dat").string());
-    file.load();
-    return file.exists(key) ? file.read(key) : json();
-  }
-
-  const setting_entry& entry(const std::string& name) {
-    const setting_entry* e = find_setting(name);
-    if (!e) throw std::runtime_error("no entry " + name);
-    return *e;
-  }
-
-  int writes_ = 0;
-  testsupport::temp_dir folder_;
-  testsupport::program_dir program_;
-};
-
-}  // namespace
 
 // Every entry, in menu order, with what it says at the start values. The
 // account, the first-run answers, the stored texts and lists with their own
-// keys or dialogs and the translation languages have no entry.
+// keys or dialogs, the translation languages and the language of the
+// game's texts (the server's to choose) have no entry.
 TEST_F(settings_menu_test, EveryEntrySaysWhatItDoesAndItsValue) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"usesub", "Walk with the arrow keys: on"},
@@ -114,8 +78,8 @@ TEST_F(settings_menu_test, EveryEntrySaysWhatItDoesAndItsValue) {
       {"scope", "Scope: on"},
       {"killcounter", "Kill counter: on"},
       {"itembeep", "Item beeps: on"},
-      {"charvoice", "Character voice: on"},
-      {"sound", "Sound: on"},
+      {"charvoice", "Character voice: 1"},
+      {"sound", "Sound: 1"},
       {"sameteambots", "Bots of my team: on"},
       {"sameteamplayers", "Players of my team: on"},
       {"differentteambots", "Bots of other teams: on"},
@@ -125,7 +89,6 @@ TEST_F(settings_menu_test, EveryEntrySaysWhatItDoesAndItsValue) {
       {"onlinemsg", "Announce friends coming online and going offline: on"},
       {"buffersave", "Keep the message buffers between runs: on"},
       {"should_translate", "Translate the messages I send: off"},
-      {"lang", "Language: en"},
   };
   std::vector<std::pair<std::string, std::string>> seen;
   for (const setting_entry& e : settings_entries()) {
@@ -178,8 +141,6 @@ TEST_F(settings_menu_test, ChangesStepWithinTheirBoundsAndAreSavedAtOnce) {
       {"voicechatwho", "sameteam", -1, nullptr, "Who hears my voice: my team"},
       {"voicechatwho", "sameteam", 1, "map", "Who hears my voice: the players on my map"},
       {"voicechatwho", "friend", 1, nullptr, "Who hears my voice: my friends"},
-      {"lang", "en", -1, "de", "Language: de"},
-      {"lang", "fr", 1, nullptr, "Language: fr"},
       {"soundcard", "", -1, nullptr, "Sound card: Default"},
       {"should_translate", 0, 0, nullptr, "Translate the messages I send: on"},
   };
@@ -271,7 +232,8 @@ TEST_F(settings_menu_test, AChangeInAMatchIsToldToTheServer) {
     for (const row& r : rows) {
       const setting_entry& e = entry(r.name);
       e.set(r.start);
-      ASSERT_TRUE(change_setting(e, 0));
+      // A number goes the other way; Enter turns a switch over.
+      ASSERT_TRUE(change_setting(e, e.kind == setting_kind::number ? (r.start == 0 ? 1 : -1) : 0));
       EXPECT_EQ(sent(), in_match ? r.requests : std::vector<std::string>{}) << r.name << " in match " << in_match;
     }
     g.voicechatwho = "sameteam";
@@ -298,8 +260,8 @@ TEST_F(settings_menu_test, ANewBitRateReachesTheEncoder) {
 
 // The server opens the menu during a match: the world goes on (a position
 // update is applied while it is open), it counts as a menu of the match,
-// Enter turns the first switch over, Right changes the language and says
-// when that takes effect, and Escape leaves it.
+// Enter turns the first switch over, Right turns the buffers' saving off and
+// says when that takes effect, and Escape leaves it.
 TEST_F(settings_menu_test, OpenedByTheServerDuringAMatch) {
   g.inthegame = true;
   g.me.x = g.me.y = 1;
@@ -311,23 +273,25 @@ TEST_F(settings_menu_test, OpenedByTheServerDuringAMatch) {
             x_while_open = g.me.x;
             depth_while_open = open_menu_depth();
           }),
-          keys({SDLK_RETURN}), idle(), keys({SDLK_END}), idle(), keys({SDLK_RIGHT}), idle(), keys({SDLK_ESCAPE})});
+          keys({SDLK_RETURN}), idle(), keys({SDLK_END}), idle(), keys({SDLK_UP}), idle(), keys({SDLK_RIGHT}), idle(),
+          keys({SDLK_ESCAPE})});
   apply_next(0);
   EXPECT_EQ(x_while_open, 7);
   EXPECT_EQ(depth_while_open, 1);
   EXPECT_EQ(open_menu_depth(), 0);
   EXPECT_EQ(g.usesub, 0);
   EXPECT_EQ(stored("usesub"), 0);
-  EXPECT_EQ(g.lang, "fr");
-  EXPECT_EQ(stored("lang"), "fr");
+  EXPECT_EQ(g.buffersave, 0);
+  EXPECT_EQ(stored("buffersave"), 0);
   EXPECT_TRUE(speech_.wait_for("Walk with the arrow keys: off"));
   const auto lines = speech_.lines();
-  const auto language = std::find(lines.begin(), lines.end(), "Language: fr");
-  ASSERT_NE(language, lines.end());
-  ASSERT_NE(std::next(language), lines.end());
-  EXPECT_EQ(*std::next(language), next_start_notice);
+  const auto buffers = std::find(lines.begin(), lines.end(), "Keep the message buffers between runs: off");
+  ASSERT_NE(buffers, lines.end());
+  ASSERT_NE(std::next(buffers), lines.end());
+  EXPECT_EQ(*std::next(buffers), next_start_notice);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(next_start_notice)), 1)
-      << "only the language asked for a new start";
+      << "only the buffers' saving asked for a new start";
+  g.buffersave = 1;
 }
 
 // The translation switch of the menu is what a message thread reads: with
@@ -339,8 +303,8 @@ TEST_F(settings_menu_test, TheTranslationSwitchIsReadByTheMessageThread) {
   g.sendsourcelang = "en";
   g.sendtargetlang = "de";
   g.inthegame = true;
-  // The translation switch is the entry before the language, the last one.
-  script({keys({SDLK_END}), idle(), keys({SDLK_UP}), idle(), keys({SDLK_RETURN}), idle(), keys({SDLK_ESCAPE})});
+  // The translation switch is the last entry.
+  script({keys({SDLK_END}), idle(), keys({SDLK_RETURN}), idle(), keys({SDLK_ESCAPE})});
   frontend::option();
   EXPECT_TRUE(g.should_translate);
   EXPECT_EQ(writes_, 0);

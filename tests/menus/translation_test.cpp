@@ -2,6 +2,7 @@
 // against a translation service on this machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +34,10 @@ const std::string languages_json =
     R"({"code":"fr","name":"French","targets":["en","de"]}])";
 
 const std::string failure_notice = "The translation languages could not be loaded. Please try again later.";
+const std::string buffer_source_intro = "Select the source language you want to use for translating buffer messages";
+const std::string buffer_target_intro = "Select the target language you want to use for translating buffer messages";
+const std::string sent_source_intro = "Select the source language you want to use for translating sent messages";
+const std::string sent_target_intro = "Select the target language you want to use for translating sent messages";
 
 class translation_test : public menus_test {
  protected:
@@ -42,6 +47,15 @@ class translation_test : public menus_test {
       writes_.push_back({g.buffersourcelang, g.buffertargetlang, g.sendsourcelang.load(), g.sendtargetlang.load()});
     };
   }
+  // Waits until the language list is in and the menu of this intro shows it.
+  frame languages_up(const std::string& intro) {
+    return wait_until([this, intro] {
+      const auto lines = speech_.lines();
+      return std::find(lines.begin(), lines.end(), intro) != lines.end() && !gm.m.items.empty() &&
+             gm.m.items.front().name == "en";
+    });
+  }
+
   // The four languages at each writing of the settings.
   std::vector<std::vector<std::string>> writes_;
   testsupport::http_server web_;
@@ -65,13 +79,23 @@ TEST_F(translation_test, ChoosersStoreAndSaveEachChoice) {
   };
   const std::string& first = offered[0];
   const std::string& second = offered[1];
+  const frame buffer_source = languages_up(buffer_source_intro);
+  const frame buffer_target = languages_up(buffer_target_intro);
+  const frame sent_source = languages_up(sent_source_intro);
+  const frame sent_target = languages_up(sent_target_intro);
   const std::vector<row> rows = {
-      {"buffer pair", buffertransmenu, {keys({SDLK_DOWN}), keys({SDLK_RETURN}), idle(), keys({SDLK_RETURN})},
+      {"buffer pair",
+       buffertransmenu,
+       {buffer_source, keys({SDLK_DOWN}), keys({SDLK_RETURN}), buffer_target, keys({SDLK_RETURN})},
        {{second, "", "", "old"}, {second, first, "", "old"}}},
-      {"sent pair", sendtransmenu, {keys({SDLK_RETURN}), idle(), keys({SDLK_DOWN}), keys({SDLK_RETURN})},
+      {"sent pair",
+       sendtransmenu,
+       {sent_source, keys({SDLK_RETURN}), sent_target, keys({SDLK_DOWN}), keys({SDLK_RETURN})},
        {{"", "", first, "old"}, {"", "", first, second}}},
-      {"source left", sendtransmenu, {keys({SDLK_ESCAPE})}, {}},
-      {"target left", buffertransmenu, {keys({SDLK_END}), keys({SDLK_RETURN}), idle(), keys({SDLK_ESCAPE})},
+      {"source left", sendtransmenu, {sent_source, keys({SDLK_ESCAPE})}, {}},
+      {"target left",
+       buffertransmenu,
+       {buffer_source, keys({SDLK_END}), keys({SDLK_RETURN}), buffer_target, keys({SDLK_ESCAPE})},
        {{offered[2], "", "", "old"}}},
   };
   for (const row& r : rows) {
@@ -84,7 +108,7 @@ TEST_F(translation_test, ChoosersStoreAndSaveEachChoice) {
     r.chooser();
     EXPECT_EQ(writes_, r.writes) << r.what;
   }
-  EXPECT_TRUE(speech_.wait_for("Select the target language you want to use for translating buffer messages"));
+  EXPECT_TRUE(speech_.wait_for(buffer_target_intro));
 }
 
 // A service that fails is heard; nothing changes and the choosers stay
@@ -95,9 +119,11 @@ TEST_F(translation_test, AFailingServiceIsSpoken) {
   g.sendsourcelang = "";
   for (auto chooser : {buffertransmenu, sendtransmenu}) {
     speech_.clear();
+    // The frame runs while the list is asked for; no language menu follows.
     bool shown = false;
-    every_frame = [&] { shown = true; };
-    script({});
+    every_frame = [&] { shown = shown || (!gm.m.items.empty() && gm.m.items.front().name != "loading"); };
+    // No key: the player waits for the list (the run ends with the chooser).
+    script({wait_until([] { return false; })});
     chooser();
     EXPECT_FALSE(shown);
     EXPECT_TRUE(speech_.wait_for(failure_notice));
@@ -145,7 +171,8 @@ TEST_F(translation_test, ChoosersSpeakNamesAndARestartTranslatesWithTheCodes) {
   g.sendsourcelang = "";
   g.sendtargetlang = "German";
   speech_.clear();
-  script({keys({SDLK_DOWN}), keys({SDLK_DOWN}), keys({SDLK_RETURN}), idle(), keys({SDLK_ESCAPE})});
+  script({languages_up(sent_source_intro), keys({SDLK_DOWN}), keys({SDLK_DOWN}), keys({SDLK_RETURN}), idle(),
+          keys({SDLK_ESCAPE})});
   sendtransmenu();
   EXPECT_TRUE(speech_.wait_for("French"));
   EXPECT_EQ(g.sendsourcelang.load(), "fr");
@@ -171,12 +198,7 @@ TEST_F(translation_test, ChoosersSpeakNamesAndARestartTranslatesWithTheCodes) {
 // on a thread of its own (the frame does not wait for a slow service) and
 // the translation is spoken; a failure is spoken as one.
 TEST_F(translation_test, BufferItemsAreTranslatedAndSpoken) {
-  install_buffer_hooks();
-  buffer_attach(g.buffers, g.bufferpos);
-  g.buffers = {{"all", false, {"hola"}, 0}};
-  g.bufferpos = 0;
-  g.buffersourcelang = "es";
-  g.buffertargetlang = "en";
+  one_buffer_item("hola", "es", "en");
   web_.serve("/translate", R"({"translatedText":"hello"})", 200, "application/json");
   web_.delay("/translate", 6s);
   speech_.clear();

@@ -188,13 +188,15 @@ TEST_F(preferences_test, write_then_read_gives_every_setting_back) {
   EXPECT_NEAR(g.mastervolume, 0.7, 1e-6);
 }
 
-TEST_F(preferences_test, written_only_keys_never_reach_the_settings) {
+// The settings menu offers and saves the four voice chat switches: a start
+// reads them back.
+TEST_F(preferences_test, voice_chat_switches_are_read_back) {
   write_settings({{"voicechatteam", 1}, {"voicechatmap", 0}, {"voicechatgroup", 1}, {"voicechatfriend", 1}});
   readprefs();
-  EXPECT_EQ(g.voicechatteam, 0);
-  EXPECT_EQ(g.voicechatmap, 1);
-  EXPECT_EQ(g.voicechatgroup, 0);
-  EXPECT_EQ(g.voicechatfriend, 0);
+  EXPECT_EQ(g.voicechatteam, 1);
+  EXPECT_EQ(g.voicechatmap, 0);
+  EXPECT_EQ(g.voicechatgroup, 1);
+  EXPECT_EQ(g.voicechatfriend, 1);
 }
 
 TEST_F(preferences_test, password_is_never_stored_in_the_clear) {

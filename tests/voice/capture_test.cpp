@@ -277,11 +277,14 @@ TEST_F(capture, RestartOnADeviceThatCannotOpen) {
   ASSERT_TRUE(wait_passes(5));
   EXPECT_TRUE(voice_packets_settled(5).empty());
 
-  // Back on the microphone, at a rate the encoder refuses: 48000 is used.
+  // Back on the microphone, at a stored rate the encoder refuses, taken as
+  // by the first encoder of a run: 48000 is used.
   g.inputdevice = 0;
   g.samplerate = 44100;
+  voice.samplerate = 0;
   reinit_voicechat();
   EXPECT_EQ(g.samplerate.load(), 48000);
+  EXPECT_EQ(voice.samplerate, 48000);
   EXPECT_NE(voice.pstream, nullptr);
   EXPECT_TRUE(wait_voice(5, 5));
 }
