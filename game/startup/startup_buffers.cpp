@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <stdexcept>
 
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
@@ -28,8 +27,10 @@ void restore_buffers() {
       std::cerr << "message buffers: " << path << " cannot be read; it is kept and not saved over\n";
       keep_saving = false;
     }
-  } else if (g.buffersave == 0) {
-    if (!file_delete(path)) throw std::runtime_error("cannot delete " + path);
+  } else if (g.buffersave == 0 && !file_delete(path)) {
+    // Left on disk it is never read while saving stays off: no reason to
+    // keep the player from the game.
+    std::cerr << "message buffers: cannot delete " << path << "\n";
   }
 
   const bool has_items =
