@@ -17,6 +17,7 @@
 #include "game/game_module.h"
 #include "game/menus/callback_frame.h"
 #include "game/menus/menu_depth.h"
+#include "game/startup/preferences.h"
 #include "globals/globals.h"
 
 namespace {
@@ -119,6 +120,9 @@ void settings_keys(frontend::menu& m) {
   // At an end the entry is said again: the player hears it stayed.
   speak(text);
   if (changed && e->next_start) speak(next_start_notice, false);
+  // Each change that is lost is said: the failed save itself is told only
+  // once, and its words were cut short by the entry's.
+  if (changed && e->saved && settings_unsaved()) speak(settings_not_saved, false);
 }
 
 void fill(frontend::menu& m) {
