@@ -107,7 +107,9 @@ std::array<unsigned char, 32> derive_pack_key(const std::string& key_text) {
 sound_pack::sound_pack(const std::string& path, const std::string& key_text) : path_(path) {
   if (key_text.empty()) throw std::runtime_error("no sound-pack key is set");
   key_ = derive_pack_key(key_text);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe in its place is refused below instead of
+  // holding the start at "loading" until something writes to it.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
   try {
     struct stat st {};

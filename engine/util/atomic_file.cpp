@@ -1,5 +1,6 @@
 #include "engine/util/atomic_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,17 @@
 #include <unistd.h>
 
 namespace {
+
+// The temporaries are ".tmp-" and mkostemp's six letters or digits.
+constexpr std::string_view temp_prefix = ".tmp-";
+constexpr std::size_t temp_letters = 6;
+
+bool is_temporary_name(std::string_view name) {
+  if (name.size() != temp_prefix.size() + temp_letters || !name.starts_with(temp_prefix)) return false;
+  for (const char c : name.substr(temp_prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 bool fail(std::string* error, std::string_view what, int err) {
   if (!error) return false;
@@ -38,7 +50,7 @@ bool write_file_atomic(const std::string& path, const std::string& data, mode_t 
 
   // A short name of its own, not the target's with a suffix: a target name
   // near the file system's limit must still be writable.
-  std::string temp = (std::filesystem::path(folder) / ".tmp-XXXXXX").string();
+  std::string temp = (std::filesystem::path(folder) / temp_prefix).string() + std::string(temp_letters, 'X');
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return fail(error, "cannot create a temporary file in " + folder, errno);
 
@@ -74,4 +86,15 @@ bool write_file_atomic(const std::string& path, const std::string& data, mode_t 
   }
   sync_folder(folder);
   return true;
+}
+
+void remove_stale_temporary_files(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::error_code entry_ec;
+    if (!is_temporary_name(entry.path().filename().string()) ||
+        entry.symlink_status(entry_ec).type() != std::filesystem::file_type::regular)
+      continue;
+    std::filesystem::remove(entry.path(), entry_ec);
+  }
 }

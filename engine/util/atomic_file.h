@@ -11,3 +11,10 @@
 // is untouched, and `error` (when given) says what failed.
 bool write_file_atomic(const std::string& path, const std::string& data, mode_t mode = 0644,
                        std::string* error = nullptr);
+
+// Removes what write_file_atomic leaves in `folder` when the process is
+// killed during a write: its temporary files, and nothing else. Only for a
+// folder that no other process may be writing at the time (one this
+// process holds a lock on): a temporary removed under a save that runs
+// makes that save fail.
+void remove_stale_temporary_files(const std::string& folder);

@@ -28,6 +28,11 @@ bool directory_create(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
+bool directory_writable(const std::string& path) {
+  // The process's own rights as they are now, a read-only mount included.
+  return directory_exists(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool file_exists(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);

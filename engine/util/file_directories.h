@@ -9,6 +9,9 @@ bool directory_exists(const std::string& path);
 // Creates that one folder (its parent must exist). True when the folder
 // exists afterwards.
 bool directory_create(const std::string& path);
+// True when this process may make files in the folder (false when it is
+// missing); a full disk is not told here, only by the write that meets it.
+bool directory_writable(const std::string& path);
 // True for an existing regular file (or a link to one).
 bool file_exists(const std::string& path);
 // Removes the file. True when no file is there afterwards, so an absent

@@ -19,6 +19,7 @@
 #include "game/menus/callback_frame.h"
 #include "game/menus/menu_depth.h"
 #include "game/translate.h"
+#include "game/startup/preferences.h"
 #include "globals/globals.h"
 
 namespace {
@@ -181,6 +182,9 @@ void settings_keys(frontend::menu& m) {
   speak(text);
   if (changed && (e->next_start || (e->waits_for_next_start && e->waits_for_next_start())))
     speak(next_start_notice, false);
+  // Each change that is lost is said: the failed save itself is told only
+  // once, and its words were cut short by the entry's.
+  if (changed && e->saved && settings_unsaved()) speak(settings_not_saved, false);
 }
 
 // Every entry says its setting as it is now: the volume keys of every menu

@@ -59,6 +59,14 @@ int instance_lock = -1;
 // each other, clients with folders of their own do not meet.
 fs::path instance_lock_path() { return fs::path(DIRECTORY_APPDATA()) / "brellworks/kalvora/running.lock"; }
 
+// No lock can be had: the player is not kept from the game for it; stderr
+// says why a second copy would not be refused.
+bool running_unguarded(const std::string& what, int error) {
+  std::cerr << "single-instance check: " << what << ": " << std::strerror(error)
+            << "; the game runs without the check\n";
+  return false;
+}
+
 }  // namespace
 
 void handle_exception(const std::string& exc_type, const std::string& exc_value,
@@ -107,15 +115,25 @@ void install_exception_hook() {
   });
 }
 
+bool holds_instance_lock() { return instance_lock >= 0; }
+
 bool check_if_already_running() {
   if (instance_lock >= 0) return false;
   const fs::path path = instance_lock_path();
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   // Not handed to the programs the game starts: one that outlived the game
-  // would keep the lock.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
+  // would keep the lock. Readable by all, so that a player who may not
+  // write the file (a folder made read-only, the file left by another
+  // user) still takes part: flock needs no write access.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int error = errno;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A folder that cannot be written is no reason not to play: the game
+    // runs, only unguarded against a second copy.
+    if (fd < 0) return running_unguarded("cannot open " + path.string(), error);
+  }
   int locked;
   do locked = ::flock(fd, LOCK_EX | LOCK_NB);
   while (locked != 0 && errno == EINTR);
@@ -126,5 +144,5 @@ bool check_if_already_running() {
   const int error = errno;
   ::close(fd);
   if (error == EWOULDBLOCK) return true;
-  throw std::runtime_error("cannot lock " + path.string() + ": " + std::strerror(error));
+  return running_unguarded("cannot lock " + path.string(), error);
 }

@@ -20,6 +20,12 @@ void install_exception_hook();
 // True when another process holds the settings folder (an exclusive lock on
 // a file in it, which the system releases when that process ends, however
 // it ends). Otherwise this process takes the lock and keeps it for the rest
-// of its run; asked again, it answers false. Throws when the lock file
-// cannot be made or locked for another reason.
+// of its run; asked again, it answers false. A lock file that may not be
+// written is locked through a read-only opening; when there is no lock to
+// be had at all (the folder cannot be written and holds none, or the file
+// system refuses locks) it answers false and says why on stderr.
 bool check_if_already_running();
+
+// True once this process holds the settings folder's lock: no other client
+// can be writing in that folder.
+bool holds_instance_lock();

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/input/events.h"
 #include "engine/sound/audio.h"
@@ -14,6 +14,7 @@
 #include "engine/speech/dlg.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
+#include "engine/util/atomic_file.h"
 #include "engine/util/config.h"
 #include "engine/util/constants.h"
 #include "engine/util/file_directories.h"
@@ -76,7 +77,14 @@ void check_for_updates() {
 void make_settings_folders() {
   const std::string base = DIRECTORY_APPDATA() + "/brellworks";
   if (!directory_exists(base)) directory_create(base);
-  if (!directory_exists(base + "/kalvora")) directory_create(base + "/kalvora");
+  const std::string folder = base + "/kalvora";
+  if (!directory_exists(folder)) directory_create(folder);
+  // Settings that can be read but not saved still let the game play; the
+  // player hears from the start that a change will not last.
+  if (!directory_writable(folder)) return report_settings_unwritable(folder);
+  // A client killed during a save leaves its temporary file behind. Only
+  // while this client holds the folder's lock can no other be saving there.
+  if (holds_instance_lock()) remove_stale_temporary_files(folder);
 }
 
 // The second reading applies the gain and the HRTF choice to the fresh
@@ -116,13 +124,22 @@ void play_opening() {
 
 std::string openal_config_path() { return DIRECTORY_APPDATA() + "/alsoft.ini"; }
 
-void write_openal_config(const std::string& path) {
-  if (file_exists(path)) return;
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << openal_config_text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write the audio configuration " + path);
+bool write_openal_config(const std::string& path) {
+  // A file cut short (a full disk, a kill while it was written) is
+  // written again; any other content is the player's own and is kept.
+  std::string now;
+  std::string error;
+  const file_read found = read_file(path, now, &error);
+  const std::string_view ours = openal_config_text;
+  if (found == file_read::ok && !(now.size() < ours.size() && ours.starts_with(now))) return true;
+  if (found != file_read::unreadable) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (write_file_atomic(path, openal_config_text, 0644, &error)) return true;
+  }
+  // OpenAL's own limits on sources and effects then apply to this run.
+  std::cerr << "audio configuration: " << error << "\n";
+  return false;
 }
 
 void encipher_language_files() {
@@ -133,7 +150,10 @@ void encipher_language_files() {
     if (file_get_contents(path, "r", "utf-8").empty()) continue;
     if (!file_encrypt(path, g.langkey)) throw std::runtime_error("cannot encipher " + path);
   }
-  if (ec) throw std::runtime_error("cannot list the language folder: " + ec.message());
+  // A program folder the player may not write has no language folder
+  // unless it was installed with one: there is nothing to encipher.
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    throw std::runtime_error("cannot list the language folder: " + ec.message());
 }
 
 void kalvora::main() {

@@ -14,9 +14,11 @@ void main();
 
 // The steps of start-up that stand on their own.
 
-// Writes the OpenAL configuration (`path`) once: it is never touched when it
-// exists. Throws when it cannot be written.
-void write_openal_config(const std::string& path);
+// Writes the OpenAL configuration (`path`) when it is missing, empty or cut
+// short of what this writes; a file with content of its own is never
+// touched. False (with a line on stderr) when it cannot be written: the
+// game then runs on OpenAL's own limits.
+bool write_openal_config(const std::string& path);
 // The OpenAL configuration's place: the application-data folder.
 std::string openal_config_path();
 

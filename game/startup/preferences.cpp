@@ -169,18 +169,25 @@ void report_unreadable_settings() {
   report_problem(std::string(starts_on_defaults) + "Nothing is saved over them until they can be read again.");
 }
 
+bool last_save_failed = false;
 // A failed save is said once until a save succeeds again: the volume keys
 // save on every press.
+bool unsaved_said = false;
+
+void tell_unsaved() {
+  if (unsaved_said) return;
+  unsaved_said = true;
+  report_problem(settings_not_saved);
+}
+
 void saved(bool ok, const std::string& why) {
-  static bool said = false;
+  last_save_failed = !ok;
   if (ok) {
-    said = false;
+    unsaved_said = false;
     return;
   }
   std::cerr << "settings: not saved: " << why << "\n";
-  if (said) return;
-  said = true;
-  report_problem("Your settings could not be saved. The game goes on and tries again at the next change.");
+  tell_unsaved();
 }
 
 // A damaged file was moved aside and the game starts on defaults: the
@@ -193,6 +200,13 @@ void report_damaged_settings(const std::string& kept_as) {
 }
 
 }  // namespace
+
+bool settings_unsaved() { return last_save_failed; }
+
+void report_settings_unwritable(const std::string& folder) {
+  std::cerr << "settings: the folder " << folder << " cannot be written\n";
+  tell_unsaved();
+}
 
 void readprefs() {
   if (g.sd.load())

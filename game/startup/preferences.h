@@ -10,6 +10,16 @@
 void readprefs();
 void writeprefs();
 
+// What the player is told when the settings cannot be saved.
+inline constexpr const char* settings_not_saved =
+    "Your settings could not be saved. The game goes on and tries again at the next change.";
+// True when the last writeprefs could not save the settings.
+bool settings_unsaved();
+// Start-up found the settings folder unwritable: the player hears it then
+// (once, as a failed save is told), not only at a change that would need a
+// save; nothing may need saving for a long time.
+void report_settings_unwritable(const std::string& folder);
+
 // True only for the number 1 (1, 1.0 or true); a text is never 1.
 bool int_to_bool(const nlohmann::json& num);
 // 1 when the value is true (true, 1 or 1.0), else 0.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <stdexcept>
 
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
@@ -29,9 +28,10 @@ void restore_buffers() {
       keep_saving = false;
     }
   } else if (g.buffersave == 0) {
-    if (!file_delete(path)) throw std::runtime_error("cannot delete " + path);
-    const std::string journal = buffers_journal_path(path);
-    if (!file_delete(journal)) throw std::runtime_error("cannot delete " + journal);
+    // Left on disk they are never read while saving stays off: no reason
+    // to keep the player from the game.
+    for (const std::string& file : {path, buffers_journal_path(path)})
+      if (!file_delete(file)) std::cerr << "message buffers: cannot delete " << file << "\n";
   }
 
   const bool has_items =

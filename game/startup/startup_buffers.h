@@ -28,8 +28,9 @@ std::string saved_buffers_path();
 
 // Start-up's message buffers. With g.buffersave 1 the saved buffers are
 // restored with their journal (a file that cannot be read or decoded is
-// ignored and kept); with 0 the saved file and its journal are deleted
-// (throws when they cannot be). A restored list
+// ignored and kept); with 0 the saved file and its journal are deleted (one
+// that cannot be stays, with a line on stderr, and start-up goes on). A
+// restored list
 // without an "items" buffer is dropped whole. Then every one of the 17
 // buffers exists, in order after the restored ones, and each has a mute flag
 // (false when the record had none). With g.buffersave 1 the buffers are

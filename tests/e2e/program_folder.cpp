@@ -1,9 +1,11 @@
 #include "tests/e2e/program_folder.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "tests/e2e/desktop.h"
 #include "tests/support/local_server.h"
+#include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
 
 namespace e2e {
@@ -41,6 +43,35 @@ environment game_settings(const fs::path& settings, const std::string& speech_lo
           {"KALVORA_HANDSHAKE_TOKEN", handshake_token},
           {"KALVORA_SOUND_KEY", sound_key},
           {"KALVORA_DOWNLOAD", ""}};
+}
+
+environment without_display(environment changes) {
+  changes.insert({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}});
+  environment env = environment_with(changes);
+  env.erase("DISPLAY");
+  env.erase("WAYLAND_DISPLAY");
+  return env;
+}
+
+testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program,
+                              const std::function<bool(const std::string&)>& match, const std::string& what,
+                              milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    // The lines are read before the check, so a line said just before the
+    // end is still found.
+    const bool ran = program.running();
+    for (const auto& line : speech.lines())
+      if (match(line)) return testing::AssertionSuccess();
+    if (!ran) return testing::AssertionFailure() << "the program " << program.how_it_ended() << " before saying " << what;
+    if (std::chrono::steady_clock::now() >= end) return testing::AssertionFailure() << "never said " << what;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+}
+
+testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program, const std::string& line,
+                              milliseconds limit) {
+  return said(speech, program, [&](const std::string& l) { return l == line; }, '"' + line + '"', limit);
 }
 
 }  // namespace e2e

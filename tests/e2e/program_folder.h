@@ -2,13 +2,18 @@
 
 // The real program as a player has it: a folder laid out as an installation.
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/e2e/desktop.h"
 
 namespace testsupport {
 class local_server;
+class speech_log;
 }
 
 namespace e2e {
@@ -33,5 +38,19 @@ void make_program_folder(const std::filesystem::path& folder, const std::string&
 environment game_settings(const std::filesystem::path& settings, const std::string& speech_log,
                           testsupport::local_server& server, const std::string& handshake_token,
                           const std::string& sound_key);
+
+// The environment of a program with no window system at all: SDL's dummy
+// drivers, no display for a message box to open on.
+environment without_display(environment changes);
+
+// Waits (up to `limit`) until the program has said a line that `match`
+// accepts; gives up early once it has ended. `what` names the line in the
+// failure.
+testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program,
+                              const std::function<bool(const std::string&)>& match, const std::string& what,
+                              milliseconds limit = milliseconds(30000));
+// Waits until the program has said `line`.
+testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program, const std::string& line,
+                              milliseconds limit = milliseconds(30000));
 
 }  // namespace e2e

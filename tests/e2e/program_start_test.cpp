@@ -35,37 +35,8 @@ constexpr milliseconds step_limit{30000};
 const std::string motd(testsupport::local_server::message_of_the_day);
 const std::string failure_prefix = "The game cannot start: ";
 
-// The environment of a program with no window system at all: SDL's dummy
-// drivers, no display for a message box to open on.
-e2e::environment without_display(e2e::environment changes) {
-  changes.insert({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}});
-  e2e::environment env = e2e::environment_with(changes);
-  env.erase("DISPLAY");
-  env.erase("WAYLAND_DISPLAY");
-  return env;
-}
-
-// Waits until the program has said a line that `match` accepts; gives up
-// early once it has ended.
-testing::AssertionResult said(const testsupport::speech_log& speech, e2e::child_process& program,
-                              const std::function<bool(const std::string&)>& match, const std::string& what) {
-  const auto end = std::chrono::steady_clock::now() + step_limit;
-  for (;;) {
-    // The lines are read before the check, so a line said just before the
-    // end is still found.
-    const bool ran = program.running();
-    for (const auto& line : speech.lines())
-      if (match(line)) return testing::AssertionSuccess();
-    if (!ran) return testing::AssertionFailure() << "the program " << program.how_it_ended() << " before saying " << what;
-    if (std::chrono::steady_clock::now() >= end) return testing::AssertionFailure() << "never said " << what;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-}
-
-testing::AssertionResult said(const testsupport::speech_log& speech, e2e::child_process& program,
-                              const std::string& line) {
-  return said(speech, program, [&](const std::string& l) { return l == line; }, '"' + line + '"');
-}
+using e2e::said;
+using e2e::without_display;
 
 const std::string error_box_text =
     "A critical error has occurred that prevented the program from continue executing. Please send the "

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,10 +26,14 @@ namespace {
 // A copy of this program started with KALVORA_INSTANCE_CHECK set stands for
 // another client on the settings folder that XDG_CONFIG_HOME names: "check"
 // asks once and exits 1 when refused, 0 when it may run; "hold" asks, then
-// marks KALVORA_INSTANCE_READY and waits to be killed.
+// marks KALVORA_INSTANCE_READY and waits to be killed. With
+// KALVORA_INSTANCE_AS_PLAYER set it cannot override file permissions.
 const bool copy_of_a_client = [] {
   const char* mode = std::getenv("KALVORA_INSTANCE_CHECK");
   if (!mode) return false;
+  // A player's rights, also in a test run by root.
+  std::optional<testsupport::no_file_override> player;
+  if (std::getenv("KALVORA_INSTANCE_AS_PLAYER")) player.emplace();
   try {
     const bool refused = check_if_already_running();
     if (std::string(mode) == "hold" && !refused) {
@@ -41,13 +46,16 @@ const bool copy_of_a_client = [] {
   }
 }();
 
-pid_t start_copy(const std::string& mode, const fs::path& settings, const fs::path& ready = {}) {
+constexpr bool as_a_player = true;
+
+pid_t start_copy(const std::string& mode, const fs::path& settings, const fs::path& ready = {}, bool player = false) {
   const std::string program = fs::read_symlink("/proc/self/exe").string();
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("KALVORA_INSTANCE_CHECK", mode.c_str(), 1);
     setenv("KALVORA_INSTANCE_READY", ready.c_str(), 1);
     setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    if (player) setenv("KALVORA_INSTANCE_AS_PLAYER", "1", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -55,8 +63,8 @@ pid_t start_copy(const std::string& mode, const fs::path& settings, const fs::pa
 }
 
 // How a client on `settings` fares: 0 it runs, 1 it is refused.
-int client_on(const fs::path& settings) {
-  const pid_t pid = start_copy("check", settings);
+int client_on(const fs::path& settings, bool player = false) {
+  const pid_t pid = start_copy("check", settings, {}, player);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -69,8 +77,8 @@ constexpr int refused = 1;
 // as a crash or the system would end it: no clean-up of its own.
 class running_client {
  public:
-  explicit running_client(const fs::path& settings) : ready_(settings / "ready") {
-    pid_ = start_copy("hold", settings, ready_);
+  explicit running_client(const fs::path& settings, bool player = false) : ready_(settings / "ready") {
+    pid_ = start_copy("hold", settings, ready_, player);
     const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
     while (!fs::exists(ready_) && std::chrono::steady_clock::now() < deadline) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -117,4 +125,37 @@ TEST(single_instance, the_client_keeps_its_folder_while_it_runs) {
   EXPECT_FALSE(check_if_already_running());
   EXPECT_FALSE(check_if_already_running());
   EXPECT_EQ(client_on(settings.path()), refused);
+}
+
+// A lock file the player may only read (the folder made read-only, the file
+// left by another user) is locked through a read-only opening: the client
+// runs and still keeps a second one out.
+TEST(single_instance, a_lock_file_that_cannot_be_written_still_refuses_a_second_client) {
+  testsupport::temp_dir settings;
+  const fs::path folder = settings.path() / "brellworks/kalvora";
+  testsupport::write_file(folder / "running.lock", "");
+  fs::permissions(folder / "running.lock", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    running_client client(settings.path(), as_a_player);
+    EXPECT_EQ(client_on(settings.path(), as_a_player), refused);
+    EXPECT_EQ(client_on(settings.path()), refused);
+  }
+  EXPECT_EQ(client_on(settings.path(), as_a_player), runs);
+  fs::permissions(folder, fs::perms::owner_all);
+}
+
+// No lock to be had at all (the settings folder read-only and without a
+// lock file, or a file where it would be): the client runs, unguarded,
+// instead of ending.
+TEST(single_instance, without_a_lock_to_be_had_the_client_runs) {
+  testsupport::temp_dir read_only;
+  fs::create_directories(read_only.path() / "brellworks/kalvora");
+  fs::permissions(read_only.path() / "brellworks/kalvora", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(client_on(read_only.path(), as_a_player), runs);
+  fs::permissions(read_only.path() / "brellworks/kalvora", fs::perms::owner_all);
+
+  testsupport::temp_dir file_in_the_way;
+  testsupport::write_file(file_in_the_way.path() / "brellworks", "not a folder");
+  EXPECT_EQ(client_on(file_in_the_way.path()), runs);
 }

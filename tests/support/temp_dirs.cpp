@@ -108,6 +108,12 @@ unreadable::unreadable(const std::filesystem::path& path) : path_(path) {
   dropped_ = set_file_override(false);
 }
 
+no_file_override::no_file_override() : dropped_(set_file_override(false)) {}
+
+no_file_override::~no_file_override() {
+  if (dropped_) set_file_override(true);
+}
+
 unreadable::~unreadable() {
   if (dropped_) set_file_override(true);
   std::error_code ec;

@@ -60,6 +60,20 @@ class unreadable {
   bool dropped_ = false;
 };
 
+// Takes from the calling thread its right to override file permissions
+// while the object lives, so that a test run by root meets a folder's or a
+// file's mode as a player does (others have no such right to take).
+class no_file_override {
+ public:
+  no_file_override();
+  ~no_file_override();
+  no_file_override(const no_file_override&) = delete;
+  no_file_override& operator=(const no_file_override&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
 // Writes `text` to `path`, making its folders.
 void write_file(const std::filesystem::path& path, const std::string& text);
 // Writes an executable shell script with `body` after its "#!/bin/sh"
