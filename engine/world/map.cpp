@@ -198,6 +198,14 @@ std::uint64_t name_hash(const area_box& b, std::string_view text) {
   return h;
 }
 
+// Which slots share slot id's bounds and text, as the name table asks.
+template <class Layer>
+auto same_name(const Layer& l, std::uint32_t id) {
+  return [&l, id](std::uint32_t other) {
+    return l.boxes[other] == l.boxes[id] && label(l.items[other]) == label(l.items[id]);
+  };
+}
+
 }  // namespace
 
 template <class T>
@@ -209,7 +217,7 @@ void world_map::layer<T>::add(const area_box& box, T item, bool indexed) {
   ++live;
   if (!indexed) return;
   index.add(id, box);
-  if constexpr (named_kind<T>) named.insert(name_hash(box, label(items.back())), id);
+  if constexpr (named_kind<T>) named.insert(name_hash(box, label(items.back())), id, same_name(*this, id));
 }
 
 // Files every slot at once; for a list just loaded, whose slots all live.
@@ -220,7 +228,9 @@ void world_map::layer<T>::index_all() {
   if constexpr (named_kind<T>) {
     std::vector<std::uint64_t> hashes(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) hashes[i] = name_hash(boxes[i], label(items[i]));
-    named.insert_each(hashes);
+    named.insert_each(hashes, [&](std::uint32_t a, std::uint32_t b) {
+      return boxes[a] == boxes[b] && label(items[a]) == label(items[b]);
+    });
   }
 }
 
@@ -296,7 +306,7 @@ void world_map::layer<T>::rename(std::size_t id, const area_box& box, const std:
     boxes[id] = box;
     label(items[id]) = text;
     if (moved) index.add(slot, box);
-    named.insert(name_hash(box, text), slot);
+    named.insert(name_hash(box, text), slot, same_name(*this, slot));
   }
 }
 
