@@ -253,11 +253,16 @@ void area_index::build(const std::vector<area_box>& boxes) {
     items[i] = {{static_cast<float>(centre(boxes[i], 0)), static_cast<float>(centre(boxes[i], 1)),
                  static_cast<float>(centre(boxes[i], 2))},
                 static_cast<std::uint32_t>(i)};
+  leaf_of_.reserve(boxes.capacity());
   leaf_of_.assign(boxes.size(), none);
   count_ = boxes.size();
   int height = 0;
   for (std::size_t room_for = fanout; room_for < boxes.size(); room_for *= fanout) ++height;
-  nodes_.reserve(boxes.size() / (fanout - 1) + 8);
+  // Room ahead for the boxes the owner has room for, added one by one
+  // (which leaves nodes half full): a list that grew in the middle of a
+  // game would copy tens of megabytes in one edit.
+  const std::size_t to_come = boxes.capacity() - boxes.size();
+  nodes_.reserve(boxes.size() / (fanout - 1) + to_come / (fanout / 2 - 1) + 8);
   root_ = build_node(items.data(), items.size(), height, none, boxes, false);
 }
 

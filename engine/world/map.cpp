@@ -711,7 +711,9 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
     return out;
   }
   with_layer(kind, [&](const auto& layer, const auto& write) {
-    out.reserve(layer.live);
+    // Room for the slots the list itself has room for: the texts of g that
+    // mirror it then take the edits that add to it without a copy of all.
+    out.reserve(std::max(layer.live, layer.items.capacity()));
     for (std::size_t i = 0; i < layer.items.size(); ++i)
       if (layer.alive[i]) out.push_back(element_line(layer, i, write));
   });

@@ -1,7 +1,27 @@
 #include "engine/world/slot_table.h"
 
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// A power of two of at least 16 that holds `count` entries `spare` times.
+std::size_t table_size(std::size_t count, std::size_t spare) {
+  std::size_t size = 16;
+  while (size < (count + 1) * spare) size *= 2;
+  return size;
+}
+
+// Entries of the old table moved per insert or erase: the new table is at
+// least twice the old one's size, so the move ends long before it fills.
+constexpr std::size_t moved_per_step = 16;
+
+}  // namespace
+
 void slot_table::clear() {
   table_.clear();
+  old_.clear();
+  moved_ = 0;
   used_ = 0;
   groups_ = 0;
   older_.clear();
@@ -12,27 +32,47 @@ void slot_table::clear() {
 // made at most half full: a table of a quarter would cost twice the fresh
 // memory, on the biggest maps the bulk of the time the load takes.
 void slot_table::reserve(std::size_t count) {
-  if ((count + 1) * 2 > table_.size()) rehash(count, 2);
   older_.reserve(count);
   newer_.reserve(count);
+  if ((count + 1) * 2 <= table_.size()) return;
+  finish_move();
+  old_.swap(table_);
+  table_.assign(table_size(count, 2), entry{});
+  used_ = 0;
+  finish_move();
 }
 
-// A table for `count` groups, at most 1 / `spare` full. The links between
-// the slots of a group stay as they are.
-void slot_table::rehash(std::size_t count, std::size_t spare) {
-  std::size_t size = 16;
-  while (size < (count + 1) * spare) size *= 2;
-  std::vector<entry> old;
-  old.swap(table_);
-  table_.assign(size, entry{});
-  const std::size_t mask = size - 1;
-  for (const entry& e : old) {
-    if (e.head == empty || e.head == gone) continue;
-    std::size_t i = e.hash & mask;
-    while (table_[i].head != empty) i = (i + 1) & mask;
-    table_[i] = e;
+void slot_table::place(const entry& e) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = e.hash & mask;
+  while (table_[i].head != empty && table_[i].head != gone) i = (i + 1) & mask;
+  if (table_[i].head == empty) ++used_;
+  table_[i] = e;
+}
+
+void slot_table::step() {
+  if (old_.empty() && (used_ + 1) * 2 > table_.size()) {
+    // Full (gone entries count): a table of a quarter full, into which the
+    // live entries move from here on.
+    old_.swap(table_);
+    table_.assign(table_size(groups_ + 1, 4), entry{});
+    used_ = 0;
+    moved_ = 0;
   }
-  used_ = groups_;
+  if (old_.empty()) return;
+  const std::size_t end = std::min(old_.size(), moved_ + moved_per_step);
+  for (; moved_ < end; ++moved_) {
+    entry& e = old_[moved_];
+    if (e.head == empty || e.head == gone) continue;
+    place(e);
+    // Gone, not empty: the old table's other names are still found past it.
+    e.head = gone;
+  }
+  if (moved_ == old_.size()) std::vector<entry>().swap(old_);
+}
+
+void slot_table::finish_move() {
+  while (!old_.empty()) step();
 }
 
 void slot_table::grow_links(std::size_t slots) {
@@ -59,7 +99,8 @@ void slot_table::join(entry& e, std::uint32_t slot) {
 }
 
 void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
-  if (table_.empty() || slot >= older_.size()) return;
+  if (slot >= older_.size()) return;
+  step();
   const std::uint32_t older = older_[slot], newer = newer_[slot];
   if (newer != none) {
     // Not the newest of its name: the table does not name it.
@@ -68,18 +109,21 @@ void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
     if (older != none) newer_[older] = newer;
     return;
   }
-  const std::size_t mask = table_.size() - 1;
   const auto h = static_cast<std::uint32_t>(hash);
-  for (std::size_t i = h & mask; table_[i].head != empty; i = (i + 1) & mask)
-    if (table_[i].head == slot) {
-      older_[slot] = none;
-      if (older != none) {
-        newer_[older] = none;
-        table_[i].head = older;
-      } else {
-        table_[i].head = gone;
-        --groups_;
+  for (std::vector<entry>* t : {&table_, &old_}) {
+    if (t->empty()) continue;
+    const std::size_t mask = t->size() - 1;
+    for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask)
+      if ((*t)[i].head == slot) {
+        older_[slot] = none;
+        if (older != none) {
+          newer_[older] = none;
+          (*t)[i].head = older;
+        } else {
+          (*t)[i].head = gone;
+          --groups_;
+        }
+        return;
       }
-      return;
-    }
+  }
 }

@@ -9,6 +9,10 @@
 // its newest slot, and each slot links to the next older and newer one of
 // its name. A map of many identical elements thus files, finds and drops
 // each in the same few steps as a map of distinct ones.
+//
+// A table that fills up moves to a bigger one a few entries per insert or
+// erase, never all at once: on the biggest maps a whole move takes longer
+// than a frame. Until it is done, a name is in one of the two.
 
 #include <cstdint>
 #include <vector>
@@ -24,25 +28,21 @@ class slot_table {
   template <class Same>
   void insert(std::uint64_t hash, std::uint32_t slot, Same&& same) {
     if (slot >= older_.size()) grow_links(std::size_t{slot} + 1);
-    if ((used_ + 1) * 2 > table_.size()) rehash(groups_ + 1, 4);
-    const std::size_t mask = table_.size() - 1;
+    step();
     const auto h = static_cast<std::uint32_t>(hash);
-    std::size_t free = table_.size(), i = h & mask;
-    for (; table_[i].head != empty; i = (i + 1) & mask) {
-      entry& e = table_[i];
-      if (e.head == gone) {
-        if (free == table_.size()) free = i;
-      } else if (e.hash == h && same(e.head)) {
-        join(e, slot);
-        return;
+    for (std::vector<entry>* t : {&table_, &old_}) {
+      if (t->empty()) continue;
+      const std::size_t mask = t->size() - 1;
+      for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask) {
+        entry& e = (*t)[i];
+        if (e.head != gone && e.hash == h && same(e.head)) {
+          join(e, slot);
+          return;
+        }
       }
     }
-    if (free == table_.size()) {
-      free = i;
-      ++used_;
-    }
-    table_[free] = {h, slot};
     older_[slot] = newer_[slot] = none;
+    place({h, slot});
     ++groups_;
   }
   // Files slot i under hashes[i] for each i, in a table holding no slot
@@ -67,12 +67,14 @@ class slot_table {
   // `match` must accept all slots of one name or none of them.
   template <class Match>
   std::int64_t newest(std::uint64_t hash, Match&& match) const {
-    if (table_.empty()) return -1;
-    const std::size_t mask = table_.size() - 1;
     const auto h = static_cast<std::uint32_t>(hash);
-    for (std::size_t i = h & mask; table_[i].head != empty; i = (i + 1) & mask) {
-      const entry& e = table_[i];
-      if (e.head != gone && e.hash == h && match(e.head)) return e.head;
+    for (const std::vector<entry>* t : {&table_, &old_}) {
+      if (t->empty()) continue;
+      const std::size_t mask = t->size() - 1;
+      for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask) {
+        const entry& e = (*t)[i];
+        if (e.head != gone && e.hash == h && match(e.head)) return e.head;
+      }
     }
     return -1;
   }
@@ -86,12 +88,19 @@ class slot_table {
     std::uint32_t head = empty;  // the group's newest slot
   };
   std::vector<entry> table_;  // a power of two long, at most half in use
-  std::size_t used_ = 0;      // entries not empty, gone ones included
-  std::size_t groups_ = 0;
+  std::size_t used_ = 0;      // entries of table_ not empty, gone ones included
+  std::size_t groups_ = 0;    // in both tables
+  // The table being moved into table_, and how far the move has come.
+  std::vector<entry> old_;
+  std::size_t moved_ = 0;
   // Per slot, the next older and newer slot of its name; none at the ends.
   std::vector<std::uint32_t> older_, newer_;
 
-  void rehash(std::size_t count, std::size_t spare);
+  // Puts an entry into table_, which has room for it.
+  void place(const entry& e);
+  // Moves a few more entries of old_; starts a move when table_ is full.
+  void step();
+  void finish_move();
   void grow_links(std::size_t slots);
   // Puts `slot` into the group of e, in its place by age.
   void join(entry& e, std::uint32_t slot);

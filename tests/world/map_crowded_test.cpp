@@ -144,4 +144,34 @@ TEST(MapCrowded, BoxesCrowdedNearTheEdgeAnswerAsNearTheMiddle) {
   }
 }
 
+// The name table moves to a bigger one a few names at a time while edits
+// go on: every name stays found, whichever table holds it.
+TEST(MapCrowded, NamesStayFoundWhileTheTableGrows) {
+  world_map m;
+  constexpr int count = 30'000;
+  auto name = [](int i) { return "p" + std::to_string(i); };
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(m.spawn_platform(i, i, 0, 0, 0, 0, name(i)));
+    if (i % 3 == 2) {
+      ASSERT_TRUE(m.update_platform(i - 1, i - 1, 0, 0, 0, 0, name(i - 1), i - 1, i - 1, 0, 0, 0, 0,
+                                    "renamed " + name(i - 1)));
+      ASSERT_TRUE(m.remove_platform(i - 2, i - 2, 0, 0, 0, 0, name(i - 2)));
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 3 == 0 && i + 2 < count) {
+      EXPECT_FALSE(m.remove_platform(i, i, 0, 0, 0, 0, name(i)));
+      EXPECT_EQ(m.tile_at(i, 0, 0), "");
+    } else if (i % 3 == 1 && i + 1 < count) {
+      EXPECT_EQ(m.tile_at(i, 0, 0), "renamed " + name(i));
+      EXPECT_FALSE(m.remove_platform(i, i, 0, 0, 0, 0, name(i)));
+      EXPECT_TRUE(m.remove_platform(i, i, 0, 0, 0, 0, "renamed " + name(i)));
+    } else {
+      EXPECT_TRUE(m.remove_platform(i, i, 0, 0, 0, 0, name(i)));
+    }
+  }
+  EXPECT_EQ(m.element_count(), 0u);
+}
+
 }  // namespace
