@@ -260,11 +260,9 @@ const std::string& mixed_map(int elements) {
   if (t.empty()) t = generated_map(elements);
   return t;
 }
-}  // namespace
 
-// Arg: elements (lines of every kind, as generated_map writes them).
-static void BM_LoadMap(benchmark::State& state) {
-  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+// Each iteration loads `text` into a fresh map.
+void time_loads(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     auto m = std::make_unique<world_map>();
     benchmark::DoNotOptimize(m->load(text));
@@ -273,6 +271,12 @@ static void BM_LoadMap(benchmark::State& state) {
     m.reset();
     state.ResumeTiming();
   }
+}
+}  // namespace
+
+// Arg: elements (lines of every kind, as generated_map writes them).
+static void BM_LoadMap(benchmark::State& state) {
+  time_loads(state, mixed_map(static_cast<int>(state.range(0))));
   state.counters["s_per_element"] = benchmark::Counter(
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
                                                benchmark::Counter::kInvert);
@@ -283,13 +287,7 @@ BENCHMARK(BM_LoadMap)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
 static void BM_LoadIdentical(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 500'000; ++i) text += "platform:10:35:10:35:0:0:wood\n";
-  for (auto _ : state) {
-    auto m = std::make_unique<world_map>();
-    benchmark::DoNotOptimize(m->load(text));
-    state.PauseTiming();
-    m.reset();
-    state.ResumeTiming();
-  }
+  time_loads(state, text);
 }
 BENCHMARK(BM_LoadIdentical)->Unit(benchmark::kMillisecond);
 
