@@ -142,6 +142,21 @@ std::string join_from(const fields_t& f, std::size_t first, std::size_t end) {
 
 void append_number(std::string& out, double v) {
   char buf[64];
+  // Whole numbers, most numbers of a map, are written as integers, which
+  // is several times faster, wherever the shortest form of the double is
+  // that integer too: unless its exponent form is shorter ("1e+06").
+  if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    const auto whole = static_cast<std::int64_t>(v);
+    auto r = std::to_chars(buf, buf + sizeof buf, whole);
+    const int digits = static_cast<int>(r.ptr - buf) - (whole < 0 ? 1 : 0);
+    int zeros = 0;
+    while (zeros < digits - 1 && r.ptr[-1 - zeros] == '0') ++zeros;
+    const int significant = digits - zeros;
+    if (digits <= significant + (significant > 1 ? 1 : 0) + 4) {
+      out.append(buf, r.ptr);
+      return;
+    }
+  }
   auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v);
   out.append(buf, r.ptr);
 }
@@ -381,7 +396,7 @@ bool world_map::add_line(std::string_view line) {
   if (line.size() > max_line_length || elements_ >= max_elements) return false;
   line = trim(line);
   if (line.empty() || line.front() == '#') return false;
-  thread_local fields_t f;
+  fields_t& f = fields_;
   split_fields(line, f);
   const std::string_view kind = trim(f[0]);
   area_box box;
@@ -688,6 +703,7 @@ namespace {
 template <class Layer, class Write>
 std::string element_line(const Layer& layer, std::size_t slot, const Write& write) {
   std::string s;
+  s.reserve(64);
   append_box(s, layer.boxes[slot]);
   write(s, layer.items[slot]);
   return s;
