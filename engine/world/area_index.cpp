@@ -245,6 +245,26 @@ void area_index::clear() {
   count_ = 0;
 }
 
+void area_index::renumber(const std::vector<std::uint32_t>& to, std::size_t count) {
+  std::vector<std::uint32_t> leaf_of(count, none);
+  for (std::size_t id = 0; id < leaf_of_.size(); ++id)
+    if (leaf_of_[id] != none) leaf_of[to[id]] = leaf_of_[id];
+  leaf_of_.swap(leaf_of);
+  if (root_ == none) return;
+  // The order is kept, so the highest id below an entry is still the
+  // highest: each entry's `top` takes its new number, as a leaf's `ref`.
+  std::vector<std::uint32_t> open{root_};
+  while (!open.empty()) {
+    node& nd = nodes_[open.back()];
+    open.pop_back();
+    for (int i = 0; i < nd.count; ++i) {
+      nd.top[i] = to[nd.top[i]];
+      if (nd.leaf) nd.ref[i] = to[nd.ref[i]];
+      else open.push_back(nd.ref[i]);
+    }
+  }
+}
+
 void area_index::build(const std::vector<area_box>& boxes) {
   clear();
   if (boxes.empty()) return;

@@ -43,6 +43,12 @@ class area_index {
   // Takes the box filed under `id` out again; nothing when none is.
   void remove(std::uint32_t id);
   void clear();
+  // Files every box anew under to[id], where the owner has numbered its
+  // boxes anew in the same order (`none` for the ids it dropped, which
+  // must not be filed), in the tree as it is: far cheaper than building
+  // one afresh.
+  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
+  static constexpr std::uint32_t none = 0xffffffffu;
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
 
@@ -53,7 +59,6 @@ class area_index {
 
  private:
   static constexpr int fanout = 16;
-  static constexpr std::uint32_t none = 0xffffffffu;
 
   // A node's entries: in a leaf the boxes themselves (`ref` the id), above
   // it the children (`ref` the node's number) with what lies below them.

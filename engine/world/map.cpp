@@ -249,11 +249,17 @@ void world_map::layer<T>::index_all() {
   }
 }
 
-// With a quarter more room than the map loads with, so that the server's
-// first edits do not copy a whole list.
+// With room for all the slots the loaded elements can come to: a removal
+// drops the empty slots once they outnumber the live ones (and are more
+// than 1,024), so twice the loaded count and those few more hold a game's
+// edits as long as the kind does not outgrow its load. A list that grew in
+// the middle of a game would copy tens of megabytes in one edit, on the
+// biggest maps several frames' time. What is reserved and not used is
+// address space only: the pages come when a slot is written.
 template <class T>
 void world_map::layer<T>::reserve(std::size_t n) {
-  n += n / 4;
+  if (n == 0) return;
+  n = 2 * n + 1025;
   items.reserve(n);
   boxes.reserve(n);
   alive.reserve(n);
@@ -293,9 +299,13 @@ bool world_map::layer<T>::compact_if_sparse() {
   constexpr std::size_t few_empty = 1024;
   const std::size_t empty = items.size() - live;
   if (empty < few_empty || empty <= live) return false;
+  // The live slots numbered anew in their order; the index and the names
+  // keep what they hold and take the new numbers.
+  std::vector<std::uint32_t> renumbered(items.size(), area_index::none);
   std::size_t to = 0;
   for (std::size_t from = 0; from < items.size(); ++from) {
     if (!alive[from]) continue;
+    renumbered[from] = static_cast<std::uint32_t>(to);
     if (to != from) {
       items[to] = std::move(items[from]);
       boxes[to] = boxes[from];
@@ -305,7 +315,8 @@ bool world_map::layer<T>::compact_if_sparse() {
   items.resize(to);
   boxes.resize(to);
   alive.assign(to, true);
-  index_all();
+  index.renumber(renumbered, to);
+  named.renumber(renumbered, to);
   return true;
 }
 

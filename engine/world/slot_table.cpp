@@ -127,3 +127,17 @@ void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
       }
   }
 }
+
+void slot_table::renumber(const std::vector<std::uint32_t>& to, std::size_t count) {
+  finish_move();
+  for (entry& e : table_)
+    if (e.head != empty && e.head != gone) e.head = to[e.head];
+  std::vector<std::uint32_t> older(count, none), newer(count, none);
+  for (std::size_t slot = 0; slot < older_.size(); ++slot) {
+    if (to[slot] == none) continue;
+    if (older_[slot] != none) older[to[slot]] = to[older_[slot]];
+    if (newer_[slot] != none) newer[to[slot]] = to[newer_[slot]];
+  }
+  older_.swap(older);
+  newer_.swap(newer);
+}

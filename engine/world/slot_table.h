@@ -62,6 +62,10 @@ class slot_table {
   }
   // Takes `slot`, filed under `hash`, out again.
   void erase(std::uint64_t hash, std::uint32_t slot);
+  // Files every slot anew under to[slot], where the owner has numbered
+  // its slots anew in the same order (none, ~0, for the slots it dropped,
+  // which must not be filed).
+  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
 
   // The highest slot filed under `hash` that `match(slot)` accepts; -1.
   // `match` must accept all slots of one name or none of them.

@@ -226,24 +226,29 @@ static void BM_Baseline_BareEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_BareEdit)->Iterations(100);
 
-// The longest single edit on the 500,000-platform map with its texts on g,
-// every edit timed alone: 100,000 of its platforms removed, as many added
-// under new names (the lists, the index and the name table growing), each
-// renamed, removed, and the map's own added back. Counter "longest_ms";
+// The longest single edit on a freshly loaded 500,000-platform map with
+// its texts on g, every edit timed alone: 100,000 of its platforms
+// removed, as many added under new names (the lists, the index and the
+// name table growing), each renamed, removed, and the map's own added
+// back; then 260,000 removed, one of which drops the empty slots. Counter
+// "longest_ms" the longest but that one, "compacting_ms" that one,
 // "median_us" the typical edit.
 static void BM_LongestEdit(benchmark::State& state) {
-  edited_map& m = edited_maps()[1];
-  constexpr int changed = 100'000;
-  std::vector<double> each;
-  each.reserve(5 * changed);
+  edited_maps();  // g built; the edited maps are set aside
+  constexpr int changed = 100'000, removed = 260'000;
+  const std::string text = platforms(500'000);
+  std::vector<double> each, compacting;
+  each.reserve(5 * changed + removed);
   for (auto _ : state) {
-    m.swap_in_or_out();
-    each.clear();
+    state.PauseTiming();
+    load_map(text);
+    state.ResumeTiming();
     using clock = std::chrono::steady_clock;
     auto timed = [&](auto&& edit) {
       const auto t = clock::now();
       edit();
-      each.push_back(std::chrono::duration<double>(clock::now() - t).count());
+      const double s = std::chrono::duration<double>(clock::now() - t).count();
+      (current_map().compacted_from() != 0 ? compacting : each).push_back(s);
     };
     // The map's own platform i, and a new one far from them all.
     auto ox = [](int i) { return (i % 1000) * 30.0; };
@@ -265,16 +270,20 @@ static void BM_LongestEdit(benchmark::State& state) {
       timed([&] { remove_platform(nx(i), nx(i) + 25, ny(i), ny(i) + 25, 0, 0, "renamed " + std::to_string(i)); });
     for (int i = 0; i < changed; ++i)
       timed([&] { spawn_platform(ox(i), ox(i) + 25, oy(i), oy(i) + 25, 0, 0, "wood"); });
-    if (g.map.size() != full) state.SkipWithError("a rename or removal did not take");
-    m.swap_in_or_out();
+    for (int i = changed; i < changed + removed; ++i)
+      timed([&] { remove_platform(ox(i), ox(i) + 25, oy(i), oy(i) + 25, 0, 0, "wood"); });
+    if (g.map.size() != full - removed) state.SkipWithError("a rename or removal did not take");
+    state.PauseTiming();
+    clear_map();
+    state.ResumeTiming();
   }
   state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
+  state.counters["compacting_ms"] = compacting.empty() ? 0 : *std::max_element(compacting.begin(), compacting.end()) * 1e3;
   state.counters["median_us"] = testsupport::median(each) * 1e6;
-  check_in_step(state);
 }
 BENCHMARK(BM_LongestEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Baseline: the same 500,000 single edits on a bare unordered_map of the
+// Baseline: the same 760,000 single edits on a bare unordered_map of the
 // 500,000 platforms' texts, each timed alone.
 static void BM_Baseline_BareLongestEdit(benchmark::State& state) {
   std::unordered_map<std::string, std::string> by_text;
@@ -308,6 +317,7 @@ static void BM_Baseline_BareLongestEdit(benchmark::State& state) {
       });
     for (int i = 0; i < changed; ++i) timed([&] { by_text.erase("renamed " + std::to_string(i)); });
     for (int i = 0; i < changed; ++i) timed([&] { by_text.emplace(own[i], own[i]); });
+    for (int i = changed; i < changed + 260'000; ++i) timed([&] { by_text.erase(own[i]); });
   }
   state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
   state.counters["median_us"] = testsupport::median(each) * 1e6;
