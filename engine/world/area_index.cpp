@@ -121,6 +121,20 @@ void split_groups(area_index_item* items, std::size_t count, std::size_t groups,
   split_groups(items + left, count - left, groups - left_groups, size, out);
 }
 
+// Whether the items' centres lie within a few hundred float steps of one
+// another on every axis: then a float rounds many different centres alike.
+bool crowded(const area_index_item* items, std::size_t count) {
+  for (int a = 0; a < 3; ++a) {
+    float low = items[0].centre[a], high = low;
+    for (std::size_t i = 1; i < count; ++i) {
+      low = std::min(low, items[i].centre[a]);
+      high = std::max(high, items[i].centre[a]);
+    }
+    if (high - low > 0x1p-16f * std::max(std::fabs(low), std::fabs(high))) return false;
+  }
+  return true;
+}
+
 // The next float towards +infinity and towards -infinity, for finite f.
 float step_up(float f) {
   auto bits = std::bit_cast<std::uint32_t>(f);
@@ -139,27 +153,56 @@ float float_above(double v) {
   return f < v ? step_up(f) : f;
 }
 
+// More than the rounding of a few double sums and differences of numbers
+// within twice the map's limit (each off by at most 2^-32): bounds taken
+// from one node to another, each with its own origin, move outwards by
+// this much, so that nothing they held falls outside.
+constexpr double slack = 0x1p-26;
+
+void centre_of(const area_box& b, double (&out)[3]) {
+  for (int a = 0; a < 3; ++a) out[a] = centre(b, a);
+}
+
 }  // namespace
 
-// A leaf's rounded bounds hold at least the exact box; a point more than
-// one float step inside all six is in the box itself, which then need not
-// be read (on a big map, a fetch from far memory). A point nearer a bound
-// than that is checked against the exact one.
+// Subtracting the origin is rounded the same way for a point as for a
+// bound, and never turns a larger number into a smaller one: a point at or
+// above a leaf's exact bound is at or above its rounded relative one. A
+// point more than one float step inside all six is in the box itself,
+// which then need not be read (on a big map, a fetch from far memory). A
+// point nearer a bound than that is checked against the exact one. x, y
+// and z are relative to the node's origin.
 bool area_index::node::surely_holds(int i, double x, double y, double z) const {
   return x >= step_up(minx[i]) && x <= step_down(maxx[i]) && y >= step_up(miny[i]) &&
          y <= step_down(maxy[i]) && z >= step_up(minz[i]) && z <= step_down(maxz[i]);
 }
 
-void area_index::node::set_box(int i, const area_box& b) {
-  minx[i] = float_below(b.minx);
-  maxx[i] = float_above(b.maxx);
-  miny[i] = float_below(b.miny);
-  maxy[i] = float_above(b.maxy);
-  minz[i] = float_below(b.minz);
-  maxz[i] = float_above(b.maxz);
+area_box area_index::node::box(int i) const {
+  return {ox + minx[i] - slack, ox + maxx[i] + slack, oy + miny[i] - slack,
+          oy + maxy[i] + slack, oz + minz[i] - slack, oz + maxz[i] + slack};
 }
 
-std::uint32_t area_index::new_node(bool leaf) {
+void area_index::node::set_box(int i, const area_box& b) {
+  const double s = leaf ? 0 : slack;
+  minx[i] = float_below(b.minx - ox - s);
+  maxx[i] = float_above(b.maxx - ox + s);
+  miny[i] = float_below(b.miny - oy - s);
+  maxy[i] = float_above(b.maxy - oy + s);
+  minz[i] = float_below(b.minz - oz - s);
+  maxz[i] = float_above(b.maxz - oz + s);
+}
+
+void area_index::node::widen(int i, const area_box& b) {
+  const double s = leaf ? 0 : slack;
+  minx[i] = std::min(minx[i], float_below(b.minx - ox - s));
+  maxx[i] = std::max(maxx[i], float_above(b.maxx - ox + s));
+  miny[i] = std::min(miny[i], float_below(b.miny - oy - s));
+  maxy[i] = std::max(maxy[i], float_above(b.maxy - oy + s));
+  minz[i] = std::min(minz[i], float_below(b.minz - oz - s));
+  maxz[i] = std::max(maxz[i], float_above(b.maxz - oz + s));
+}
+
+std::uint32_t area_index::new_node(bool leaf, const double (&origin)[3]) {
   std::uint32_t n;
   if (!free_nodes_.empty()) {
     n = free_nodes_.back();
@@ -169,7 +212,11 @@ std::uint32_t area_index::new_node(bool leaf) {
     n = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();
   }
-  nodes_[n].leaf = leaf;
+  node& nd = nodes_[n];
+  nd.leaf = leaf;
+  nd.ox = origin[0];
+  nd.oy = origin[1];
+  nd.oz = origin[2];
   return n;
 }
 
@@ -198,6 +245,26 @@ void area_index::clear() {
   count_ = 0;
 }
 
+void area_index::renumber(const std::vector<std::uint32_t>& to, std::size_t count) {
+  std::vector<std::uint32_t> leaf_of(count, none);
+  for (std::size_t id = 0; id < leaf_of_.size(); ++id)
+    if (leaf_of_[id] != none) leaf_of[to[id]] = leaf_of_[id];
+  leaf_of_.swap(leaf_of);
+  if (root_ == none) return;
+  // The order is kept, so the highest id below an entry is still the
+  // highest: each entry's `top` takes its new number, as a leaf's `ref`.
+  std::vector<std::uint32_t> open{root_};
+  while (!open.empty()) {
+    node& nd = nodes_[open.back()];
+    open.pop_back();
+    for (int i = 0; i < nd.count; ++i) {
+      nd.top[i] = to[nd.top[i]];
+      if (nd.leaf) nd.ref[i] = to[nd.ref[i]];
+      else open.push_back(nd.ref[i]);
+    }
+  }
+}
+
 void area_index::build(const std::vector<area_box>& boxes) {
   clear();
   if (boxes.empty()) return;
@@ -206,19 +273,27 @@ void area_index::build(const std::vector<area_box>& boxes) {
     items[i] = {{static_cast<float>(centre(boxes[i], 0)), static_cast<float>(centre(boxes[i], 1)),
                  static_cast<float>(centre(boxes[i], 2))},
                 static_cast<std::uint32_t>(i)};
+  leaf_of_.reserve(boxes.capacity());
   leaf_of_.assign(boxes.size(), none);
   count_ = boxes.size();
   int height = 0;
   for (std::size_t room_for = fanout; room_for < boxes.size(); room_for *= fanout) ++height;
-  nodes_.reserve(boxes.size() / (fanout - 1) + 8);
-  root_ = build_node(items.data(), items.size(), height, none, boxes);
+  // Room ahead for the boxes the owner has room for, added one by one
+  // (which leaves nodes half full): a list that grew in the middle of a
+  // game would copy tens of megabytes in one edit.
+  const std::size_t to_come = boxes.capacity() - boxes.size();
+  nodes_.reserve(boxes.size() / (fanout - 1) + to_come / (fanout / 2 - 1) + 8);
+  root_ = build_node(items.data(), items.size(), height, none, boxes, false);
 }
 
 // A node of `height` (0 for a leaf) over `count` items, which it takes in
 // runs as full as its children hold.
 std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, int height,
-                                     std::uint32_t parent, const std::vector<area_box>& boxes) {
-  const std::uint32_t n = new_node(height == 0);
+                                     std::uint32_t parent, const std::vector<area_box>& boxes,
+                                     bool relative) {
+  double origin[3];
+  centre_of(boxes[items[0].id], origin);
+  const std::uint32_t n = new_node(height == 0, origin);
   nodes_[n].parent = parent;
   if (height == 0) {
     node& leaf = nodes_[n];
@@ -238,10 +313,18 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
   }
   std::size_t child_size = fanout;
   for (int h = 1; h < height; ++h) child_size *= fanout;
+  // Centres that a float cannot tell apart where they lie (crowded near
+  // the edge of the map) are taken again relative to this node, once.
+  if (!relative && crowded(items, count)) {
+    for (std::size_t i = 0; i < count; ++i)
+      for (int a = 0; a < 3; ++a)
+        items[i].centre[a] = static_cast<float>(centre(boxes[items[i].id], a) - origin[a]);
+    relative = true;
+  }
   std::vector<std::pair<area_index_item*, std::size_t>> groups;
   split_groups(items, count, (count + child_size - 1) / child_size, child_size, groups);
   for (const auto& [first, size] : groups) {
-    const std::uint32_t child = build_node(first, size, height - 1, n, boxes);
+    const std::uint32_t child = build_node(first, size, height - 1, n, boxes, relative);
     area_box bounds;
     std::uint32_t top;
     summary(child, bounds, top);
@@ -257,7 +340,11 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
 void area_index::add(std::uint32_t id, const area_box& box) {
   if (id >= leaf_of_.size()) leaf_of_.resize(std::size_t{id} + 1, none);
   if (leaf_of_[id] != none) return;
-  if (root_ == none) root_ = new_node(true);
+  if (root_ == none) {
+    double origin[3];
+    centre_of(box, origin);
+    root_ = new_node(true, origin);
+  }
   // Down the branch that grows least, widening it on the way.
   std::uint32_t n = root_;
   while (!nodes_[n].leaf) {
@@ -273,7 +360,7 @@ void area_index::add(std::uint32_t id, const area_box& box) {
         best_room = r;
       }
     }
-    nd.set_box(best, merged(nd.box(best), box));
+    nd.widen(best, box);
     nd.top[best] = std::max(nd.top[best], id);
     n = nd.ref[best];
   }
@@ -293,33 +380,43 @@ void area_index::insert_entry(std::uint32_t n, const area_box& box, std::uint32_
     return;
   }
   // Full: the entries and the new one, halved along the axis where their
-  // centres lie furthest apart.
+  // centres lie furthest apart. Both halves keep the node's origin, so
+  // that the entries move as they are, without rounding them again.
   constexpr int all = fanout + 1;
-  area_box bounds[all];
+  node entries = nodes_[n];  // the first `fanout`; the new one in `extra`
+  node extra = nodes_[n];
+  extra.set_box(0, box);
+  float bounds[all][6];
   std::uint32_t tops[all], refs[all];
-  {
-    const node& nd = nodes_[n];
-    for (int i = 0; i < fanout; ++i) bounds[i] = nd.box(i);
-    std::copy(nd.top, nd.top + fanout, tops);
-    std::copy(nd.ref, nd.ref + fanout, refs);
+  for (int i = 0; i < all; ++i) {
+    const node& from = i < fanout ? entries : extra;
+    const int at = i < fanout ? i : 0;
+    const float b[6] = {from.minx[at], from.maxx[at], from.miny[at], from.maxy[at], from.minz[at], from.maxz[at]};
+    std::copy(b, b + 6, bounds[i]);
+    tops[i] = i < fanout ? from.top[at] : top;
+    refs[i] = i < fanout ? from.ref[at] : ref;
   }
-  bounds[fanout] = box;
-  tops[fanout] = top;
-  refs[fanout] = ref;
-  const int axis = widest_axis(all, [&](std::size_t i, int a) { return centre(bounds[i], a); });
+  auto mid = [&](std::size_t i, int a) { return (double{bounds[i][2 * a]} + bounds[i][2 * a + 1]) / 2; };
+  const int axis = widest_axis(all, mid);
   int order[all];
   for (int i = 0; i < all; ++i) order[i] = i;
-  std::sort(order, order + all,
-            [&](int a, int b) { return centre(bounds[a], axis) < centre(bounds[b], axis); });
+  std::sort(order, order + all, [&](int a, int b) { return mid(a, axis) < mid(b, axis); });
 
-  const bool leaf = nodes_[n].leaf;
-  const std::uint32_t sibling = new_node(leaf);
-  const std::uint32_t parent = nodes_[n].parent;
+  const bool leaf = entries.leaf;
+  const double origin[3] = {entries.ox, entries.oy, entries.oz};
+  const std::uint32_t sibling = new_node(leaf, origin);
+  const std::uint32_t parent = entries.parent;
   nodes_[n].count = 0;
   for (int k = 0; k < all; ++k) {
     const std::uint32_t into = k < all / 2 ? n : sibling;
     node& nd = nodes_[into];
-    nd.set_box(nd.count, bounds[order[k]]);
+    const float* b = bounds[order[k]];
+    nd.minx[nd.count] = b[0];
+    nd.maxx[nd.count] = b[1];
+    nd.miny[nd.count] = b[2];
+    nd.maxy[nd.count] = b[3];
+    nd.minz[nd.count] = b[4];
+    nd.maxz[nd.count] = b[5];
     nd.top[nd.count] = tops[order[k]];
     nd.ref[nd.count] = refs[order[k]];
     adopt(into, nd.count++);
@@ -330,7 +427,7 @@ void area_index::insert_entry(std::uint32_t n, const area_box& box, std::uint32_
   summary(n, kept_bounds, kept_top);
   summary(sibling, new_bounds, new_top);
   if (parent == none) {
-    const std::uint32_t root = new_node(false);
+    const std::uint32_t root = new_node(false, origin);
     nodes_[root].count = 0;
     insert_entry(root, kept_bounds, kept_top, n);
     insert_entry(root, new_bounds, new_top, sibling);
@@ -381,10 +478,11 @@ void area_index::refresh_up(std::uint32_t n) {
       area_box bounds;
       std::uint32_t top;
       summary(n, bounds, top);
-      const area_box before = p.box(j);
+      const float before[6] = {p.minx[j], p.maxx[j], p.miny[j], p.maxy[j], p.minz[j], p.maxz[j]};
       p.set_box(j, bounds);
+      const float after[6] = {p.minx[j], p.maxx[j], p.miny[j], p.maxy[j], p.minz[j], p.maxz[j]};
       // Nothing above changes when this entry did not.
-      if (top == p.top[j] && p.box(j) == before) break;
+      if (top == p.top[j] && std::equal(before, before + 6, after)) break;
       p.top[j] = top;
     }
     n = parent;
@@ -415,13 +513,14 @@ std::int64_t area_index::find(double x, double y, double z,
     open.pop_back();
     if (static_cast<std::int64_t>(top) <= best) break;
     const node& nd = nodes_[n];
+    const double rx = x - nd.ox, ry = y - nd.oy, rz = z - nd.oz;
     for (int i = 0; i < nd.count; ++i) {
-      if (!(x >= nd.minx[i] && x <= nd.maxx[i] && y >= nd.miny[i] && y <= nd.maxy[i] &&
-            z >= nd.minz[i] && z <= nd.maxz[i]) ||
+      if (!(rx >= nd.minx[i] && rx <= nd.maxx[i] && ry >= nd.miny[i] && ry <= nd.maxy[i] &&
+            rz >= nd.minz[i] && rz <= nd.maxz[i]) ||
           static_cast<std::int64_t>(nd.top[i]) <= best)
         continue;
       if (nd.leaf) {
-        if (nd.surely_holds(i, x, y, z) || boxes[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
+        if (nd.surely_holds(i, rx, ry, rz) || boxes[nd.ref[i]].contains(x, y, z)) best = nd.top[i];
       } else {
         // The child's lines are fetched together while the rest of this
         // node is tested: a lookup in a big map waits on memory, not work.

@@ -43,6 +43,12 @@ class area_index {
   // Takes the box filed under `id` out again; nothing when none is.
   void remove(std::uint32_t id);
   void clear();
+  // Files every box anew under to[id], where the owner has numbered its
+  // boxes anew in the same order (`none` for the ids it dropped, which
+  // must not be filed), in the tree as it is: far cheaper than building
+  // one afresh.
+  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
+  static constexpr std::uint32_t none = 0xffffffffu;
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
 
@@ -53,26 +59,35 @@ class area_index {
 
  private:
   static constexpr int fanout = 16;
-  static constexpr std::uint32_t none = 0xffffffffu;
 
   // A node's entries: in a leaf the boxes themselves (`ref` the id), above
   // it the children (`ref` the node's number) with what lies below them.
   // Bounds are kept as floats rounded outwards, so that a node fits in
   // half the cache lines: they only rule branches out, and a box that
-  // passes is checked against its exact bounds before it answers.
+  // passes is checked against its exact bounds before it answers. They are
+  // kept relative to the node's own origin, near its entries, so that boxes
+  // crowded closer than a float's step near the edge of the map still part
+  // as they do near its middle.
   struct alignas(64) node {
     // The entries' boxes by column, so that a lookup testing one axis of
     // every entry reads a few adjacent cache lines.
     float minx[fanout], maxx[fanout], miny[fanout], maxy[fanout], minz[fanout], maxz[fanout];
     std::uint32_t top[fanout];  // the highest id below the entry
     std::uint32_t ref[fanout];
+    double ox = 0, oy = 0, oz = 0;  // what the bounds are relative to
     std::uint32_t parent = none;
     int count = 0;
     bool leaf = true;
     // Entries are written before they are read: a new node is not zeroed.
     node() {}
-    area_box box(int i) const { return {minx[i], maxx[i], miny[i], maxy[i], minz[i], maxz[i]}; }
+    // Entry i's bounds in map units, widened by the rounding of the
+    // conversion, so that they hold whatever the entry holds.
+    area_box box(int i) const;
+    // In a leaf `b` is the exact box, rounded outwards once; above, bounds
+    // from `box` of a child, widened by the rounding again.
     void set_box(int i, const area_box& b);
+    // Entry i grown to hold `b` too.
+    void widen(int i, const area_box& b);
     bool surely_holds(int i, double x, double y, double z) const;
     void move_entry(int from, int to) {
       minx[to] = minx[from];
@@ -92,11 +107,12 @@ class area_index {
   std::uint32_t root_ = none;
   std::size_t count_ = 0;
 
-  std::uint32_t new_node(bool leaf);
+  // A node of `leaf` whose bounds are relative to `origin`.
+  std::uint32_t new_node(bool leaf, const double (&origin)[3]);
   void summary(std::uint32_t n, area_box& bounds, std::uint32_t& top) const;
   void adopt(std::uint32_t n, int entry);
   void insert_entry(std::uint32_t n, const area_box& box, std::uint32_t top, std::uint32_t ref);
   void refresh_up(std::uint32_t n);
   std::uint32_t build_node(struct area_index_item* items, std::size_t count, int height,
-                           std::uint32_t parent, const std::vector<area_box>& boxes);
+                           std::uint32_t parent, const std::vector<area_box>& boxes, bool relative);
 };

@@ -142,6 +142,21 @@ std::string join_from(const fields_t& f, std::size_t first, std::size_t end) {
 
 void append_number(std::string& out, double v) {
   char buf[64];
+  // Whole numbers, most numbers of a map, are written as integers, which
+  // is several times faster, wherever the shortest form of the double is
+  // that integer too: unless its exponent form is shorter ("1e+06").
+  if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    const auto whole = static_cast<std::int64_t>(v);
+    auto r = std::to_chars(buf, buf + sizeof buf, whole);
+    const int digits = static_cast<int>(r.ptr - buf) - (whole < 0 ? 1 : 0);
+    int zeros = 0;
+    while (zeros < digits - 1 && r.ptr[-1 - zeros] == '0') ++zeros;
+    const int significant = digits - zeros;
+    if (digits <= significant + (significant > 1 ? 1 : 0) + 4) {
+      out.append(buf, r.ptr);
+      return;
+    }
+  }
   auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v);
   out.append(buf, r.ptr);
 }
@@ -198,6 +213,14 @@ std::uint64_t name_hash(const area_box& b, std::string_view text) {
   return h;
 }
 
+// Which slots share slot id's bounds and text, as the name table asks.
+template <class Layer>
+auto same_name(const Layer& l, std::uint32_t id) {
+  return [&l, id](std::uint32_t other) {
+    return l.boxes[other] == l.boxes[id] && label(l.items[other]) == label(l.items[id]);
+  };
+}
+
 }  // namespace
 
 template <class T>
@@ -209,7 +232,7 @@ void world_map::layer<T>::add(const area_box& box, T item, bool indexed) {
   ++live;
   if (!indexed) return;
   index.add(id, box);
-  if constexpr (named_kind<T>) named.insert(name_hash(box, label(items.back())), id);
+  if constexpr (named_kind<T>) named.insert(name_hash(box, label(items.back())), id, same_name(*this, id));
 }
 
 // Files every slot at once; for a list just loaded, whose slots all live.
@@ -220,15 +243,23 @@ void world_map::layer<T>::index_all() {
   if constexpr (named_kind<T>) {
     std::vector<std::uint64_t> hashes(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) hashes[i] = name_hash(boxes[i], label(items[i]));
-    named.insert_each(hashes);
+    named.insert_each(hashes, [&](std::uint32_t a, std::uint32_t b) {
+      return boxes[a] == boxes[b] && label(items[a]) == label(items[b]);
+    });
   }
 }
 
-// With a quarter more room than the map loads with, so that the server's
-// first edits do not copy a whole list.
+// With room for all the slots the loaded elements can come to: a removal
+// drops the empty slots once they outnumber the live ones (and are more
+// than 1,024), so twice the loaded count and those few more hold a game's
+// edits as long as the kind does not outgrow its load. A list that grew in
+// the middle of a game would copy tens of megabytes in one edit, on the
+// biggest maps several frames' time. What is reserved and not used is
+// address space only: the pages come when a slot is written.
 template <class T>
 void world_map::layer<T>::reserve(std::size_t n) {
-  n += n / 4;
+  if (n == 0) return;
+  n = 2 * n + 1025;
   items.reserve(n);
   boxes.reserve(n);
   alive.reserve(n);
@@ -268,9 +299,13 @@ bool world_map::layer<T>::compact_if_sparse() {
   constexpr std::size_t few_empty = 1024;
   const std::size_t empty = items.size() - live;
   if (empty < few_empty || empty <= live) return false;
+  // The live slots numbered anew in their order; the index and the names
+  // keep what they hold and take the new numbers.
+  std::vector<std::uint32_t> renumbered(items.size(), area_index::none);
   std::size_t to = 0;
   for (std::size_t from = 0; from < items.size(); ++from) {
     if (!alive[from]) continue;
+    renumbered[from] = static_cast<std::uint32_t>(to);
     if (to != from) {
       items[to] = std::move(items[from]);
       boxes[to] = boxes[from];
@@ -280,7 +315,8 @@ bool world_map::layer<T>::compact_if_sparse() {
   items.resize(to);
   boxes.resize(to);
   alive.assign(to, true);
-  index_all();
+  index.renumber(renumbered, to);
+  named.renumber(renumbered, to);
   return true;
 }
 
@@ -296,7 +332,7 @@ void world_map::layer<T>::rename(std::size_t id, const area_box& box, const std:
     boxes[id] = box;
     label(items[id]) = text;
     if (moved) index.add(slot, box);
-    named.insert(name_hash(box, text), slot);
+    named.insert(name_hash(box, text), slot, same_name(*this, slot));
   }
 }
 
@@ -371,7 +407,7 @@ bool world_map::add_line(std::string_view line) {
   if (line.size() > max_line_length || elements_ >= max_elements) return false;
   line = trim(line);
   if (line.empty() || line.front() == '#') return false;
-  thread_local fields_t f;
+  fields_t& f = fields_;
   split_fields(line, f);
   const std::string_view kind = trim(f[0]);
   area_box box;
@@ -678,6 +714,7 @@ namespace {
 template <class Layer, class Write>
 std::string element_line(const Layer& layer, std::size_t slot, const Write& write) {
   std::string s;
+  s.reserve(64);
   append_box(s, layer.boxes[slot]);
   write(s, layer.items[slot]);
   return s;
@@ -701,7 +738,9 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
     return out;
   }
   with_layer(kind, [&](const auto& layer, const auto& write) {
-    out.reserve(layer.live);
+    // Room for the slots the list itself has room for: the texts of g that
+    // mirror it then take the edits that add to it without a copy of all.
+    out.reserve(std::max(layer.live, layer.items.capacity()));
     for (std::size_t i = 0; i < layer.items.size(); ++i)
       if (layer.alive[i]) out.push_back(element_line(layer, i, write));
   });

@@ -272,4 +272,6 @@ class world_map {
   std::size_t last_slot_ = 0;
   std::size_t compacted_from_ = 0;
   bool loading_ = false;  // in `load`: the layers are indexed at its end
+  // The fields of the line being read, kept for the next line's.
+  std::vector<std::string_view> fields_;
 };

@@ -1,61 +1,143 @@
 #include "engine/world/slot_table.h"
 
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// A power of two of at least 16 that holds `count` entries `spare` times.
+std::size_t table_size(std::size_t count, std::size_t spare) {
+  std::size_t size = 16;
+  while (size < (count + 1) * spare) size *= 2;
+  return size;
+}
+
+// Entries of the old table moved per insert or erase: the new table is at
+// least twice the old one's size, so the move ends long before it fills.
+constexpr std::size_t moved_per_step = 16;
+
+}  // namespace
+
 void slot_table::clear() {
   table_.clear();
+  old_.clear();
+  moved_ = 0;
   used_ = 0;
-  live_ = 0;
+  groups_ = 0;
+  older_.clear();
+  newer_.clear();
 }
 
 // A table reserved for a count (a whole map's list, filed as it loads) is
 // made at most half full: a table of a quarter would cost twice the fresh
 // memory, on the biggest maps the bulk of the time the load takes.
 void slot_table::reserve(std::size_t count) {
-  if ((count + 1) * 2 > table_.size()) rehash(count, 2);
-}
-
-// A table for `count` live slots, at most 1 / `spare` full.
-void slot_table::rehash(std::size_t count, std::size_t spare) {
-  std::size_t size = 16;
-  while (size < (count + 1) * spare) size *= 2;
-  std::vector<entry> old;
-  old.swap(table_);
-  table_.assign(size, entry{});
+  older_.reserve(count);
+  newer_.reserve(count);
+  if ((count + 1) * 2 <= table_.size()) return;
+  finish_move();
+  old_.swap(table_);
+  table_.assign(table_size(count, 2), entry{});
   used_ = 0;
-  live_ = 0;
-  for (const entry& e : old)
-    if (e.slot != empty && e.slot != gone) insert(e.hash, e.slot);
+  finish_move();
 }
 
-void slot_table::insert(std::uint64_t hash, std::uint32_t slot) {
-  if ((used_ + 1) * 2 > table_.size()) rehash(live_ + 1, 4);
+void slot_table::place(const entry& e) {
   const std::size_t mask = table_.size() - 1;
-  const auto h = static_cast<std::uint32_t>(hash);
-  std::size_t i = h & mask;
-  while (table_[i].slot != empty && table_[i].slot != gone) i = (i + 1) & mask;
-  if (table_[i].slot == empty) ++used_;
-  table_[i] = {h, slot};
-  ++live_;
+  std::size_t i = e.hash & mask;
+  while (table_[i].head != empty && table_[i].head != gone) i = (i + 1) & mask;
+  if (table_[i].head == empty) ++used_;
+  table_[i] = e;
 }
 
-void slot_table::insert_each(const std::vector<std::uint64_t>& hashes) {
-  reserve(live_ + hashes.size());
-  constexpr std::size_t ahead = 16;
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t i = 0; i < hashes.size(); ++i) {
-    if (i + ahead < hashes.size())
-      __builtin_prefetch(&table_[static_cast<std::uint32_t>(hashes[i + ahead]) & mask], 1);
-    insert(hashes[i], static_cast<std::uint32_t>(i));
+void slot_table::step() {
+  if (old_.empty() && (used_ + 1) * 2 > table_.size()) {
+    // Full (gone entries count): a table of a quarter full, into which the
+    // live entries move from here on.
+    old_.swap(table_);
+    table_.assign(table_size(groups_ + 1, 4), entry{});
+    used_ = 0;
+    moved_ = 0;
   }
+  if (old_.empty()) return;
+  const std::size_t end = std::min(old_.size(), moved_ + moved_per_step);
+  for (; moved_ < end; ++moved_) {
+    entry& e = old_[moved_];
+    if (e.head == empty || e.head == gone) continue;
+    place(e);
+    // Gone, not empty: the old table's other names are still found past it.
+    e.head = gone;
+  }
+  if (moved_ == old_.size()) std::vector<entry>().swap(old_);
+}
+
+void slot_table::finish_move() {
+  while (!old_.empty()) step();
+}
+
+void slot_table::grow_links(std::size_t slots) {
+  older_.resize(slots, none);
+  newer_.resize(slots, none);
+}
+
+void slot_table::join(entry& e, std::uint32_t slot) {
+  if (slot > e.head) {
+    // The usual case: a slot just added, newer than any of its name.
+    older_[slot] = e.head;
+    newer_[slot] = none;
+    newer_[e.head] = slot;
+    e.head = slot;
+    return;
+  }
+  // An older slot given this name again: after the newer ones.
+  std::uint32_t after = e.head;
+  while (older_[after] != none && older_[after] > slot) after = older_[after];
+  older_[slot] = older_[after];
+  newer_[slot] = after;
+  if (older_[after] != none) newer_[older_[after]] = slot;
+  older_[after] = slot;
 }
 
 void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
-  if (table_.empty()) return;
-  const std::size_t mask = table_.size() - 1;
+  if (slot >= older_.size()) return;
+  step();
+  const std::uint32_t older = older_[slot], newer = newer_[slot];
+  if (newer != none) {
+    // Not the newest of its name: the table does not name it.
+    newer_[slot] = older_[slot] = none;
+    older_[newer] = older;
+    if (older != none) newer_[older] = newer;
+    return;
+  }
   const auto h = static_cast<std::uint32_t>(hash);
-  for (std::size_t i = h & mask; table_[i].slot != empty; i = (i + 1) & mask)
-    if (table_[i].slot == slot) {
-      table_[i].slot = gone;
-      --live_;
-      return;
-    }
+  for (std::vector<entry>* t : {&table_, &old_}) {
+    if (t->empty()) continue;
+    const std::size_t mask = t->size() - 1;
+    for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask)
+      if ((*t)[i].head == slot) {
+        older_[slot] = none;
+        if (older != none) {
+          newer_[older] = none;
+          (*t)[i].head = older;
+        } else {
+          (*t)[i].head = gone;
+          --groups_;
+        }
+        return;
+      }
+  }
+}
+
+void slot_table::renumber(const std::vector<std::uint32_t>& to, std::size_t count) {
+  finish_move();
+  for (entry& e : table_)
+    if (e.head != empty && e.head != gone) e.head = to[e.head];
+  std::vector<std::uint32_t> older(count, none), newer(count, none);
+  for (std::size_t slot = 0; slot < older_.size(); ++slot) {
+    if (to[slot] == none) continue;
+    if (older_[slot] != none) older[to[slot]] = to[older_[slot]];
+    if (newer_[slot] != none) newer[to[slot]] = to[newer_[slot]];
+  }
+  older_.swap(older);
+  newer_.swap(newer);
 }

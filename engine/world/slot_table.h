@@ -3,7 +3,16 @@
 // Slot numbers filed by a hash of what names them (for the map: an
 // element's bounds and its text), so the newest slot of a name is found
 // without scanning every slot. Open addressing with linear probing; the
-// owner keeps what the slots hold and says which slot matches.
+// owner keeps what the slots hold and says which slots share a name.
+//
+// Slots of one name form one group: the table files the group once, under
+// its newest slot, and each slot links to the next older and newer one of
+// its name. A map of many identical elements thus files, finds and drops
+// each in the same few steps as a map of distinct ones.
+//
+// A table that fills up moves to a bigger one a few entries per insert or
+// erase, never all at once: on the biggest maps a whole move takes longer
+// than a frame. Until it is done, a name is in one of the two.
 
 #include <cstdint>
 #include <vector>
@@ -11,40 +20,92 @@
 class slot_table {
  public:
   void clear();
-  // Room for `count` slots without growing.
+  // Room for `count` names and slots without growing.
   void reserve(std::size_t count);
-  void insert(std::uint64_t hash, std::uint32_t slot);
-  // Files slot i under hashes[i] for each i: a whole list at once, its
-  // places in the table fetched ahead of the inserts that need them.
-  void insert_each(const std::vector<std::uint64_t>& hashes);
+
+  // Files `slot` under `hash`, with the slots `same(other)` accepts as
+  // having its name. A slot is filed at most once.
+  template <class Same>
+  void insert(std::uint64_t hash, std::uint32_t slot, Same&& same) {
+    if (slot >= older_.size()) grow_links(std::size_t{slot} + 1);
+    step();
+    const auto h = static_cast<std::uint32_t>(hash);
+    for (std::vector<entry>* t : {&table_, &old_}) {
+      if (t->empty()) continue;
+      const std::size_t mask = t->size() - 1;
+      for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask) {
+        entry& e = (*t)[i];
+        if (e.head != gone && e.hash == h && same(e.head)) {
+          join(e, slot);
+          return;
+        }
+      }
+    }
+    older_[slot] = newer_[slot] = none;
+    place({h, slot});
+    ++groups_;
+  }
+  // Files slot i under hashes[i] for each i, in a table holding no slot
+  // yet: `same(a, b)` says whether slots a and b share a name. The places
+  // in the table are fetched ahead of the inserts that need them.
+  template <class Same>
+  void insert_each(const std::vector<std::uint64_t>& hashes, Same&& same) {
+    reserve(hashes.size());
+    constexpr std::size_t ahead = 16;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      if (i + ahead < hashes.size())
+        __builtin_prefetch(&table_[static_cast<std::uint32_t>(hashes[i + ahead]) & mask], 1);
+      const auto slot = static_cast<std::uint32_t>(i);
+      insert(hashes[i], slot, [&](std::uint32_t other) { return same(other, slot); });
+    }
+  }
+  // Takes `slot`, filed under `hash`, out again.
   void erase(std::uint64_t hash, std::uint32_t slot);
+  // Files every slot anew under to[slot], where the owner has numbered
+  // its slots anew in the same order (none, ~0, for the slots it dropped,
+  // which must not be filed).
+  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
 
   // The highest slot filed under `hash` that `match(slot)` accepts; -1.
+  // `match` must accept all slots of one name or none of them.
   template <class Match>
   std::int64_t newest(std::uint64_t hash, Match&& match) const {
-    if (table_.empty()) return -1;
-    const std::size_t mask = table_.size() - 1;
     const auto h = static_cast<std::uint32_t>(hash);
-    std::int64_t best = -1;
-    for (std::size_t i = h & mask; table_[i].slot != empty; i = (i + 1) & mask) {
-      const entry& e = table_[i];
-      if (e.slot != gone && e.hash == h && static_cast<std::int64_t>(e.slot) > best &&
-          match(e.slot))
-        best = e.slot;
+    for (const std::vector<entry>* t : {&table_, &old_}) {
+      if (t->empty()) continue;
+      const std::size_t mask = t->size() - 1;
+      for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask) {
+        const entry& e = (*t)[i];
+        if (e.head != gone && e.hash == h && match(e.head)) return e.head;
+      }
     }
-    return best;
+    return -1;
   }
 
  private:
   static constexpr std::uint32_t empty = 0xffffffffu;
   static constexpr std::uint32_t gone = 0xfffffffeu;
+  static constexpr std::uint32_t none = 0xffffffffu;
   struct entry {
     std::uint32_t hash = 0;
-    std::uint32_t slot = empty;
+    std::uint32_t head = empty;  // the group's newest slot
   };
   std::vector<entry> table_;  // a power of two long, at most half in use
-  std::size_t used_ = 0;      // entries not empty, gone ones included
-  std::size_t live_ = 0;
+  std::size_t used_ = 0;      // entries of table_ not empty, gone ones included
+  std::size_t groups_ = 0;    // in both tables
+  // The table being moved into table_, and how far the move has come.
+  std::vector<entry> old_;
+  std::size_t moved_ = 0;
+  // Per slot, the next older and newer slot of its name; none at the ends.
+  std::vector<std::uint32_t> older_, newer_;
 
-  void rehash(std::size_t count, std::size_t spare);
+  // Puts an entry into table_, which has room for it.
+  void place(const entry& e);
+  // Moves a few more entries of old_; starts a move when table_ is full.
+  void step();
+  void finish_move();
+  void grow_links(std::size_t slots);
+  // Puts `slot` into the group of e, in its place by age.
+  void join(entry& e, std::uint32_t slot);
 };

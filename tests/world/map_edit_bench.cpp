@@ -4,14 +4,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/support/temp_dirs.h"
 #include "tests/support/bench_rounds.h"
+#include "tests/world/bench_maps.h"
 
 namespace {
 
@@ -48,6 +55,87 @@ void edit_once(edited_map& m) {
   m.k = k + 1 < m.count ? k + 1 : m.count / 2;
 }
 
+// Each kind of edit alone, on platform k in the middle of the list. Two
+// edits of one kind where the second undoes the first (a rename or a move
+// there and back) are both timed; a removal and an addition each undo the
+// other, so only the one of the kind is timed. Returns the seconds timed
+// and adds the edits timed to `edits`.
+enum edit_kind { rename_kind, remove_kind, spawn_kind, move_kind, remove_add_kind };
+double edit_kind_once(edited_map& m, int kind, int& edits) {
+  const int k = m.k;
+  const double x = (k % 1000) * 30, y = (k / 1000) * 30;
+  using clock = std::chrono::steady_clock;
+  auto timed = [&](auto&& edit) {
+    const auto t = clock::now();
+    edit();
+    return std::chrono::duration<double>(clock::now() - t).count();
+  };
+  auto remove = [&] { remove_platform(x, x + 25, y, y + 25, 0, 0, "wood"); };
+  auto spawn = [&] { spawn_platform(x, x + 25, y, y + 25, 0, 0, "wood"); };
+  double s = 0;
+  switch (kind) {
+    case rename_kind:
+      s = timed([&] {
+        update_platform(x, x + 25, y, y + 25, 0, 0, "wood", x, x + 25, y, y + 25, 0, 0, "stone");
+        update_platform(x, x + 25, y, y + 25, 0, 0, "stone", x, x + 25, y, y + 25, 0, 0, "wood");
+      });
+      edits += 2;
+      break;
+    case move_kind:
+      s = timed([&] {
+        update_platform(x, x + 25, y, y + 25, 0, 0, "wood", x + 3, x + 28, y + 3, y + 28, 0, 0, "wood");
+        update_platform(x + 3, x + 28, y + 3, y + 28, 0, 0, "wood", x, x + 25, y, y + 25, 0, 0, "wood");
+      });
+      edits += 2;
+      break;
+    case remove_kind:
+      s = timed(remove);
+      spawn();
+      edits += 1;
+      break;
+    case spawn_kind:
+      remove();
+      s = timed(spawn);
+      edits += 1;
+      break;
+    default:
+      s = timed([&] {
+        remove();
+        spawn();
+      });
+      edits += 1;
+  }
+  m.k = k + 1 < m.count ? k + 1 : m.count / 2;
+  return s;
+}
+
+// The 1,000- and the 500,000-platform maps with their texts, loaded once.
+edited_map* edited_maps() {
+  static edited_map* maps = [] {
+    static testsupport::settings_dir settings;
+    build_globals();
+    static edited_map m[2];
+    const int counts[2] = {1'000, 500'000};
+    for (int i = 0; i < 2; ++i) {
+      load_map(platforms(counts[i]));
+      m[i].count = counts[i];
+      m[i].k = counts[i] / 2;
+      m[i].swap_in_or_out();
+    }
+    return m;
+  }();
+  return maps;
+}
+
+void check_in_step(benchmark::State& state) {
+  for (int i = 0; i < 2; ++i) {
+    edited_map& m = edited_maps()[i];
+    m.swap_in_or_out();
+    if (g.map.size() != static_cast<std::size_t>(m.count)) state.SkipWithError("the texts of g fell out of step");
+    m.swap_in_or_out();
+  }
+}
+
 }  // namespace
 
 // The edits on 1,000 and on 500,000 platforms in rounds side by side;
@@ -55,16 +143,7 @@ void edit_once(edited_map& m) {
 // edits first runs once untimed so that each map meets the caches as it
 // would after its own edits.
 static void BM_MapEdit(benchmark::State& state) {
-  testsupport::settings_dir settings;
-  build_globals();
-  edited_map maps[2];
-  const int counts[2] = {1'000, 500'000};
-  for (int i = 0; i < 2; ++i) {
-    load_map(platforms(counts[i]));
-    maps[i].count = counts[i];
-    maps[i].k = counts[i] / 2;
-    maps[i].swap_in_or_out();
-  }
+  edited_map* maps = edited_maps();
   constexpr int per_round = 256;
   auto round = [&](edited_map& m) {
     m.swap_in_or_out();
@@ -77,13 +156,239 @@ static void BM_MapEdit(benchmark::State& state) {
   };
   testsupport::rounds_side_by_side(
       state, [&] { return round(maps[0]); }, [&] { return round(maps[1]); }, "us", 1e6);
-  for (edited_map& m : maps) {
-    m.swap_in_or_out();
-    if (g.map.size() != static_cast<std::size_t>(m.count)) state.SkipWithError("the texts of g fell out of step");
-    m.swap_in_or_out();
-  }
-  clear_map();
+  check_in_step(state);
 }
 BENCHMARK(BM_MapEdit)->Iterations(200);
+
+// Arg: the kind of edit (rename, remove, spawn, move, remove then add),
+// alone, in rounds side by side on the two maps as above.
+static void BM_MapEditKind(benchmark::State& state) {
+  edited_map* maps = edited_maps();
+  const int kind = static_cast<int>(state.range(0));
+  constexpr int per_round = 256;
+  auto round = [&](edited_map& m) {
+    m.swap_in_or_out();
+    int edits = 0;
+    for (int i = 0; i < per_round; ++i) edit_kind_once(m, kind, edits);
+    edits = 0;
+    double s = 0;
+    for (int i = 0; i < per_round; ++i) s += edit_kind_once(m, kind, edits);
+    m.swap_in_or_out();
+    return s / edits;
+  };
+  testsupport::rounds_side_by_side(
+      state, [&] { return round(maps[0]); }, [&] { return round(maps[1]); }, "us", 1e6);
+  check_in_step(state);
+}
+BENCHMARK(BM_MapEditKind)->ArgName("kind")->DenseRange(0, 4)->Iterations(100);
+
+// Baseline: what a bare program does per edit, at 1,000 and at 500,000
+// entries side by side: an unordered_map keyed by the element's text, one
+// find, erase and emplace, and one new text of the same size.
+static void BM_Baseline_BareEdit(benchmark::State& state) {
+  struct bare {
+    std::unordered_map<std::string, std::string> by_text;
+    std::vector<std::string> keys;
+    std::size_t k = 0;
+  };
+  bare maps[2];
+  const int counts[2] = {1'000, 500'000};
+  for (int i = 0; i < 2; ++i) {
+    std::string_view rest;
+    const std::string text = platforms(counts[i]);
+    rest = text;
+    while (!rest.empty()) {
+      const std::size_t nl = rest.find('\n');
+      maps[i].keys.emplace_back(rest.substr(0, nl));
+      rest.remove_prefix(nl + 1);
+    }
+    for (const std::string& key : maps[i].keys) maps[i].by_text.emplace(key, key);
+    maps[i].k = maps[i].keys.size() / 2;
+  }
+  constexpr int per_round = 256;
+  auto round = [&](bare& b) {
+    auto once = [&] {
+      const std::string& key = b.keys[b.k];
+      auto it = b.by_text.find(key);
+      benchmark::DoNotOptimize(it);
+      b.by_text.erase(it);
+      std::string text(key.size(), 'x');
+      b.by_text.emplace(key, std::move(text));
+      b.k = b.k + 1 < b.keys.size() ? b.k + 1 : b.keys.size() / 2;
+    };
+    for (int i = 0; i < per_round; ++i) once();
+    const auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < per_round; ++i) once();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count() / per_round;
+  };
+  testsupport::rounds_side_by_side(
+      state, [&] { return round(maps[0]); }, [&] { return round(maps[1]); }, "us", 1e6);
+}
+BENCHMARK(BM_Baseline_BareEdit)->Iterations(100);
+
+// The longest single edit on a freshly loaded 500,000-platform map with
+// its texts on g, every edit timed alone: 100,000 of its platforms
+// removed, as many added under new names (the lists, the index and the
+// name table growing), each renamed, removed, and the map's own added
+// back; then 260,000 removed, one of which drops the empty slots. Counter
+// "longest_ms" the longest but that one, "compacting_ms" that one,
+// "median_us" the typical edit.
+static void BM_LongestEdit(benchmark::State& state) {
+  edited_maps();  // g built; the edited maps are set aside
+  constexpr int changed = 100'000, removed = 260'000;
+  const std::string text = platforms(500'000);
+  std::vector<double> each, compacting;
+  each.reserve(5 * changed + removed);
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_map(text);
+    state.ResumeTiming();
+    using clock = std::chrono::steady_clock;
+    auto timed = [&](auto&& edit) {
+      const auto t = clock::now();
+      edit();
+      const double s = std::chrono::duration<double>(clock::now() - t).count();
+      (current_map().compacted_from() != 0 ? compacting : each).push_back(s);
+    };
+    // The map's own platform i, and a new one far from them all.
+    auto ox = [](int i) { return (i % 1000) * 30.0; };
+    auto oy = [](int i) { return (i / 1000) * 30.0; };
+    auto nx = [](int i) { return -999'000.0 + 30.0 * (i % 1000); };
+    auto ny = [](int i) { return -999'000.0 + 30.0 * (i / 1000); };
+    const std::size_t full = g.map.size();
+    for (int i = 0; i < changed; ++i)
+      timed([&] { remove_platform(ox(i), ox(i) + 25, oy(i), oy(i) + 25, 0, 0, "wood"); });
+    for (int i = 0; i < changed; ++i)
+      timed([&] { spawn_platform(nx(i), nx(i) + 25, ny(i), ny(i) + 25, 0, 0, "new " + std::to_string(i)); });
+    if (g.map.size() != full) state.SkipWithError("a removal or an addition did not take");
+    for (int i = 0; i < changed; ++i)
+      timed([&] {
+        update_platform(nx(i), nx(i) + 25, ny(i), ny(i) + 25, 0, 0, "new " + std::to_string(i), nx(i),
+                        nx(i) + 25, ny(i), ny(i) + 25, 0, 0, "renamed " + std::to_string(i));
+      });
+    for (int i = 0; i < changed; ++i)
+      timed([&] { remove_platform(nx(i), nx(i) + 25, ny(i), ny(i) + 25, 0, 0, "renamed " + std::to_string(i)); });
+    for (int i = 0; i < changed; ++i)
+      timed([&] { spawn_platform(ox(i), ox(i) + 25, oy(i), oy(i) + 25, 0, 0, "wood"); });
+    for (int i = changed; i < changed + removed; ++i)
+      timed([&] { remove_platform(ox(i), ox(i) + 25, oy(i), oy(i) + 25, 0, 0, "wood"); });
+    if (g.map.size() != full - removed) state.SkipWithError("a rename or removal did not take");
+    state.PauseTiming();
+    clear_map();
+    state.ResumeTiming();
+  }
+  state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
+  state.counters["compacting_ms"] = compacting.empty() ? 0 : *std::max_element(compacting.begin(), compacting.end()) * 1e3;
+  state.counters["median_us"] = testsupport::median(each) * 1e6;
+}
+BENCHMARK(BM_LongestEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same 760,000 single edits on a bare unordered_map of the
+// 500,000 platforms' texts, each timed alone.
+static void BM_Baseline_BareLongestEdit(benchmark::State& state) {
+  std::unordered_map<std::string, std::string> by_text;
+  std::vector<std::string> own;
+  {
+    const std::string text = platforms(500'000);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t nl = rest.find('\n');
+      own.emplace_back(rest.substr(0, nl));
+      by_text.emplace(own.back(), own.back());
+      rest.remove_prefix(nl + 1);
+    }
+  }
+  constexpr int changed = 100'000;
+  std::vector<double> each;
+  each.reserve(5 * changed);
+  for (auto _ : state) {
+    using clock = std::chrono::steady_clock;
+    auto timed = [&](auto&& edit) {
+      const auto t = clock::now();
+      edit();
+      each.push_back(std::chrono::duration<double>(clock::now() - t).count());
+    };
+    for (int i = 0; i < changed; ++i) timed([&] { by_text.erase(own[i]); });
+    for (int i = 0; i < changed; ++i) timed([&] { by_text.emplace("new " + std::to_string(i), "x"); });
+    for (int i = 0; i < changed; ++i)
+      timed([&] {
+        by_text.erase("new " + std::to_string(i));
+        by_text.emplace("renamed " + std::to_string(i), "x");
+      });
+    for (int i = 0; i < changed; ++i) timed([&] { by_text.erase("renamed " + std::to_string(i)); });
+    for (int i = 0; i < changed; ++i) timed([&] { by_text.emplace(own[i], own[i]); });
+    for (int i = changed; i < changed + 260'000; ++i) timed([&] { by_text.erase(own[i]); });
+  }
+  state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
+  state.counters["median_us"] = testsupport::median(each) * 1e6;
+}
+BENCHMARK(BM_Baseline_BareLongestEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Loading, mirrors included -----------------------------------------------
+
+namespace {
+const std::string& mixed_map(int elements) {
+  static std::map<int, std::string> texts;
+  auto& t = texts[elements];
+  if (t.empty()) t = testsupport::generated_map(elements);
+  return t;
+}
+}  // namespace
+
+// Arg: elements of every kind. The game's whole load: the map parsed and
+// indexed, and its texts on g.
+static void BM_LoadMapWithMirrors(benchmark::State& state) {
+  edited_maps();  // g built; the edited maps are set aside
+  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    load_map(text);
+    benchmark::DoNotOptimize(g.map.size());
+    // Freeing the map is no part of loading the next one.
+    state.PauseTiming();
+    clear_map();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadMapWithMirrors)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+
+// Baseline: a lean bare parse of the same text: split the lines, read each
+// number with std::from_chars, and keep a vector of records of six doubles
+// and a type (the last field that is not a number).
+static void BM_Baseline_LeanParse(benchmark::State& state) {
+  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+  struct record {
+    double v[6];
+    std::string type;
+  };
+  for (auto _ : state) {
+    std::vector<record> records;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t nl = rest.find('\n');
+      const std::string_view line = rest.substr(0, nl);
+      rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+      record r{};
+      std::string_view type;
+      int numbers = 0;
+      for (std::size_t start = line.find(':') + 1;;) {
+        const std::size_t colon = line.find(':', start);
+        const std::string_view f = line.substr(start, colon - start);
+        double v;
+        if (std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc()) {
+          if (numbers < 6) r.v[numbers] = v;
+          ++numbers;
+        } else {
+          type = f;
+        }
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+      }
+      r.type = type;
+      records.push_back(std::move(r));
+    }
+    benchmark::DoNotOptimize(records.data());
+  }
+}
+BENCHMARK(BM_Baseline_LeanParse)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -12,34 +12,12 @@
 
 #include "engine/world/map.h"
 #include "tests/support/bench_rounds.h"
+#include "tests/world/bench_maps.h"
 
 namespace {
 
-constexpr int side = 1000;
-
-// A 1,000 x 1,000 map of 10,000 elements: one ground platform, rooms and
-// floors, walls, stairs, zones of many sizes and acoustic areas.
-std::string generated_map(int elements) {
-  std::mt19937 rng(7);
-  auto coord = [&](int span) { return static_cast<int>(rng() % (side - span)); };
-  std::string text = "platform:0:999:0:999:0:0:grass\n";
-  const char* surfaces[] = {"wood", "stone", "metal", "carpet", "sand"};
-  for (int i = 1; i < elements; ++i) {
-    const int kind = i % 20;
-    const int span = kind < 12 ? 1 + static_cast<int>(rng() % 10) : 1 + static_cast<int>(rng() % 100);
-    const int x = coord(span), y = coord(span), z = static_cast<int>(rng() % 4);
-    const std::string box = std::to_string(x) + ":" + std::to_string(x + span) + ":" +
-                            std::to_string(y) + ":" + std::to_string(y + span) + ":" +
-                            std::to_string(z) + ":" + std::to_string(z + (kind < 12 ? 0 : 5));
-    if (kind < 10) text += "platform:" + box + ":" + surfaces[i % 5] + "\n";
-    else if (kind < 12) text += "wall:" + box + ":wallbrick\n";
-    else if (kind < 13) text += "staircase:" + box + ":stone:y\n";
-    else if (kind < 18) text += "zone:" + box + ":zone " + std::to_string(i) + "\n";
-    else if (kind < 19) text += "reverb:" + box + ":1:1:0.32:0.89:1.49:0.83:0.05:0.007:1.26:0.011:0.994:0\n";
-    else text += "ignore_amb:" + box + "\n";
-  }
-  return text;
-}
+using testsupport::side;
+using testsupport::generated_map;
 
 struct query_points {
   std::vector<double> x, y, z;
@@ -175,7 +153,11 @@ BENCHMARK(BM_Baseline_SplitLines5MB)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-std::string big_map(int elements, bool stacked) {
+// Where the cell of the stacked boxes lies: near the middle of the world,
+// or near its edge (where a float's step is 0.0625).
+double cell_at(int stacked) { return stacked == 2 ? 999'990 : 0; }
+
+std::string big_map(int elements, int stacked) {
   std::mt19937 rng(3);
   std::string text;
   text.reserve(static_cast<std::size_t>(elements) * 48);
@@ -183,9 +165,9 @@ std::string big_map(int elements, bool stacked) {
   for (int i = 0; i < elements; ++i) {
     int n;
     if (stacked) {
-      const double x = (rng() % 7000) / 1000.0, y = (rng() % 7000) / 1000.0,
+      const double x = cell_at(stacked) + (rng() % 7000) / 1000.0, y = (rng() % 7000) / 1000.0,
                    z = (rng() % 7000) / 1000.0;
-      n = std::snprintf(line, sizeof line, "platform:%g:%g:%g:%g:%g:%g:wood%d\n", x, x + 0.01, y,
+      n = std::snprintf(line, sizeof line, "platform:%.9g:%.9g:%g:%g:%g:%g:wood%d\n", x, x + 0.01, y,
                         y + 0.01, z, z + 0.01, i % 7);
     } else {
       const int x = static_cast<int>(rng() % 200'000) - 100'000,
@@ -198,8 +180,8 @@ std::string big_map(int elements, bool stacked) {
   return text;
 }
 
-const world_map& big(int elements, bool stacked) {
-  static std::map<std::pair<int, bool>, std::unique_ptr<world_map>> maps;
+const world_map& big(int elements, int stacked) {
+  static std::map<std::pair<int, int>, std::unique_ptr<world_map>> maps;
   auto& m = maps[{elements, stacked}];
   if (!m) {
     m = std::make_unique<world_map>();
@@ -213,7 +195,7 @@ const world_map& big(int elements, bool stacked) {
 struct lookup_points {
   static constexpr std::size_t count = 4096;
   std::vector<double> x, y, z;
-  lookup_points(const world_map& m, bool stacked) {
+  lookup_points(const world_map& m, int stacked) {
     std::mt19937 rng(17);
     const std::vector<std::string> tiles = m.texts("platform");
     for (std::size_t i = 0; i < count; ++i) {
@@ -228,7 +210,7 @@ struct lookup_points {
         y.push_back((v[2] + v[3]) / 2);
         z.push_back((v[4] + v[5]) / 2);
       } else if (stacked) {
-        x.push_back((rng() % 8000) / 1000.0);
+        x.push_back(cell_at(stacked) + (rng() % 8000) / 1000.0);
         y.push_back((rng() % 8000) / 1000.0);
         z.push_back((rng() % 8000) / 1000.0);
       } else {
@@ -242,12 +224,13 @@ struct lookup_points {
 
 }  // namespace
 
-// Arg: stacked (0 spread, 1 in one cell). The lookups at 50,000 and at
+// Arg: stacked (0 spread, 1 in one cell, 2 in one cell near the edge of
+// the world). The lookups at 50,000 and at
 // 500,000 elements in rounds side by side; a round asks about every point
 // twice and times the second pass, so that each map meets the caches as it
 // would after its own lookups.
 static void BM_BigMapTileAt(benchmark::State& state) {
-  const bool stacked = state.range(0) != 0;
+  const int stacked = static_cast<int>(state.range(0));
   const world_map* maps[2] = {&big(50'000, stacked), &big(500'000, stacked)};
   const lookup_points points[2] = {{*maps[0], stacked}, {*maps[1], stacked}};
   auto pass = [&](int which) {
@@ -266,7 +249,7 @@ static void BM_BigMapTileAt(benchmark::State& state) {
   testsupport::rounds_side_by_side(
       state, [&] { return round(0); }, [&] { return round(1); }, "ns", 1e9);
 }
-BENCHMARK(BM_BigMapTileAt)->ArgName("stacked")->Arg(0)->Arg(1)->Iterations(300);
+BENCHMARK(BM_BigMapTileAt)->ArgName("stacked")->DenseRange(0, 2)->Iterations(300);
 
 // ---- Loading at any size ------------------------------------------------------
 
@@ -277,11 +260,9 @@ const std::string& mixed_map(int elements) {
   if (t.empty()) t = generated_map(elements);
   return t;
 }
-}  // namespace
 
-// Arg: elements (lines of every kind, as generated_map writes them).
-static void BM_LoadMap(benchmark::State& state) {
-  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+// Each iteration loads `text` into a fresh map.
+void time_loads(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     auto m = std::make_unique<world_map>();
     benchmark::DoNotOptimize(m->load(text));
@@ -290,11 +271,25 @@ static void BM_LoadMap(benchmark::State& state) {
     m.reset();
     state.ResumeTiming();
   }
+}
+}  // namespace
+
+// Arg: elements (lines of every kind, as generated_map writes them).
+static void BM_LoadMap(benchmark::State& state) {
+  time_loads(state, mixed_map(static_cast<int>(state.range(0))));
   state.counters["s_per_element"] = benchmark::Counter(
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadMap)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+
+// 500,000 copies of one platform line, loaded; beside BM_LoadMap/500000.
+static void BM_LoadIdentical(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 500'000; ++i) text += "platform:10:35:10:35:0:0:wood\n";
+  time_loads(state, text);
+}
+BENCHMARK(BM_LoadIdentical)->Unit(benchmark::kMillisecond);
 
 // Baseline: the bare parse of the same text: split the lines and the
 // fields, read every number with std::from_chars into a plain vector of
