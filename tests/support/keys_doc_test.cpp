@@ -144,7 +144,8 @@ std::string readme_of_the_first_start() {
   const std::string block = script.substr(start + 3, end - start - 3);
   testsupport::temp_dir dir;
   testsupport::write_file(dir.path() / "block", block);
-  const std::string command = "cd '" + source_root.string() + "' && bash -euo pipefail '" + (dir.path() / "block").string() + "'";
+  const std::string command =
+      "cd '" + source_root.string() + "' && bash -euo pipefail '" + (dir.path() / "block").string() + "'";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -161,7 +162,8 @@ std::string readme_of_the_first_start() {
 TEST(keys_doc, the_readme_of_the_first_start_is_plain_lines) {
   const std::string readme = readme_of_the_first_start();
   ASSERT_FALSE(readme.empty()) << "scripts/run wrote no readme";
-  const std::vector<std::string> handlers = table_handlers(testsupport::read_file(source_root / "game/controls/kalvoraloop.cpp"));
+  const std::vector<std::string> handlers =
+      table_handlers(testsupport::read_file(source_root / "game/controls/kalvoraloop.cpp"));
   ASSERT_GT(handlers.size(), 50u);
   std::istringstream lines(readme);
   std::set<std::string> read;
