@@ -115,7 +115,9 @@ const condition conditions[] = {
     {"quick turns off", [](bool on) { g.qturn = on ? 0 : 1; }, &globals_t::qturn},
     {"builders and admins", [](bool on) { g.builder = on; }},
     {"while watching", [](bool on) { g.watching = on ? "Rook" : ""; }},  // between Ann and Ben
+    {"where there is a level to climb to", [](bool on) { g.me = on ? vector{2, 2, 1} : vector{10, 10, 0}; }},
     {"on a bike", [](bool on) { g.inbike = on; }},
+    {"in a motor vehicle", [](bool on) { g.inve = on; }},
     {"in a community", [](bool on) { g.incommunity = on; }},
     {"with a weapon in hand",
      [](bool on) {
@@ -129,10 +131,9 @@ const condition* find_condition(const std::string& written) {
   return nullptr;
 }
 
-// Rows whose answer needs what this match does not have (a map to climb,
-// a pointer, a media player, a jump in flight): read, not pressed.
-const char* const not_pressed[] = {"where there is a level to climb to", "with the mouse on",
-                                   "while the media player plays", "in a jump, in front of a wall"};
+// Rows whose answer needs what this match does not have (a pointer, a
+// media player, a jump in flight): read, not pressed.
+const char* const not_pressed[] = {"with the mouse on", "while the media player plays", "in a jump, in front of a wall"};
 
 struct combination {
   std::vector<SDL_Keycode> held;  // down before the key, up after it
@@ -401,7 +402,9 @@ class keys_page_test : public controls_test {
     // Every timer a key waits for has run out.
     clock_.advance(100000);
     if (!map_loaded_) {
-      load_map("platform:0:20:0:20:0:0:grass\nzone:0:20:0:20:0:0:meadow:trackable\n");
+      // A meadow with a zone, and two wooden floors over one corner.
+      load_map(
+          "platform:0:20:0:20:0:0:grass\nplatform:2:2:2:2:1:2:wood\nzone:0:20:0:20:0:0:meadow:trackable\n");
       for (const char* name : {"Ann", "Rook", "Ben"}) spawn_player(12, 12, 0, g.mapname, name, 48000);
       map_loaded_ = true;
     }
