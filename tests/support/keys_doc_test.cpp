@@ -3,6 +3,7 @@
 // that handler, and every handler the page names is in the table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -82,7 +83,7 @@ std::map<std::string, std::set<std::string>> keys_read_by_handlers() {
 }
 
 // The page's rows: for each handler named in a row's last cell, the keys
-// written (in backticks, a combination split at "+") in its first cell.
+// written (in backticks, a combination split at "+") in its first two cells.
 std::map<std::string, std::set<std::string>> keys_on_page(const std::string& page) {
   std::map<std::string, std::set<std::string>> out;
   static const std::regex quoted("`([^`]+)`");
@@ -93,10 +94,14 @@ std::map<std::string, std::set<std::string>> keys_on_page(const std::string& pag
     std::istringstream parts(line.substr(1));
     for (std::string cell; std::getline(parts, cell, '|');) cells.push_back(cell);
     if (cells.size() < 3) continue;
+    // A key is named where it is pressed (the first cell) or where the
+    // description says it stops the row's action ("not while `G` is held").
     std::set<std::string> keys;
-    for (auto it = std::sregex_iterator(cells[0].begin(), cells[0].end(), quoted); it != std::sregex_iterator(); ++it) {
-      std::istringstream combination((*it)[1].str());
-      for (std::string part; std::getline(combination, part, '+');) keys.insert(part);
+    for (const std::string& cell : {cells[0], cells[1]}) {
+      for (auto it = std::sregex_iterator(cell.begin(), cell.end(), quoted); it != std::sregex_iterator(); ++it) {
+        std::istringstream combination((*it)[1].str());
+        for (std::string part; std::getline(combination, part, '+');) keys.insert(part);
+      }
     }
     const std::string& named = cells[cells.size() - 1];
     for (auto it = std::sregex_iterator(named.begin(), named.end(), quoted); it != std::sregex_iterator(); ++it)
@@ -127,6 +132,60 @@ TEST(keys_doc, every_key_of_the_handler_table_is_written_down) {
   }
   for (const auto& [handler, keys] : page)
     EXPECT_TRUE(in_table.contains(handler)) << "docs/keys.md names " << handler << ", which the table does not hold";
+}
+
+// What scripts/run writes as the readme the client offers at the first
+// start: the commands of its readme block, run in the source folder.
+std::string readme_of_the_first_start() {
+  const std::string script = testsupport::read_file(source_root / "scripts/run");
+  const std::size_t start = script.find("\n{\n");
+  const std::size_t end = script.find("\n} >\"$folder/readme.txt\"", start);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  const std::string block = script.substr(start + 3, end - start - 3);
+  testsupport::temp_dir dir;
+  testsupport::write_file(dir.path() / "block", block);
+  const std::string command =
+      "cd '" + source_root.string() + "' && bash -euo pipefail '" + (dir.path() / "block").string() + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    if (pclose(pipe) != 0) return "";
+  }
+  return out;
+}
+
+
+// The readme is read out a line at a time: no table marks, code marks,
+// header rules or handler names reach the player, and every key row of
+// the page is one line of it.
+TEST(keys_doc, the_readme_of_the_first_start_is_plain_lines) {
+  const std::string readme = readme_of_the_first_start();
+  ASSERT_FALSE(readme.empty()) << "scripts/run wrote no readme";
+  const std::vector<std::string> handlers =
+      table_handlers(testsupport::read_file(source_root / "game/controls/kalvoraloop.cpp"));
+  ASSERT_GT(handlers.size(), 50u);
+  std::istringstream lines(readme);
+  std::set<std::string> read;
+  for (std::string line; std::getline(lines, line);) {
+    read.insert(line);
+    for (const char* mark : {"|", "`", "---", "#", "<!--", "-->", "**"})
+      EXPECT_EQ(line.find(mark), std::string::npos) << "\"" << mark << "\" read out in: " << line;
+    for (const std::string& handler : handlers)
+      EXPECT_EQ(line.find(handler), std::string::npos) << "the handler " << handler << " read out in: " << line;
+  }
+  EXPECT_TRUE(read.contains("E (quick turns off): who is near."));
+  EXPECT_TRUE(read.contains("Equals (builders and admins): the command line."));
+  EXPECT_TRUE(read.contains("Up, Down: the previous or next entry."));
+  // Each key row of the page is a line of the readme.
+  std::istringstream page(testsupport::read_file(source_root / "docs/keys.md"));
+  int rows = 0;
+  for (std::string line; std::getline(page, line);)
+    if (line.starts_with("| `") || line.starts_with("| the ")) ++rows;
+  int key_lines = 0;
+  for (const std::string& line : read)
+    if (line.find("): ") != std::string::npos || line.find(": ") != std::string::npos) ++key_lines;
+  EXPECT_GE(key_lines, rows);
 }
 
 }  // namespace
