@@ -104,8 +104,9 @@ class menu : public menu_options {
   // is cancelled (0). `intro` is spoken (or played, when is_intro_tts is
   // false); "prevmenu" resumes as the menu was left. starting_position is
   // 0-based, -1 for no selection. When a callback ran another menu on this
-  // object, this one says its intro and current entry again once it is
-  // back. Exceptions from callbacks pass through.
+  // object, or set say_again, this one says its intro (spoken_intro as it
+  // stands then) and current entry again once it is back. Exceptions from
+  // callbacks pass through.
   menu_result run(const std::string& intro = "", bool is_intro_tts = true, int starting_position = 0);
 
   // Plays one of the menu's own sounds ("" plays nothing).
@@ -136,6 +137,13 @@ class menu : public menu_options {
   std::vector<std::string> first_letters;
 
   // State.
+  // The intro of the run under way, said again when the menu is back from
+  // a callback's menu or prompt; a callback may bring it up to date (a
+  // count it gives that has changed).
+  std::string spoken_intro;
+  // Set by a callback that had the player's ear meanwhile (a prompt it
+  // opened): the menu says itself again, as after a menu run on it.
+  bool say_again = false;
   std::shared_ptr<SoundPool> pool;
   std::vector<menu_item> items;
   int position = -1;

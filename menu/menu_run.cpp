@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/input/events.h"
 #include "engine/input/key_hold.h"
@@ -113,13 +114,14 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
   timer menunavtimer;
   dirty = true;
   bool back_from_nested_run = false;
+  spoken_intro = intro;
   auto announce_again = [&] {
     if (items.empty()) return;  // the run ends at once: nothing to come back to
-    if (!intro.empty() && !resume) {
+    if (!spoken_intro.empty() && !resume) {
       if (is_intro_tts) {
-        speak(intro, false, false);
+        speak(spoken_intro, false, false);
       } else {
-        intro_sound = detail::play_intro_sound(intro);
+        intro_sound = detail::play_intro_sound(spoken_intro);
       }
     }
     if (position < 0 || position >= static_cast<int>(items.size())) return;
@@ -152,7 +154,7 @@ menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_
       window_focus_check();
     }
     const std::uint64_t pump = pump_count();
-    if (run_callbacks()) back_from_nested_run = true;
+    if (run_callbacks() || std::exchange(say_again, false)) back_from_nested_run = true;
     // A callback that pumped the events itself (a menu it ran, a wait for
     // the hat) has had this frame's keys already: acting on them again here
     // would choose in this menu with the Enter that chose in the other.

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include <climits>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/input/events.h"
@@ -63,7 +63,9 @@ outcome authorize_computer() {
 }
 
 // Position and map messages that come before "loggedin". A field that does
-// not convert drops the message; the login goes on.
+// not convert drops the message; the login goes on. Places and facings are
+// checked as the match's own messages check them: a place beyond the map
+// is dropped, a facing is brought into 0..359.
 bool apply_pregame(const std::string& message) {
   std::vector<std::string> fields = string_split(message, " ", false);
   const std::string& keyword = fields[0];
@@ -71,14 +73,15 @@ bool apply_pregame(const std::string& message) {
     if (keyword == "x" || keyword == "y" || keyword == "z") {
       if (fields.size() < 2) throw std::invalid_argument("no value");
       double value = string_to_number(fields[1]);
+      if (!within_map(value)) throw std::out_of_range("beyond the map");
       (keyword == "x" ? g.me.x : keyword == "y" ? g.me.y : g.me.z) = value;
       return true;
     }
     if (keyword == "facing") {
       if (fields.size() < 2) throw std::invalid_argument("no value");
-      long long value = to_whole(fields[1]);
-      if (value < INT_MIN || value > INT_MAX) throw std::out_of_range("facing out of range");
-      g.facing = static_cast<int>(value);
+      const std::optional<int> value = facing_in_circle(static_cast<double>(to_whole(fields[1])));
+      if (!value) throw std::out_of_range("facing out of range");
+      g.facing = *value;
       return true;
     }
     if (keyword == "mapdata") {

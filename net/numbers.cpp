@@ -1,7 +1,11 @@
 #include "net/numbers.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+
+#include "engine/world/map.h"
 
 long long to_whole(const std::string& text) {
   const char* first = text.data();
@@ -15,4 +19,13 @@ long long to_whole(const std::string& text) {
     throw std::invalid_argument("not a whole number: " + text);
   }
   return value;
+}
+
+bool within_map(double coordinate) { return std::fabs(coordinate) <= world_map::max_coordinate; }
+
+std::optional<int> facing_in_circle(double degrees) {
+  const double whole = std::nearbyint(degrees);
+  if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())) return std::nullopt;
+  const double turned = std::fmod(whole, 360.0);
+  return static_cast<int>(turned < 0 ? turned + 360 : turned);
 }

@@ -74,4 +74,7 @@ void friendpm() {
     send_request("is_not_typing " + *name);
   }
   process_events();
+  // The prompt was heard last: the menu says what it is and where the
+  // player stands before the next key.
+  gm.m.say_again = true;
 }

@@ -39,6 +39,11 @@ void add_inventory_entry(frontend::menu& m, const std::string& name) {
   }
 }
 
+// The intro counts the different items, not their sum.
+std::string inventory_intro(std::size_t count) {
+  return "Inventory menu. You have " + std::to_string(count) + " items.";
+}
+
 bool is_gun(const std::string& name) { return std::find(gm.guns.begin(), gm.guns.end(), name) != gm.guns.end(); }
 
 const std::string* current_weapon(const std::vector<std::string>& hand, int index) { return item_at(hand, index); }
@@ -88,6 +93,8 @@ void fill_inventory_items() {
   names.reserve(g.inv.size());
   for (const auto& [name, count] : g.inv) names.push_back(name);
   for (const std::string& name : names) add_inventory_entry(m, name);
+  // Said again when the menu is back from another one, with the count now.
+  m.spoken_intro = inventory_intro(names.size());
   m.dirty = true;
 }
 
@@ -126,11 +133,11 @@ void invmenu() {
   m.open_sound = "invopen.ogg";
   m.callback2 = invclb;
   if (g.mapname != "lobby") send_request("xplay invopen");
-  // The intro counts the items as they were when the menu was built, even
-  // if a record rebuilds the entries while it is open.
+  // The intro counts the items as they were when the menu was built; said
+  // again, it counts those of the last record.
   const std::size_t count = g.inv.size();
   fill_inventory_items();
-  const int result = m.run("Inventory menu. You have " + std::to_string(count) + " items.", true);
+  const int result = m.run(inventory_intro(count), true);
   if (g.mapname != "lobby") send_request("xplay invclose");
   if (result == 0) {
     m.play(m.enter_sound);

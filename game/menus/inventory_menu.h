@@ -17,8 +17,8 @@ void invmenu();
 void invclb();
 
 // Replaces the shared menu object's entries with one per item of g.inv:
-// "<name>: You have <count>." named <name>. Options, callback and cursor
-// stay as they are.
+// "<name>: You have <count>." named <name>, and the intro the menu says
+// again with their count. Options, callback and cursor stay as they are.
 void fill_inventory_items();
 
 // A new inventory record while the inventory menu is open (g.invmenu): its

@@ -1,11 +1,10 @@
-#include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/util/variable_management.h"
-#include "engine/world/map.h"
 #include "game/netmsg/netloop.h"
 #include "net/numbers.h"
 
@@ -44,19 +43,16 @@ int netmessage::integer(std::size_t i) const {
 }
 
 double map_coordinate(double value) {
-  if (!(std::fabs(value) <= world_map::max_coordinate)) throw bad_message("a coordinate lies beyond the map");
+  if (!within_map(value)) throw bad_message("a coordinate lies beyond the map");
   return value;
 }
 
 double netmessage::coordinate(std::size_t i) const { return map_coordinate(number(i)); }
 
 int netmessage::facing(std::size_t i) const {
-  const double degrees = std::nearbyint(number(i));
-  if (!(degrees >= std::numeric_limits<int>::min() && degrees <= std::numeric_limits<int>::max())) {
-    throw bad_message("field " + std::to_string(i) + " is out of range");
-  }
-  const double turned = std::fmod(degrees, 360.0);
-  return static_cast<int>(turned < 0 ? turned + 360 : turned);
+  const std::optional<int> degrees = facing_in_circle(number(i));
+  if (!degrees) throw bad_message("field " + std::to_string(i) + " is out of range");
+  return *degrees;
 }
 
 std::string netmessage::rest() const {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,6 +41,16 @@ std::string report(const std::string& type, const std::string& value, const std:
 // it has none.
 std::string reason(const std::string& type, const std::string& value) { return value.empty() ? type : value; }
 
+// The boxes wait for the player and the window's quit event waits behind
+// them: a desktop that logs out (SIGTERM) or a Ctrl+C ends the program
+// there and then, with the status it ends with once the boxes are answered.
+void end_on_termination_signal() {
+  struct sigaction action {};
+  action.sa_handler = [](int) { std::_Exit(1); };
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
 // Held for the whole run; the system lets go of it when the process ends,
 // however it ends.
 int instance_lock = -1;
@@ -60,10 +71,11 @@ void handle_exception(const std::string& exc_type, const std::string& exc_value,
     std::ofstream log("errors.log", std::ios::app);
     if (log) log << text;
   }
-  // Spoken first, for a player who cannot see the boxes; the reason is
-  // queued after the announcement, not over it.
-  speak(error_text);
-  speak(reason(exc_type, exc_value), false);
+  // Spoken first, for a player who cannot see the boxes, the reason in the
+  // same line: a line queued after it waits behind the long announcement,
+  // and the box is up by then.
+  speak(std::string(error_text) + " " + reason(exc_type, exc_value));
+  end_on_termination_signal();
   if (!show_error_box(error_text)) {
     std::cerr << "Error! " << error_text << "\n";
     return;

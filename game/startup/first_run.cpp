@@ -12,7 +12,6 @@
 #include "engine/util/utf8.h"
 #include "game/game_module.h"
 #include "game/startup/preferences.h"
-#include "game/startup/top_level.h"
 #include "globals/globals.h"
 #include "net/frontend_screens.h"
 
@@ -136,13 +135,13 @@ void readmeoffer() {
     writeprefs();
     readmemenu();
   }
+  // The start-up opens the main menu once the first-run steps are over,
+  // after either answer: opening it here as well would bring it back after
+  // the player chose Exit.
   if (name == "no") {
     speak("Okay, well...");
     g.tutorial = 1;
     writeprefs();
-    // The main menu may start a login and a match, whose unwinding must find
-    // the top-level loop.
-    run_top_level(mainmenu);
   }
 }
 

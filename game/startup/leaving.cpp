@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,8 +42,11 @@ void ask_to_leave() {
   speak(leave_question);
   for (;;) {
     process_events();
+    const std::uint64_t pump = pump_count();
     mainloop();
-    if (arrow_pressed()) speak(leave_question);
+    // A menu or dialog that opened inside the world's pass (a server menu,
+    // the death menu) was heard last: the question is asked again.
+    if (arrow_pressed() || pump_count() != pump) speak(leave_question);
     // Cancel is tested first: Escape and Enter together keep the player in.
     if (key_pressed(SDLK_ESCAPE) || hat_at(-1)) {
       waitjoyhat();

@@ -16,9 +16,12 @@ void doorcheck() {
     door& d = *g.doors[i];
     if (d.dx != x || d.dy != y || d.dz != z || g.dmoving) continue;
     g.can_move = false;
-    g.p.play_extended_3d(d.ds3, g.me.x, g.me.y, g.me.z, g.me.x, g.me.y, g.me.z,
-                         calculate_theta(g.facing), 0, 0, 0, 0, 0, 0, false, 0.0, 0.0, 0.0, 100.0,
-                         false);
+    // A door of the map has its open sound for its use sound too, and the
+    // start of the move plays that: heard once, not twice at once.
+    if (d.ds3 != d.opensound)
+      g.p.play_extended_3d(d.ds3, g.me.x, g.me.y, g.me.z, g.me.x, g.me.y, g.me.z,
+                           calculate_theta(g.facing), 0, 0, 0, 0, 0, 0, false, 0.0, 0.0, 0.0, 100.0,
+                           false);
     send_request("playonmap " + d.ds3);
     if (d.exitdoor) send_request("exithouse");
     d.moving = true;

@@ -46,10 +46,12 @@ world_step mouse_step() {
   return world_step::go_on;
 }
 
-// A moving sound left over from another map is never heard again.
+// A moving sound left over from another map is never heard again. One of
+// another map that has not started yet is kept: it starts once the player
+// reaches its map.
 void drop_moving_sounds_of_other_maps() {
   std::erase_if(g.msounds, [](const std::shared_ptr<moving_sound>& m) {
-    if (m && m->map == g.mapname) return false;
+    if (m && (m->map == g.mapname || !m->loopint)) return false;
     if (m) g.p.destroy_sound(m->loopint);
     return true;
   });
@@ -94,7 +96,10 @@ world_step focus_muting() {
   return world_step::go_on;
 }
 
-// The jump and fall steps test tiles at mr; z stays theirs.
+// The fall check of the position watch and the jump and fall steps test
+// tiles at mr, so it takes the place the player stands on now, before the
+// watch runs: a step onto a hole falls in the frame of the step, and a step
+// back onto firm ground never tests the hole it left. z stays theirs.
 world_step position_for_tile_tests() {
   g.mr.x = g.me.x;
   g.mr.y = g.me.y;
@@ -139,8 +144,8 @@ constexpr world_step (*world_steps[])() = {
     network_poll,
     focus_muting,
     ambience_sources,
-    position_watch,
     position_for_tile_tests,
+    position_watch,
     step_interval,
     tracking,
     jump_and_fall,

@@ -1,283 +1,20 @@
-// The real program, end to end: started from a program folder of its own
-// on a virtual X display, against the local game server and web site, and
-// driven by key presses that X delivers to its window like a keyboard's.
+// Whole sessions of the real program, as a player has them.
 #include <gtest/gtest.h>
-#include <opus/opus.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <filesystem>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "tests/e2e/desktop.h"
-#include "tests/e2e/program_folder.h"
+#include "tests/e2e/client_session.h"
 #include "tests/support/local_server.h"
 #include "tests/support/practice_match.h"
-#include "tests/support/sound_fixture.h"
-#include "tests/support/speech_log.h"
-#include "tests/support/temp_dirs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using e2e::client_session;
+using e2e::handshake_token;
+using e2e::match_limit;
+using e2e::step_limit;
+using e2e::voice_frames;
 using std::chrono::milliseconds;
-
-// The program refuses to start while a process of its own name runs, and
-// other test runs on this machine may run theirs: each test process names
-// its copy apart (a process name keeps 15 characters).
-const std::string program_name = "kalvora-" + std::to_string(getpid() % 1000000);
-
-constexpr const char* handshake_token = "e2e-handshake-token";
-constexpr const char* match_token = "e2e-match-token";
-constexpr const char* sound_key = "e2e-sound-key";
-constexpr const char* game_window_title = "^Kalvora ";
-
-// Each step of a start-up may take a while in a sanitizer build.
-constexpr milliseconds step_limit{30000};
-// In a match each answer comes within a few frames; a loaded machine may
-// still take seconds, and only a missing one waits this long.
-constexpr milliseconds match_limit{30000};
-
-// A quiet 440 Hz tone, 16-bit mono at 48 kHz.
-std::vector<short> tone(int frames) {
-  std::vector<short> pcm(static_cast<std::size_t>(frames));
-  for (int i = 0; i < frames; ++i) pcm[static_cast<std::size_t>(i)] = static_cast<short>(4000 * std::sin(i * 2 * M_PI * 440 / 48000));
-  return pcm;
-}
-
-// Voice frames as the server relays them: the speaker's name, a blank and
-// one Opus packet of 20 ms.
-std::vector<std::string> voice_frames(const std::string& speaker, int count) {
-  int error = 0;
-  OpusEncoder* encoder = opus_encoder_create(48000, 1, OPUS_APPLICATION_VOIP, &error);
-  if (!encoder) throw std::runtime_error("no Opus encoder");
-  const std::vector<short> pcm = tone(960 * count);
-  std::vector<std::string> frames;
-  unsigned char packet[4000];
-  for (int i = 0; i < count; ++i) {
-    const int length = opus_encode(encoder, pcm.data() + 960 * i, 960, packet, sizeof packet);
-    if (length > 0) frames.push_back(speaker + " " + std::string(reinterpret_cast<const char*>(packet), static_cast<std::size_t>(length)));
-  }
-  opus_encoder_destroy(encoder);
-  return frames;
-}
-
-class client_session : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.error();
-    e2e::make_program_folder(folder.path(), sound_key, program_name);
-    // The account, as the account screen would have stored it; the
-    // password still in clear, as a store from before protection holds it.
-    testsupport::write_file(settings.path() / "brellworks/kalvora/settings.dat",
-                            R"({"name": "tester", "password": "secret", "savemail": "tester@example.org"})");
-  }
-
-  void TearDown() override {
-    if (!HasFailure()) return;
-    std::cout << "--- spoken:\n";
-    for (const auto& line : speech.lines()) std::cout << line << "\n";
-    std::cout << "--- sounds:\n" << testsupport::read_file(sound_log);
-    std::cout << "--- heard by the server:\n";
-    for (const auto& p : server.game().packets())
-      std::cout << p.channel << ": " << (p.channel == 5 || p.channel == 6 ? "(voice)" : p.data) << "\n";
-    std::cout << "--- program output (" << (client ? client->how_it_ended() : "not started") << "):\n"
-              << testsupport::read_file(folder / "output.txt") << "\n";
-  }
-
-  void start_program() {
-    e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
-    changes["DISPLAY"] = display.name();
-    changes["SDL_VIDEODRIVER"] = "x11";
-    changes["KALVORA_MATCH_TOKEN"] = match_token;
-    changes["KALVORA_SOUND_LOG"] = sound_log.string();
-    // No sound card here: ALSA's file plugin is the microphone, read
-    // through the real capture library.
-    changes["ALSA_CONFIG_PATH"] = microphone;
-    changes["JACK_NO_START_SERVER"] = "1";
-    client.emplace(std::vector<std::string>{(folder / program_name).string()}, e2e::environment_with(changes),
-                   folder / "output.txt");
-  }
-
-  // Waits until the program has said `line` as its `from`th spoken line or
-  // later; gives up early when it ended.
-  testing::AssertionResult spoken(const std::string& line, std::size_t from = 0) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      const std::vector<std::string> said = speech.lines();
-      if (std::find(said.begin() + static_cast<std::ptrdiff_t>(std::min(from, said.size())), said.end(), line) != said.end())
-        return testing::AssertionSuccess();
-      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before saying \"" << line << "\"";
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return testing::AssertionFailure() << "never said \"" << line << "\"";
-  }
-  // Waits until the program has said a line that starts with `start`.
-  testing::AssertionResult spoken_starting(const std::string& start) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      for (const std::string& line : speech.lines())
-        if (line.starts_with(start)) return testing::AssertionSuccess();
-      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before saying \"" << start << "...\"";
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return testing::AssertionFailure() << "never said \"" << start << "...\"";
-  }
-
-  // One step in a direction: the key held until the server hears the
-  // player arrive at `x`, `y`.
-  testing::AssertionResult step_to(const std::string& key, int x, int y) {
-    const std::string arrived = "move_to_a " + std::to_string(x) + " " + std::to_string(y) + " 0";
-    for (int i = 0; i < 3; ++i) {
-      if (auto held = hold(key, milliseconds(150)); !held) return held;
-      if (server.game().wait_for(0, arrived, milliseconds(3000))) return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "never arrived at " << x << ", " << y;
-  }
-
-  // How many lines have been spoken so far: a mark for spoken(line, from).
-  std::size_t said_so_far() const { return speech.lines().size(); }
-
-  // Waits until the sound log holds a line that starts with `start`.
-  testing::AssertionResult heard(const std::string& start) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      std::istringstream lines(testsupport::read_file(sound_log));
-      for (std::string line; std::getline(lines, line);)
-        if (line.starts_with(start)) return testing::AssertionSuccess();
-      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before \"" << start << "\"";
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return testing::AssertionFailure() << "never heard \"" << start << "\"";
-  }
-
-  // Gives the game window the keyboard. The window is looked up each time:
-  // its first drawing may replace it with a new one.
-  testing::AssertionResult focus_game_window() {
-    const std::string window = e2e::find_window(display.name(), game_window_title, limit);
-    if (window.empty()) return testing::AssertionFailure() << "no game window (" << client->how_it_ended() << ")";
-    if (!e2e::focus_window(display.name(), window)) return testing::AssertionFailure() << "the game window takes no focus";
-    return testing::AssertionSuccess();
-  }
-
-  // Presses a key in the game window.
-  testing::AssertionResult press(const std::string& key) {
-    if (auto focused = focus_game_window(); !focused) return focused;
-    if (e2e::press_key(display.name(), key)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "xdotool could not press " << key;
-  }
-
-  // The first key of a run: pressed again while `answer` does not come.
-  // The window's first drawing replaces it with a new one (SDL's
-  // accelerated window surface), and a key pressed in that moment reaches
-  // no window at all.
-  testing::AssertionResult press_until_answered(const std::string& key, const std::string& answer) {
-    constexpr int attempts = 3;
-    for (int i = 0; i < attempts; ++i) {
-      if (auto pressed = press(key); !pressed) return pressed;
-      if (speech.wait_for(answer, milliseconds(3000))) return testing::AssertionSuccess();
-    }
-    return spoken(answer);
-  }
-
-  std::optional<testsupport::received_packet> request(const std::string& text, int channel = 0) {
-    return server.game().wait_for(channel, text, limit);
-  }
-  std::optional<testsupport::received_packet> request_starting(const std::string& prefix) {
-    return server.game().wait_for_prefix(0, prefix, limit);
-  }
-
-  // A key held down over several frames, for what asks whether a key is
-  // down rather than whether it was pressed.
-  testing::AssertionResult hold(const std::string& key, milliseconds how_long) {
-    if (auto focused = focus_game_window(); !focused) return focused;
-    if (e2e::hold_key(display.name(), key, how_long)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "xdotool could not hold " << key;
-  }
-
-  // A key pressed with Shift held.
-  testing::AssertionResult press_with_shift(const std::string& key) {
-    if (auto focused = focus_game_window(); !focused) return focused;
-    if (e2e::press_key_with(display.name(), "Shift_L", key)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "xdotool could not press Shift+" << key;
-  }
-
-  // Answers a text prompt that was just spoken: the text typed, then Enter.
-  testing::AssertionResult answer(const std::string& prompt, const std::string& text) {
-    if (auto asked = spoken(prompt); !asked) return asked;
-    if (!e2e::type_text(display.name(), text)) return testing::AssertionFailure() << "xdotool could not type " << text;
-    return press("Return");
-  }
-
-  // From the first start to the match: the message of the day, the rules,
-  // the privacy policy and the readme question, the main menu, the login.
-  void first_start_to_the_match() {
-    start_program();
-    ASSERT_TRUE(client->started());
-    // The message of the day comes first, as a dialog; the opening slogan
-    // follows it.
-    ASSERT_TRUE(spoken(std::string(testsupport::local_server::message_of_the_day)));
-    ASSERT_TRUE(press_until_answered("Return", "Listen closely, strike first."));
-
-    // First start: the rules and the privacy policy are accepted (their
-    // accepting entry is the last one), the readme is declined.
-    ASSERT_TRUE(spoken("Be kind to other players."));
-    ASSERT_TRUE(press("End"));
-    ASSERT_TRUE(spoken("I have read and accept the above rules."));
-    ASSERT_TRUE(press("Return"));
-    ASSERT_TRUE(spoken("You accepted the rules. Welcome to the game."));
-    ASSERT_TRUE(spoken("Nothing leaves this computer."));
-    ASSERT_TRUE(press("End"));
-    ASSERT_TRUE(spoken("I have read and accept the privacy policy above."));
-    ASSERT_TRUE(press("Return"));
-    ASSERT_TRUE(spoken("this is the first time you are playing this game, do you want to view the readme?"));
-    ASSERT_TRUE(press("End"));
-    ASSERT_TRUE(spoken("No, Thanks."));
-    ASSERT_TRUE(press("Return"));
-
-    // The main menu opens on "Log in".
-    ASSERT_TRUE(spoken("Main menu"));
-    ASSERT_TRUE(spoken("Log in"));
-    ASSERT_TRUE(press("Return"));
-
-    // The handshake, then the login request, first on the connection.
-    ASSERT_TRUE(request_starting("login tester secret tester@example.org "));
-    const auto sent = server.game().packets();
-    ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(sent[0].channel, 0);
-    EXPECT_EQ(sent[0].data, handshake_token);
-    EXPECT_EQ(sent[1].data.rfind("login tester secret tester@example.org ", 0), 0u);
-
-    // "loggedin" enters the match at the position the server gave before it.
-    ASSERT_TRUE(request_starting("spawn_player 10 10 0 "));
-    EXPECT_TRUE(request(match_token));
-    EXPECT_TRUE(request("drawsilent punch"));
-    EXPECT_TRUE(request("draw2silent feet"));
-    EXPECT_TRUE(request_starting("setversion "));
-    ASSERT_TRUE(spoken(testsupport::local_server::greeting("tester")));
-  }
-
-  e2e::virtual_display display;
-  testsupport::temp_dir folder{"kalvora-program"};
-  testsupport::temp_dir settings{"kalvora-appdata"};
-  testsupport::speech_log speech;
-  testsupport::local_server server{handshake_token};
-  testsupport::temp_dir sounds_heard{"kalvora-sounds-heard"};
-  const fs::path sound_log = sounds_heard / "sounds.log";
-  testsupport::temp_dir microphone_folder{"kalvora-microphone"};
-  // A minute of a quiet tone, more than any test talks.
-  const std::string microphone = testsupport::write_file_microphone(microphone_folder.path(), tone(48000 * 60));
-  std::optional<e2e::child_process> client;
-  // How long a step may take: start-up steps may take a while in a
-  // sanitizer build.
-  milliseconds limit = step_limit;
-};
 
 TEST_F(client_session, first_start_login_match_and_leaving) {
   ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
@@ -500,13 +237,9 @@ TEST_F(client_session, local_practice_match) {
   EXPECT_TRUE(request("move_to_a 10 13 0"));
   EXPECT_TRUE(heard("play dooropen2.ogg"));
   for (int y = 12; y >= 8; --y) ASSERT_TRUE(step_to("Down", 10, y));
-  // Into the hole. The client tests the floor of the step before the last
-  // one it took, now and then: a second step in the hole makes it fall.
-  ASSERT_TRUE(hold("Down", milliseconds(150)));
+  // Into the hole: the first step there falls.
+  ASSERT_TRUE(step_to("Down", 10, 7));
   ASSERT_TRUE(spoken("the gravel pit"));
-  if (!server.game().wait_for(0, "fall", milliseconds(3000))) {
-    ASSERT_TRUE(hold("Down", milliseconds(150)));
-  }
   EXPECT_TRUE(request("fall"));
   EXPECT_TRUE(heard("play fall.ogg"));
   ASSERT_TRUE(spoken("You are dead."));

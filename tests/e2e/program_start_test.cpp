@@ -245,11 +245,12 @@ TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_informat
     const char* name;
     e2e::environment changes;
     bool without_pack;
+    std::string reason_end;  // how the spoken reason ends
   };
   const failing_start rows[] = {
-      {"no sound pack", {}, true},
-      {"a wrong sound key", {{"KALVORA_SOUND_KEY", "not-the-key"}}, false},
-      {"no sound key", {{"KALVORA_SOUND_KEY", ""}}, false},
+      {"no sound pack", {}, true, "No such file or directory"},
+      {"a wrong sound key", {{"KALVORA_SOUND_KEY", "not-the-key"}}, false, "wrong sound-pack key, or the pack is damaged"},
+      {"no sound key", {{"KALVORA_SOUND_KEY", ""}}, false, "no sound-pack key is set"},
   };
   for (const failing_start& row : rows) {
     SCOPED_TRACE(row.name);
@@ -262,14 +263,14 @@ TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_informat
     if (row.without_pack) fs::rename(folder.path() / "sounds.away", folder.path() / "sounds.dat");
     ASSERT_FALSE(first.empty()) << "no message box; " << program.how_it_ended() << "\n"
                                 << testsupport::read_file(folder.path() / "output.txt");
-    // Spoken before the box opens: the failure, then its reason.
+    // Spoken before the box opens: the failure and its reason, in one line.
     const auto spoken = speech.lines();
-    const auto announced = std::find(spoken.begin(), spoken.end(), error_box_text);
-    EXPECT_NE(announced, spoken.end()) << "the failure is not spoken";
-    if (announced != spoken.end()) {
-      ASSERT_NE(announced + 1, spoken.end()) << "no reason spoken";
-      EXPECT_TRUE(announced[1].starts_with("sound pack: ")) << announced[1];
-    }
+    const auto announced = std::find_if(spoken.begin(), spoken.end(), [](const std::string& line) {
+      return line.starts_with(error_box_text);
+    });
+    ASSERT_NE(announced, spoken.end()) << "the failure is not spoken";
+    EXPECT_TRUE(announced->starts_with(error_box_text + " sound pack: ")) << *announced;
+    EXPECT_TRUE(announced->ends_with(row.reason_end)) << *announced;
     EXPECT_TRUE(on_the_screen(display, first));
     ASSERT_TRUE(answer(display, first));
 
@@ -281,6 +282,26 @@ TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_informat
     EXPECT_EQ(program.how_it_ended(), "exited with status 1");
     if (testing::Test::HasFailure()) show_on_failure(row.name, speech, folder.path() / "output.txt");
   }
+}
+
+// A desktop that logs out while the error boxes wait for an answer asks
+// the program to end (SIGTERM), and it ends there and then, with the
+// failure's status.
+TEST(shipped_program, a_failure_whose_boxes_are_up_ends_on_sigterm) {
+  e2e::virtual_display display;
+  if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.error();
+  testsupport::temp_dir folder{"kalvora-program"};
+  testsupport::settings_dir settings;
+  e2e::make_program_folder(folder.path(), sound_key);
+  testsupport::local_server server{handshake_token};
+  testsupport::speech_log speech;
+  const auto program = start_on_display(display, folder.path(), "kalvora", settings.path(), speech, server,
+                                        {{"KALVORA_SOUND_KEY", "not-the-key"}});
+  ASSERT_FALSE(e2e::find_window(display.name(), "^Error!$", step_limit).empty())
+      << "no message box; " << program->how_it_ended();
+  EXPECT_TRUE(program->ask_to_end(step_limit)) << "the program waits for its box";
+  EXPECT_EQ(program->how_it_ended(), "exited with status 1");
+  if (testing::Test::HasFailure()) show_on_failure("the program", speech, folder.path() / "output.txt");
 }
 
 // On a machine without a sound device the player is told so once, aloud
@@ -331,9 +352,11 @@ TEST(shipped_program, without_a_display_the_start_fails_and_says_why) {
 
   EXPECT_TRUE(ends_within(program, step_limit)) << "the program still waits";
   EXPECT_EQ(program.how_it_ended(), "exited with status 1");
-  EXPECT_TRUE(said(speech, program, error_box_text));
-  EXPECT_TRUE(said(speech, program, [](const std::string& line) { return line.find("no display") != std::string::npos; },
-                   "that there is no display"));
+  EXPECT_TRUE(said(speech, program,
+                   [](const std::string& line) {
+                     return line.starts_with(error_box_text) && line.find("no display") != std::string::npos;
+                   },
+                   "the failure and that there is no display"));
   EXPECT_NE(testsupport::read_file(output).find("there is no display to open the game window on"), std::string::npos);
   if (testing::Test::HasFailure()) show_on_failure("the program", speech, output);
 }

@@ -38,6 +38,14 @@ std::vector<std::string> login_env::sent() const {
   return out;
 }
 
+void answer_login(testsupport::scripted_server& server, std::vector<std::string> replies) {
+  server.on_receive([replies](testsupport::scripted_server& s, const testsupport::received_packet& p) {
+    if (p.channel == 0 && p.data.rfind("login ", 0) == 0) {
+      for (const auto& r : replies) s.send(0, r);
+    }
+  });
+}
+
 scripted_player::scripted_player(const testsupport::speech_log& log, std::function<void(scripted_player&)> script)
     : log_(log), thread_([this, script] {
         script(*this);

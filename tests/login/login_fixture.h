@@ -43,6 +43,9 @@ struct login_env {
   std::vector<std::string> sent() const;
 };
 
+// The server answers every login request with `replies`, in order.
+void answer_login(testsupport::scripted_server& server, std::vector<std::string> replies);
+
 // The player: a thread that waits for spoken lines, in order, and presses
 // keys in reply. Each hear() finds the line after the last one it found.
 class scripted_player {

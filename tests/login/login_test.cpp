@@ -23,19 +23,6 @@ using namespace std::chrono_literals;
 using testsupport::received_packet;
 using testsupport::scripted_server;
 
-namespace {
-
-// The server answers every login request with `replies`, in order.
-void answer_login(scripted_server& server, std::vector<std::string> replies) {
-  server.on_receive([replies](scripted_server& s, const received_packet& p) {
-    if (p.channel == 0 && p.data.rfind("login ", 0) == 0) {
-      for (const auto& r : replies) s.send(0, r);
-    }
-  });
-}
-
-}  // namespace
-
 TEST(Login, SendsTokenThenLoginRequestAndEntersTheGame) {
   login_env env;
   answer_login(env.server, {"loggedin"});

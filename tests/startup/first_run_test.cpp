@@ -229,16 +229,17 @@ TEST_F(first_run_test, accepted_rules_leave_only_the_privacy_question) {
   EXPECT_EQ(stored("rules3"), 1);
 }
 
-// "No" to the readme opens the main menu from here.
-TEST_F(first_run_test, declining_the_readme_opens_the_main_menu) {
+// "No" to the readme ends the first-run steps: the start-up opens the main
+// menu after them, once.
+TEST_F(first_run_test, declining_the_readme_ends_the_first_run_steps) {
   g.rules3 = 1;
   g.privacy = 1;
   {
-    key_driver keys(speech_, {{SDLK_DOWN, "No, Thanks."}, {SDLK_RETURN, "Main menu"}, {SDLK_ESCAPE, ""}});
+    key_driver keys(speech_, {{SDLK_DOWN, "No, Thanks."}, {SDLK_RETURN, "Okay, well..."}});
     first_run();
   }
   EXPECT_TRUE(said("Okay, well..."));
-  EXPECT_LT(spoken_at("Okay, well..."), spoken_at("Main menu"));
+  EXPECT_FALSE(said("Main menu"));
   EXPECT_FALSE(said("Readme file is opening..."));
   EXPECT_EQ(stored("tutorial"), 1);
 }
