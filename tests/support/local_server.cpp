@@ -117,6 +117,11 @@ local_server::~local_server() {
   session_.join();
 }
 
+void local_server::pace(rook_pace pace) {
+  std::lock_guard lock(mutex_);
+  pace_ = pace;
+}
+
 void local_server::on_event(std::function<void(const std::string&)> report) {
   std::lock_guard lock(mutex_);
   report_ = std::move(report);

@@ -48,6 +48,9 @@ class local_server {
   scripted_server& game() { return game_; }
   http_server& web() { return web_; }
 
+  // From the next match on, the other player keeps `pace`.
+  void pace(rook_pace pace);
+
   // Called with one line for every step of the session (connects, logins,
   // match entry, leaving); never with a password or a token.
   void on_event(std::function<void(const std::string&)> report);
