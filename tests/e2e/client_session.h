@@ -273,6 +273,17 @@ class client_session : public testing::Test {
     ASSERT_TRUE(spoken(testsupport::local_server::greeting("tester")));
   }
 
+  // Escape asks, Enter leaves: the server hears "close", and the account
+  // screen is spoken.
+  void leave_the_match() {
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
+                       "cancel, press enter or the right D-pad button of the joystick to disconnect."));
+    ASSERT_TRUE(press("Return"));
+    EXPECT_TRUE(request("close"));
+    ASSERT_TRUE(spoken("Account settings"));
+  }
+
   e2e::virtual_display display;
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::temp_dir settings{"kalvora-appdata"};

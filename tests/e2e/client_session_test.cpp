@@ -5,7 +5,6 @@
 
 #include "tests/e2e/client_session.h"
 #include "tests/support/local_server.h"
-#include "tests/support/practice_match.h"
 
 namespace {
 
@@ -23,14 +22,8 @@ TEST_F(client_session, first_start_login_match_and_leaving) {
   server.game().send(0, "Scripted notice: the arena closes at midnight.");
   ASSERT_TRUE(spoken("Scripted notice: the arena closes at midnight."));
 
-  // Escape asks, Enter leaves: the server hears "close", and the account
-  // screen is spoken.
-  ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
-                     "cancel, press enter or the right D-pad button of the joystick to disconnect."));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("close"));
-  ASSERT_TRUE(spoken("Account settings"));
+  // Leaving.
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
   EXPECT_TRUE(client->running()) << client->how_it_ended();
 
   // Saving the settings on the way put the password under protection.
@@ -156,12 +149,7 @@ TEST_F(client_session, whole_match) {
   ASSERT_TRUE(spoken(testsupport::local_server::greeting("tester"), before_loss));
 
   // Leaving.
-  ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
-                     "cancel, press enter or the right D-pad button of the joystick to disconnect."));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("close"));
-  ASSERT_TRUE(spoken("Account settings"));
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
   EXPECT_TRUE(client->running()) << client->how_it_ended();
 }
 

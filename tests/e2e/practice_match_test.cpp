@@ -50,6 +50,12 @@ TEST_F(client_session, local_practice_match) {
   ASSERT_TRUE(spoken(testsupport::practice::bot_chat_lines().front()));
   EXPECT_TRUE(heard("play chat.ogg"));
   EXPECT_TRUE(heard("play voice Rook"));
+  // Tracked as the readme says: Shift+E, and his beep.
+  ASSERT_TRUE(press_with_shift("e"));
+  ASSERT_TRUE(spoken("auto tracking enabled"));
+  EXPECT_TRUE(heard("play beep.ogg"));
+  ASSERT_TRUE(press_with_shift("e"));
+  ASSERT_TRUE(spoken("auto tracking disabled"));
 
   // The ping and an information answer.
   ASSERT_TRUE(press("F2"));
@@ -190,12 +196,7 @@ TEST_F(client_session, local_practice_match) {
   EXPECT_EQ(requests_heard(game, "fall"), 1) << "only the hole falls";
 
   // Leaving.
-  ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
-                     "cancel, press enter or the right D-pad button of the joystick to disconnect."));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("close"));
-  ASSERT_TRUE(spoken("Account settings"));
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
 
   // A player on a terminal saw nothing of all this: the program printed no
   // line, of its own or of a library.

@@ -324,11 +324,18 @@ std::string local_server::score_text() const {
          " of them with " + weapon_phrase(weapon_) + ".";
 }
 
+// The start, facing north as at the login: watching took the watched
+// player's facing too.
+void local_server::back_to_the_start() {
+  game_.send(commands_channel, "facing 0");
+  game_.send(commands_channel, "move " + position_text(practice::start_x, practice::start_y, practice::start_z));
+}
+
 void local_server::respawn() {
   x_ = practice::start_x;
   y_ = practice::start_y;
   game_.send(commands_channel, "fallstop");
-  game_.send(commands_channel, "move " + position_text(practice::start_x, practice::start_y, practice::start_z));
+  back_to_the_start();
   game_.send(commands_channel, "Respawned on the meadow.");
   report(player_ + " respawned");
 }
@@ -465,7 +472,7 @@ void local_server::bot_leaves() {
   if (!watched_) return;
   watched_ = false;
   game_.send(commands_channel, "matchwatchstopnoserver");
-  game_.send(commands_channel, "move " + position_text(practice::start_x, practice::start_y, practice::start_z));
+  back_to_the_start();
   game_.send(commands_channel, "Rook left; you are back on the meadow.");
 }
 

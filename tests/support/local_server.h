@@ -75,6 +75,7 @@ class local_server {
   void watch();
   void stop_watching();
   void respawn();
+  void back_to_the_start();
   std::string ammunition_text() const;
   std::string weapon_text() const;
   std::string score_text() const;

@@ -97,7 +97,8 @@ TEST(practice_server, watching_rook_until_he_leaves) {
 }
 
 // Escape while watching: the stop goes back without the echoed keyword
-// (that would come back again) and the player respawns.
+// (that would come back again) and the player respawns, facing north
+// again (watching took Rook's facing).
 TEST(practice_server, stopping_the_watch_respawns_without_an_echo) {
   practice_client c({milliseconds(50), milliseconds(30), std::chrono::minutes(5), milliseconds(60000), milliseconds(60000)});
   ASSERT_TRUE(c.enter());
@@ -107,7 +108,11 @@ TEST(practice_server, stopping_the_watch_respawns_without_an_echo) {
   c.client.send(0, "matchwatchstop", true);
   ASSERT_TRUE(c.until_starting("Respawned on the meadow."));
   EXPECT_TRUE(std::none_of(c.heard.begin(), c.heard.end(), [](const heard_packet& p) { return p.data == "matchwatchstop"; }));
-  EXPECT_TRUE(std::any_of(c.heard.begin(), c.heard.end(), [](const heard_packet& p) { return p.data == "matchwatchstopnoserver"; }));
+  const auto said = [&](const std::string& text) {
+    return std::find_if(c.heard.begin(), c.heard.end(), [&](const heard_packet& p) { return p.data == text; });
+  };
+  EXPECT_NE(said("matchwatchstopnoserver"), c.heard.end());
+  EXPECT_LT(said("facing 0"), said("move 10 10 0"));
 }
 
 }  // namespace
