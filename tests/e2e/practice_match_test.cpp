@@ -172,6 +172,9 @@ TEST_F(client_session, local_practice_match) {
   ASSERT_TRUE(press("Escape"));
   EXPECT_TRUE(request("matchwatchstop"));
   ASSERT_TRUE(spoken("Respawned on the meadow."));
+  // Facing north again, as at the start: watching took Rook's facing.
+  ASSERT_TRUE(press("f"));
+  ASSERT_TRUE(spoken("north at 0 degrees"));
 
   // North through the door (Shift+Enter) into the courtyard, paved, its
   // reverb on Rook's voice.

@@ -108,11 +108,14 @@ TEST(practice_server, stopping_the_watch_respawns_without_an_echo) {
   c.client.send(0, "matchwatchstop", true);
   ASSERT_TRUE(c.until_starting("Respawned on the meadow."));
   EXPECT_TRUE(std::none_of(c.heard.begin(), c.heard.end(), [](const heard_packet& p) { return p.data == "matchwatchstop"; }));
-  const auto said = [&](const std::string& text) {
-    return std::find_if(c.heard.begin(), c.heard.end(), [&](const heard_packet& p) { return p.data == text; });
+  // Where a packet came among those heard; -1 when it never came.
+  const auto place = [&](const std::string& text) {
+    const auto found = std::find_if(c.heard.begin(), c.heard.end(), [&](const heard_packet& p) { return p.data == text; });
+    return found == c.heard.end() ? -1 : found - c.heard.begin();
   };
-  EXPECT_NE(said("matchwatchstopnoserver"), c.heard.end());
-  EXPECT_LT(said("facing 0"), said("move 10 10 0"));
+  EXPECT_GE(place("matchwatchstopnoserver"), 0);
+  EXPECT_GE(place("facing 0"), 0);
+  EXPECT_LT(place("facing 0"), place("move 10 10 0"));
 }
 
 }  // namespace
