@@ -28,9 +28,10 @@ long requests_heard(testsupport::scripted_server& game, const std::string& text)
 // drawn by the wheel and a quick slot, fired and reloaded, a step into the
 // hole with the death menu, watching the other player, and leaving.
 TEST_F(client_session, local_practice_match) {
-  // Rook stays the whole test and speaks often, for the zones to be heard
-  // on his voice; his visits and leaving are the server's own test.
-  server.pace({milliseconds(1500), milliseconds(600), std::chrono::minutes(10), std::chrono::minutes(10), milliseconds(1500)});
+  // Rook stays the whole test, walks briskly (his chat line comes after
+  // his first lap) and speaks often, for the zones to be heard on his
+  // voice; his visits and leaving are the server's own test.
+  server.pace({milliseconds(1500), milliseconds(250), std::chrono::minutes(10), std::chrono::minutes(10), milliseconds(1500)});
   ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
   limit = match_limit;
   testsupport::scripted_server& game = server.game();
