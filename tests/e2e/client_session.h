@@ -137,13 +137,13 @@ class client_session : public testing::Test {
 
   // One step in a direction: the key held until the server hears the
   // player arrive at `x`, `y`.
-  testing::AssertionResult step_to(const std::string& key, int x, int y) {
-    const std::string arrived = "move_to_a " + std::to_string(x) + " " + std::to_string(y) + " 0";
+  testing::AssertionResult step_to(const std::string& key, int x, int y, int z = 0) {
+    const std::string arrived = "move_to_a " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
     for (int i = 0; i < 3; ++i) {
       if (auto held = hold(key, milliseconds(150)); !held) return held;
       if (server.game().wait_for(0, arrived, milliseconds(3000))) return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "never arrived at " << x << ", " << y;
+    return testing::AssertionFailure() << "never arrived at " << x << ", " << y << ", " << z;
   }
 
   // How many lines have been spoken so far: a mark for spoken(line, from).
@@ -272,6 +272,17 @@ class client_session : public testing::Test {
     EXPECT_TRUE(request("draw2silent feet"));
     EXPECT_TRUE(request_starting("setversion "));
     ASSERT_TRUE(spoken(testsupport::local_server::greeting("tester")));
+  }
+
+  // Escape asks, Enter leaves: the server hears "close", and the account
+  // screen is spoken.
+  void leave_the_match() {
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
+                       "cancel, press enter or the right D-pad button of the joystick to disconnect."));
+    ASSERT_TRUE(press("Return"));
+    EXPECT_TRUE(request("close"));
+    ASSERT_TRUE(spoken("Account settings"));
   }
 
   e2e::virtual_display display;

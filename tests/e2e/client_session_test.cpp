@@ -5,7 +5,6 @@
 
 #include "tests/e2e/client_session.h"
 #include "tests/support/local_server.h"
-#include "tests/support/practice_match.h"
 
 namespace {
 
@@ -23,14 +22,8 @@ TEST_F(client_session, first_start_login_match_and_leaving) {
   server.game().send(0, "Scripted notice: the arena closes at midnight.");
   ASSERT_TRUE(spoken("Scripted notice: the arena closes at midnight."));
 
-  // Escape asks, Enter leaves: the server hears "close", and the account
-  // screen is spoken.
-  ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
-                     "cancel, press enter or the right D-pad button of the joystick to disconnect."));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("close"));
-  ASSERT_TRUE(spoken("Account settings"));
+  // Leaving.
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
   EXPECT_TRUE(client->running()) << client->how_it_ended();
 
   // Saving the settings on the way put the password under protection.
@@ -156,118 +149,8 @@ TEST_F(client_session, whole_match) {
   ASSERT_TRUE(spoken(testsupport::local_server::greeting("tester"), before_loss));
 
   // Leaving.
-  ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
-                     "cancel, press enter or the right D-pad button of the joystick to disconnect."));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("close"));
-  ASSERT_TRUE(spoken("Account settings"));
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
   EXPECT_TRUE(client->running()) << client->how_it_ended();
-}
-
-// The local server's practice match, as a player meets it: the map's
-// zones, floors and door, the other player's arrival, chat and voice, the
-// ping and an information answer, the shop and its nested menu, the
-// inventory, a fall into the hole with the death menu and the respawn, and
-// leaving.
-TEST_F(client_session, local_practice_match) {
-  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
-  limit = match_limit;
-
-  // The map: the meadow around the start, its grass under the feet.
-  ASSERT_TRUE(press("z"));
-  ASSERT_TRUE(spoken("Current area: the meadow"));
-  ASSERT_TRUE(step_to("Up", 10, 11));
-  EXPECT_TRUE(heard("play grassstep"));
-  ASSERT_TRUE(step_to("Up", 10, 12));
-  ASSERT_TRUE(step_to("Up", 10, 13));
-  ASSERT_TRUE(step_to("Up", 10, 14));
-  // Through the door (Shift+Enter) into the courtyard, paved.
-  ASSERT_TRUE(press_with_shift("Return"));
-  EXPECT_TRUE(heard("play dooropen.ogg"));
-  EXPECT_TRUE(request("move_to_a 10 17 0"));
-  EXPECT_TRUE(heard("play doorclose.ogg"));
-  ASSERT_TRUE(spoken("the courtyard"));
-  ASSERT_TRUE(step_to("Up", 10, 18));
-  EXPECT_TRUE(heard("play concretestep"));
-
-  // The other player comes, talks and speaks.
-  ASSERT_TRUE(spoken("friend Rook came online"));
-  EXPECT_TRUE(heard("play friendcame.ogg"));
-  ASSERT_TRUE(spoken(testsupport::practice::bot_chat_lines().front()));
-  EXPECT_TRUE(heard("play chat.ogg"));
-  EXPECT_TRUE(heard("play voice Rook"));
-
-  // The ping and an information answer.
-  ASSERT_TRUE(press("F2"));
-  EXPECT_TRUE(request("ping"));
-  ASSERT_TRUE(spoken_starting("The ping took "));
-  EXPECT_TRUE(heard("play misc128.ogg"));
-  ASSERT_TRUE(press("h"));
-  ASSERT_TRUE(spoken("Health: 100 percent."));
-
-  // A chat line, echoed as everyone hears it.
-  ASSERT_TRUE(press("slash"));
-  ASSERT_TRUE(answer("Type your message here.", "hello Rook"));
-  EXPECT_TRUE(request("hello Rook", 1));
-  ASSERT_TRUE(spoken("tester: hello Rook"));
-
-  // The shop and, under it, the offer of one item; the purchase is
-  // notified and the inventory record grows.
-  ASSERT_TRUE(press("o"));
-  EXPECT_TRUE(request("gamemenu"));
-  ASSERT_TRUE(spoken("Pistol"));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("shop pistol"));
-  ASSERT_TRUE(spoken("Buy a pistol"));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("buy pistol"));
-  EXPECT_TRUE(heard("play notify.ogg"));
-
-  // The inventory: two items, the pistols first.
-  ASSERT_TRUE(press("i"));
-  ASSERT_TRUE(spoken("Inventory menu. You have 2 items."));
-  ASSERT_TRUE(spoken("pistol: You have 2."));
-  ASSERT_TRUE(press("Escape"));
-
-  // Back through the door, and south into the hole.
-  ASSERT_TRUE(step_to("Down", 10, 17));
-  ASSERT_TRUE(step_to("Down", 10, 16));
-  ASSERT_TRUE(press_with_shift("Return"));
-  EXPECT_TRUE(request("move_to_a 10 13 0"));
-  EXPECT_TRUE(heard("play dooropen2.ogg"));
-  for (int y = 12; y >= 8; --y) ASSERT_TRUE(step_to("Down", 10, y));
-  // Into the hole: the first step there falls.
-  ASSERT_TRUE(step_to("Down", 10, 7));
-  ASSERT_TRUE(spoken("the gravel pit"));
-  EXPECT_TRUE(request("fall"));
-  EXPECT_TRUE(heard("play fall.ogg"));
-  ASSERT_TRUE(spoken("You are dead."));
-  ASSERT_TRUE(spoken("Watch the match"));
-  ASSERT_TRUE(press("Down"));
-  ASSERT_TRUE(spoken("Go back to lobby"));
-  ASSERT_TRUE(press("Return"));
-  ASSERT_TRUE(spoken("Respawning"));
-  EXPECT_TRUE(request("regenerate2"));
-  ASSERT_TRUE(spoken("Respawned on the meadow."));
-
-  // The other player leaves (its round takes some 15 s).
-  limit = step_limit;
-  ASSERT_TRUE(spoken("Friend Rook went offline"));
-  EXPECT_TRUE(heard("play friendwent.ogg"));
-  limit = match_limit;
-
-  // Leaving.
-  ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
-                     "cancel, press enter or the right D-pad button of the joystick to disconnect."));
-  ASSERT_TRUE(press("Return"));
-  EXPECT_TRUE(request("close"));
-  ASSERT_TRUE(spoken("Account settings"));
-
-  // A player on a terminal saw nothing of all this: the program printed no
-  // line, of its own or of a library.
-  EXPECT_EQ(testsupport::read_file(folder / "output.txt"), "");
 }
 
 }  // namespace

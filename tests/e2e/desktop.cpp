@@ -309,6 +309,11 @@ bool focus_window(const std::string& display, const std::string& window) {
 
 bool press_key(const std::string& display, const std::string& key) { return xdotool(display, {"key", key}).status == 0; }
 
+bool turn_wheel(const std::string& display, const std::string& window, bool down) {
+  // X reports the wheel as buttons 4 (up) and 5 (down).
+  return xdotool(display, {"mousemove", "--window", window, "20", "20", "click", down ? "5" : "4"}).status == 0;
+}
+
 bool hold_key(const std::string& display, const std::string& key, milliseconds hold) {
   if (xdotool(display, {"keydown", key}).status != 0) return false;
   std::this_thread::sleep_for(hold);

@@ -102,6 +102,9 @@ bool hold_key(const std::string& display, const std::string& key, milliseconds h
 // modifier down for frames before and after, so that a program that reads
 // the modifier's state in the frame of the key sees it down.
 bool press_key_with(const std::string& display, const std::string& modifier, const std::string& key);
+// Turns the mouse wheel one notch (down, or up) with the pointer over
+// `window`, as a mouse would.
+bool turn_wheel(const std::string& display, const std::string& window, bool down);
 // Types `text` as key presses of its characters.
 bool type_text(const std::string& display, const std::string& text);
 

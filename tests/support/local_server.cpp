@@ -24,15 +24,13 @@ constexpr int voice_channel = 5;
 constexpr int inventory_channel = 19;
 constexpr int player_update_channel = 20;
 
-// The other player comes this long after the match starts, moves a step
-// this often, and stays away this long before it comes back.
-constexpr milliseconds bot_arrives_after{1500};
-constexpr milliseconds bot_step_every{600};
-constexpr milliseconds bot_away_for{5000};
 // From the start of a fall to the death it ends in.
 constexpr milliseconds fall_lasts{1500};
 // A shot hits the other player within this many tiles.
 constexpr int shot_range = 10;
+// The pistol's magazine, and the rounds that come with a bought pistol.
+constexpr int magazine = 12, rounds_bought = 36;
+constexpr int bandages_at_start = 3;
 constexpr int voice_frames = 25;
 
 // Requests separate their fields by single blanks; an empty field (a map
@@ -55,9 +53,23 @@ std::string position_text(int x, int y, int z) {
   return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
 }
 
-// The inventory record: item names and how many of each.
+// The inventory record: item names and how many of each; the pistol only
+// once one was bought.
 std::string inventory_text(int pistols, int bandages) {
-  return "{\"pistol\": " + std::to_string(pistols) + ", \"bandage\": " + std::to_string(bandages) + "}";
+  const std::string pistol = pistols > 0 ? "\"pistol\": " + std::to_string(pistols) + ", " : "";
+  return "{" + pistol + "\"bandage\": " + std::to_string(bandages) + "}";
+}
+
+std::string count_text(int count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// How a weapon is named in a spoken answer.
+std::string weapon_phrase(const std::string& weapon) {
+  if (weapon == "punch") return "the fists";
+  if (weapon == "feet") return "the feet";
+  if (weapon.empty()) return "nothing";
+  return "the " + weapon;
 }
 
 // The shop: its first menu, each offer's own menu under it, and what a
@@ -73,9 +85,7 @@ const char* const friends_menu = "launchmenu Friends friendpmchoose Rook, online
 // word that is no server keyword, so the client speaks it whole.
 const std::map<std::string, std::string> spoken_answers = {
     {"healthcheck", "Health: 100 percent."},
-    {"ammocheck", "Ammunition: 12 rounds in the pistol, 36 in reserve."},
     {"ammocheck2", "Ammunition in the second hand: none."},
-    {"weaponinfo", "Weapon information: a practice pistol, 12 rounds, range 10 tiles."},
     {"weaponinfo2", "Weapon information: feet, for kicking."},
     {"wakeup", "Nobody here is asleep."},
     {"matchteaminfo", "Teams: this practice match has none."},
@@ -89,7 +99,8 @@ const std::map<std::string, std::string> spoken_answers = {
 
 }  // namespace
 
-local_server::local_server(std::string handshake_token) : token_(std::move(handshake_token)) {
+local_server::local_server(std::string handshake_token, rook_pace pace)
+    : token_(std::move(handshake_token)), pace_(pace) {
   web_.serve("/kalvora/ip.txt", "127.0.0.1\n");
   web_.serve("/kalvora/web_message.txt", std::string(message_of_the_day));
   session_ = std::thread([this] { run_session(); });
@@ -104,6 +115,11 @@ local_server::~local_server() {
   }
   changed_.notify_all();
   session_.join();
+}
+
+void local_server::pace(rook_pace pace) {
+  std::lock_guard lock(mutex_);
+  pace_ = pace;
 }
 
 void local_server::on_event(std::function<void(const std::string&)> report) {
@@ -163,17 +179,25 @@ void local_server::answer(const std::vector<std::string>& fields) {
   } else if (keyword == "spawn_player") {
     // spawn_player X Y Z MAP NAME RATE
     start_session(field(5).empty() ? "player" : fields[5]);
-  } else if (keyword == "move_to_a") {
+  } else if (keyword == "move_to_a" || keyword == "wcoords") {
     x_ = std::atoi(field(1).c_str());
     y_ = std::atoi(field(2).c_str());
   } else if (keyword == "draw" || keyword == "drawsilent") {
     weapon_ = field(1);
+  } else if (keyword == "unequip") {
+    weapon_.clear();
+  } else if (keyword == "ammocheck") {
+    game_.send(commands_channel, ammunition_text());
+  } else if (keyword == "weaponinfo") {
+    game_.send(commands_channel, weapon_text());
+  } else if (keyword == "reload") {
+    reload();
   } else if (keyword == "ping") {
     game_.send(commands_channel, "pong");
   } else if (keyword == "motd") {
     game_.send(commands_channel, "Message of the day: " + std::string(message_of_the_day));
   } else if (keyword == "myscorepoint") {
-    game_.send(commands_channel, "Score: " + std::to_string(hits_) + " hits on Rook.");
+    game_.send(commands_channel, score_text());
   } else if (keyword == "beacontoggle") {
     beacon_ = !beacon_;
     game_.send(commands_channel, beacon_ ? "Beacon switched on." : "Beacon switched off.");
@@ -184,9 +208,15 @@ void local_server::answer(const std::vector<std::string>& fields) {
   } else if (keyword == "shop" && shop_offers.contains(field(1))) {
     game_.send(commands_channel, shop_offers.at(fields[1]));
   } else if (keyword == "buy" && shop_offers.contains(field(1))) {
-    const bool pistol = fields[1] == "pistol";
+    if (fields[1] == "pistol") {
+      // A pistol comes loaded, with rounds beside it.
+      if (pistols_++ == 0) rounds_ = magazine;
+      reserve_ += rounds_bought;
+    } else {
+      ++bandages_;
+    }
     game_.send(commands_channel, "notify You bought a " + fields[1] + " in the practice shop.");
-    game_.send(inventory_channel, inventory_text(pistol ? 2 : 1, pistol ? 3 : 4));
+    game_.send(inventory_channel, inventory_text(pistols_, bandages_));
   } else if (keyword == "friendpm") {
     game_.send(commands_channel, friends_menu);
   } else if (keyword == "friendstats") {
@@ -194,17 +224,19 @@ void local_server::answer(const std::vector<std::string>& fields) {
   } else if (keyword == "fall") {
     report(player_ + " fell into the hole");
     later(fall_lasts, commands_channel, "die");
-  } else if (keyword == "regenerate" || keyword == "regenerate2") {
-    game_.send(commands_channel, "fallstop");
-    game_.send(commands_channel, "move " + position_text(practice::start_x, practice::start_y, practice::start_z));
-    game_.send(commands_channel, "Respawned on the meadow.");
-    report(player_ + " respawned");
+  } else if (keyword == "regenerate2") {
+    respawn();
+  } else if (keyword == "regenerate") {
+    watch();
+  } else if (keyword == "matchwatchstop") {
+    stop_watching();
   } else if (keyword == "close") {
     {
       std::lock_guard lock(mutex_);
       pending_.clear();
       in_match_ = false;
       bot_online_ = false;
+      watched_ = false;
     }
     report("the player left the match");
   } else if (auto found = spoken_answers.find(keyword); found != spoken_answers.end()) {
@@ -223,6 +255,17 @@ void local_server::chat(const std::string& text) {
 }
 
 void local_server::fire(const std::string& weapon) {
+  if (weapon == "pistol") {
+    if (pistols_ == 0) {
+      game_.send(commands_channel, "No pistol: the shop sells one.");
+      return;
+    }
+    if (rounds_ == 0) {
+      game_.send(commands_channel, "Empty: the pistol needs reloading.");
+      return;
+    }
+    --rounds_;
+  }
   game_.send(positional_sound_channel,
              (weapon == "pistol" || weapon == "feet" ? weapon : std::string("punch")) + "fire " +
                  position_text(x_, y_, 0) + " " + map_name() + " 100");
@@ -235,7 +278,7 @@ void local_server::fire(const std::string& weapon) {
     bot_y = bot_y_;
   }
   if (bot_here && std::hypot(bot_x - x_, bot_y - y_) <= shot_range) {
-    ++hits_;
+    ++hits_[weapon];
     game_.send(positional_sound_channel, "bullethit " + position_text(bot_x, bot_y, 0) + " " + map_name() + " 100");
     game_.send(commands_channel, "Hit: you hit Rook.");
   } else {
@@ -243,18 +286,109 @@ void local_server::fire(const std::string& weapon) {
   }
 }
 
+void local_server::reload() {
+  if (weapon_ != "pistol" || pistols_ == 0) {
+    game_.send(commands_channel, "Nothing to reload: " + weapon_phrase(weapon_) + " take no rounds.");
+  } else if (rounds_ == magazine) {
+    game_.send(commands_channel, "Full: " + count_text(rounds_, "round") + " in the pistol.");
+  } else if (reserve_ == 0) {
+    game_.send(commands_channel, "No rounds left to reload the pistol with.");
+  } else {
+    const int taken = std::min(magazine - rounds_, reserve_);
+    rounds_ += taken;
+    reserve_ -= taken;
+    game_.send(commands_channel, "play_s pistolreload.ogg");
+    game_.send(commands_channel, "Reloaded: " + ammunition_text().substr(std::string_view("Ammunition: ").size()));
+  }
+}
+
+std::string local_server::ammunition_text() const {
+  if (weapon_ == "pistol" && pistols_ > 0)
+    return "Ammunition: " + count_text(rounds_, "round") + " in the pistol, " + std::to_string(reserve_) + " in reserve.";
+  return "Ammunition: " + weapon_phrase(weapon_) + " take none.";
+}
+
+std::string local_server::weapon_text() const {
+  if (weapon_ == "pistol" && pistols_ > 0)
+    return "Weapon information: a practice pistol, " + std::to_string(magazine) + " rounds, range " +
+           std::to_string(shot_range) + " tiles.";
+  if (weapon_ == "punch") return "Weapon information: the fists, for punching.";
+  return "Weapon information: " + weapon_phrase(weapon_) + " drawn.";
+}
+
+std::string local_server::score_text() const {
+  int all = 0;
+  for (const auto& [weapon, hits] : hits_) all += hits;
+  const auto drawn = hits_.find(weapon_);
+  return "Score: " + count_text(all, "hit") + " on Rook, " + std::to_string(drawn == hits_.end() ? 0 : drawn->second) +
+         " of them with " + weapon_phrase(weapon_) + ".";
+}
+
+// The start, facing north as at the login: watching took the watched
+// player's facing too.
+void local_server::back_to_the_start() {
+  game_.send(commands_channel, "facing 0");
+  game_.send(commands_channel, "move " + position_text(practice::start_x, practice::start_y, practice::start_z));
+}
+
+void local_server::respawn() {
+  x_ = practice::start_x;
+  y_ = practice::start_y;
+  game_.send(commands_channel, "fallstop");
+  back_to_the_start();
+  game_.send(commands_channel, "Respawned on the meadow.");
+  report(player_ + " respawned");
+}
+
+// The dead player watches the other player while it is here; the client
+// follows it and reports where it is.
+void local_server::watch() {
+  bool watching = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (bot_online_) {
+      watched_ = watching = true;
+      game_.send(commands_channel, "fallstop");
+      game_.send(commands_channel, "matchwatch " + bot_name());
+    }
+  }
+  if (watching) {
+    report(player_ + " watches " + bot_name());
+    return;
+  }
+  game_.send(commands_channel, "Nobody to watch while Rook is away.");
+  respawn();
+}
+
+// The player stops watching (Escape): the stop goes back without an echo
+// ("matchwatchstop" would be sent back to us) and the player respawns.
+void local_server::stop_watching() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!watched_) return;
+    watched_ = false;
+  }
+  game_.send(commands_channel, "matchwatchstopnoserver");
+  respawn();
+}
+
 void local_server::start_session(const std::string& name) {
   report("match entered by " + name);
   player_ = name;
   x_ = practice::start_x;
   y_ = practice::start_y;
-  hits_ = 0;
+  hits_.clear();
   weapon_ = "punch";
+  pistols_ = 0;
+  bandages_ = bandages_at_start;
+  rounds_ = reserve_ = 0;
   game_.send(commands_channel, "mapname " + map_name());
   game_.send(commands_channel, "mapdata " + practice::map_text());
+  // The fists first: the wheel walks on from them to the pistol once it
+  // is bought, and back.
   game_.send(commands_channel, "weaponlist punch pistol");
-  game_.send(commands_channel, "gunlist pistol");
-  game_.send(inventory_channel, inventory_text(1, 3));
+  game_.send(commands_channel, "gunlist punch pistol");
+  game_.send(inventory_channel, inventory_text(pistols_, bandages_));
   // A "welcome" sound tells the client the map is complete.
   game_.send(commands_channel, "play_s welcome.ogg");
   game_.send(commands_channel, greeting(name));
@@ -263,8 +397,9 @@ void local_server::start_session(const std::string& name) {
     pending_.clear();
     in_match_ = true;
     bot_online_ = false;
-    bot_move_ = 0;
-    bot_due_ = clock::now() + bot_arrives_after;
+    watched_ = false;
+    bot_visits_ = 0;
+    bot_due_ = clock::now() + pace_.arrives_after;
   }
   changed_.notify_all();
 }
@@ -280,44 +415,65 @@ void local_server::later(milliseconds after, int channel, std::string text) {
   changed_.notify_all();
 }
 
-// One move of the other player's round: it comes online, walks its round,
-// says a line, speaks a tone, walks again and leaves; then, after a while,
-// it comes back. Called with mutex_ held; sending takes only the game
-// server's own lock.
+// One move of the other player: it comes online, walks its round, says
+// one chat line a visit after its first lap, speaks a tone now and then,
+// and leaves when its visit is over; after a while it comes back. Called
+// with mutex_ held; sending takes only the game server's own lock.
 void local_server::bot_turn() {
+  const auto now = clock::now();
+  if (!bot_online_) {
+    bot_arrives();
+    bot_due_ = now + pace_.step_every;
+    bot_leaves_at_ = now + pace_.stays_for;
+    bot_speaks_at_ = now + pace_.speaks_every;
+    return;
+  }
+  if (now >= bot_leaves_at_) {
+    bot_leaves();
+    bot_due_ = now + pace_.away_for;
+    return;
+  }
   const std::vector<practice::step>& round = practice::bot_round();
-  const int steps = static_cast<int>(round.size());
-  const std::string tail = " " + bot_name() + " " + map_name();
-  // Moves: 0 online, 1..steps walking, then a chat line, the voice, a
-  // second round, and leaving.
-  const int chat_move = steps + 1, voice_move = steps + 2, leave_move = 2 * steps + 3;
-  milliseconds next = bot_step_every;
-  const int move = bot_move_;
-  if (move == 0) {
-    bot_online_ = true;
-    bot_x_ = round.front().x;
-    bot_y_ = round.front().y;
-    game_.send(commands_channel, "online " + position_text(bot_x_, bot_y_, 0) + tail + " 48000");
-  } else if (move == chat_move) {
+  bot_step_ = (bot_step_ + 1) % round.size();
+  const practice::step& s = round[bot_step_];
+  bot_x_ = s.x;
+  bot_y_ = s.y;
+  game_.send(player_update_channel, "update_player " + position_text(s.x, s.y, 0) + " " + bot_name() + " " +
+                                        map_name() + " " + std::to_string(s.facing));
+  if (bot_step_ == 0 && !bot_said_line_) {
     const std::vector<std::string>& lines = practice::bot_chat_lines();
-    game_.send(chat_channel, "chat " + lines[bot_lines_said_++ % lines.size()]);
-  } else if (move == voice_move) {
+    game_.send(chat_channel, "chat " + lines[(bot_visits_ - 1) % lines.size()]);
+    bot_said_line_ = true;
+  }
+  if (now >= bot_speaks_at_) {
     for (const std::string& frame : practice::voice_tone_frames(voice_frames))
       game_.send(voice_channel, bot_name() + " " + frame, false);
-  } else if (move == leave_move) {
-    bot_online_ = false;
-    game_.send(commands_channel, "offline " + position_text(bot_x_, bot_y_, 0) + tail);
-    next = bot_away_for;
-  } else {
-    const int walked = move < chat_move ? move - 1 : move - voice_move - 1;
-    const practice::step& s = round[static_cast<std::size_t>(walked % steps)];
-    bot_x_ = s.x;
-    bot_y_ = s.y;
-    game_.send(player_update_channel,
-               "update_player " + position_text(s.x, s.y, 0) + tail + " " + std::to_string(s.facing));
+    bot_speaks_at_ = now + pace_.speaks_every;
   }
-  bot_move_ = move == leave_move ? 0 : move + 1;
-  bot_due_ = clock::now() + next;
+  bot_due_ = std::min(now + pace_.step_every, bot_leaves_at_);
+}
+
+void local_server::bot_arrives() {
+  const practice::step& first = practice::bot_round().front();
+  bot_online_ = true;
+  bot_step_ = 0;
+  bot_said_line_ = false;
+  ++bot_visits_;
+  bot_x_ = first.x;
+  bot_y_ = first.y;
+  game_.send(commands_channel, "online " + position_text(bot_x_, bot_y_, 0) + " " + bot_name() + " " + map_name() + " 48000");
+}
+
+// A player watching it is put back on the meadow: there is nobody left to
+// follow.
+void local_server::bot_leaves() {
+  bot_online_ = false;
+  game_.send(commands_channel, "offline " + position_text(bot_x_, bot_y_, 0) + " " + bot_name() + " " + map_name());
+  if (!watched_) return;
+  watched_ = false;
+  game_.send(commands_channel, "matchwatchstopnoserver");
+  back_to_the_start();
+  game_.send(commands_channel, "Rook left; you are back on the meadow.");
 }
 
 void local_server::run_session() {

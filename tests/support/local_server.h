@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,20 +21,35 @@ namespace testsupport {
 // the real ones: the web site gives the address file (127.0.0.1) and a
 // message of the day; the game server takes any account's login and lets
 // the client into a practice match (practice_match.h): a map, another
-// player who walks, talks and comes and goes, and answers to what the
-// player asks for (the ping, information, chat, shots, a shop, friends, a
-// fall to death and the respawn).
+// player who walks, talks and comes and goes (at `rook_pace`), and answers
+// to what the player asks for (the ping, information about the weapon
+// drawn, chat, shots and reloads, a shop, friends, a fall to death, the
+// respawn or watching the other player).
+// How often the other player of the practice match does what he does. A
+// player trying the client meets the default: a visit of some minutes with
+// one chat line, his voice now and then, and a minute away. Tests shorten it.
+struct rook_pace {
+  std::chrono::milliseconds arrives_after{1500};  // after the match starts
+  std::chrono::milliseconds step_every{600};
+  std::chrono::milliseconds stays_for{std::chrono::minutes(4)};
+  std::chrono::milliseconds away_for{std::chrono::minutes(1)};
+  std::chrono::milliseconds speaks_every{std::chrono::seconds(50)};
+};
+
 class local_server {
  public:
   // The handshake token the client must send first on each connection;
   // empty takes any first request.
-  explicit local_server(std::string handshake_token);
+  explicit local_server(std::string handshake_token, rook_pace pace = {});
   ~local_server();
   local_server(const local_server&) = delete;
   local_server& operator=(const local_server&) = delete;
 
   scripted_server& game() { return game_; }
   http_server& web() { return web_; }
+
+  // From the next match on, the other player keeps `pace`.
+  void pace(rook_pace pace);
 
   // Called with one line for every step of the session (connects, logins,
   // match entry, leaving); never with a password or a token.
@@ -55,10 +71,20 @@ class local_server {
   void answer(const std::vector<std::string>& fields);
   void chat(const std::string& text);
   void fire(const std::string& weapon);
+  void reload();
+  void watch();
+  void stop_watching();
+  void respawn();
+  void back_to_the_start();
+  std::string ammunition_text() const;
+  std::string weapon_text() const;
+  std::string score_text() const;
   void start_session(const std::string& name);
   void later(std::chrono::milliseconds after, int channel, std::string text);
   void run_session();
   void bot_turn();
+  void bot_arrives();
+  void bot_leaves();
   void report(const std::string& line);
 
   std::string token_;
@@ -69,15 +95,22 @@ class local_server {
   // The match, as the requests left it (the service thread's own).
   std::string player_ = "player";
   std::string weapon_ = "punch";
-  int x_ = 0, y_ = 0, hits_ = 0;
+  int x_ = 0, y_ = 0;
+  std::map<std::string, int> hits_;  // on the other player, by weapon
+  int pistols_ = 0, bandages_ = 0;
+  int rounds_ = 0, reserve_ = 0;  // in the pistol's magazine, and beside it
   bool beacon_ = false;
-  // The other player: its next move and when it falls due (under mutex_).
+  // The other player: its next step and when it falls due, when its visit
+  // ends and when it speaks next (under mutex_).
+  rook_pace pace_;
   bool in_match_ = false;
-  int bot_move_ = 0;
-  clock::time_point bot_due_;
+  std::size_t bot_step_ = 0;
+  clock::time_point bot_due_, bot_leaves_at_, bot_speaks_at_;
   int bot_x_ = 0, bot_y_ = 0;
   bool bot_online_ = false;
-  std::size_t bot_lines_said_ = 0;  // its chat lines, in turn from the first
+  bool bot_said_line_ = false;  // this visit's chat line
+  std::size_t bot_visits_ = 0;
+  bool watched_ = false;  // the player watches the other player
   bool stop_ = false;
   std::function<void(const std::string&)> report_;
   std::thread session_;

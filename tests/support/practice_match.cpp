@@ -18,8 +18,11 @@ const std::string& map_text() {
       "platform:9:11:0:5:0:0:gravel\n"
       "wall:0:20:15:15:0:10:wallbrick\n"
       "platform:0:20:16:30:0:0:concrete\n"
-      // Up to a landing of wood in the courtyard's corner.
-      "staircase:15:17:20:24:1:5:concrete2:y\n"
+      // Up to a landing of wood in the courtyard's corner: five steps from
+      // the paving (a step onto a staircase climbs from the level it stands
+      // on), over a solid body that carries the feet on every level.
+      "staircase:15:17:20:24:0:4:concrete2:y\n"
+      "platform:15:17:20:24:1:5:concrete2\n"
       "platform:15:17:25:27:5:5:wood\n"
       // Through the wall and back: a door on each side of it.
       "door:10:10:14:14:0:0:10:17:0:600:dooropen.ogg:doorclose.ogg\n"
@@ -43,6 +46,7 @@ const std::vector<step>& bot_round() {
 }
 
 const std::vector<std::string>& bot_chat_lines() {
+  // One a visit, in turn.
   static const std::vector<std::string> lines = {
       "Rook: hello there, I am Rook. Shoot at me whenever you like.",
       "Rook: the door to the courtyard is just north of the start; Shift and Enter open it.",
@@ -72,7 +76,7 @@ std::vector<std::string> voice_tone_frames(int count) {
 
 const std::vector<std::string>& server_sound_names() {
   static const std::vector<std::string> names = {
-      "welcome.ogg", "chat.ogg", "pistolfire.ogg", "punchfire.ogg", "feetfire.ogg", "bullethit.ogg",
+      "welcome.ogg", "chat.ogg", "pistolfire.ogg", "pistolreload.ogg", "punchfire.ogg", "feetfire.ogg", "bullethit.ogg",
       "dooropen.ogg", "doorclose.ogg", "dooropen2.ogg", "doorclose2.ogg", "birds.ogg", "src1.ogg",
   };
   return names;

@@ -10,7 +10,8 @@ namespace testsupport {
 // says. The field: a meadow of grass where the player starts (10, 10), a
 // gravel pit to the south with a hole three steps from the start (10, 7), a
 // wall to the north with a door through it (used from 10, 14) into a paved
-// courtyard with a staircase, a sign beside the start, an ambience over the
+// courtyard with a staircase up to a landing (from 16, 19 north to
+// 16, 25 at level 5), a sign beside the start (11, 10), an ambience over the
 // meadow, a fountain in the courtyard, a reverb in the courtyard and an echo
 // in the pit.
 namespace practice {
@@ -27,7 +28,7 @@ struct step {
   int x, y, facing;
 };
 const std::vector<step>& bot_round();
-// What the bot says on the chat channel, one line a round.
+// What the bot says on the chat channel, one line a visit.
 const std::vector<std::string>& bot_chat_lines();
 
 // A short tone in Opus frames of 20 ms (48 kHz mono), as the voice
