@@ -339,7 +339,8 @@ TEST(shipped_program, without_a_display_the_start_fails_and_says_why) {
 TEST(run_script, with_nothing_configured_runs_the_local_mode_and_says_so) {
   testsupport::temp_dir tree{"kalvora-checkout"};
   fs::create_directories(tree.path() / "scripts");
-  fs::copy_file(fs::path(KALVORA_SOURCE_DIR) / "scripts/run", tree.path() / "scripts/run");
+  for (const char* script : {"run", "keys_readme"})
+    fs::copy_file(fs::path(KALVORA_SOURCE_DIR) / "scripts" / script, tree.path() / "scripts" / script);
   fs::create_directories(tree.path() / "docs");
   fs::copy_file(fs::path(KALVORA_SOURCE_DIR) / "docs/keys.md", tree.path() / "docs/keys.md");
   for (const char* step : {"install-deps", "build"}) {
@@ -366,8 +367,9 @@ TEST(run_script, with_nothing_configured_runs_the_local_mode_and_says_so) {
   EXPECT_NE(testsupport::read_file(output).find(
                 "scripts/run: no web site is configured (KALVORA_WEB), so the client runs in the local mode"),
             std::string::npos);
-  // The readme the client offers at the first start holds the key reference.
-  EXPECT_NE(testsupport::read_file(tree.path() / "build/local/readme.txt").find("| `F2` | the ping |"), std::string::npos);
+  // The readme the client offers at the first start holds the key
+  // reference, as lines to be listened to.
+  EXPECT_NE(testsupport::read_file(tree.path() / "build/local/readme.txt").find("\nF2: the ping.\n"), std::string::npos);
   if (testing::Test::HasFailure()) show_on_failure("scripts/run", speech, output);
 }
 
