@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +60,57 @@ void bare_append(const std::string& path, const std::string& data) {
   ::close(fd);
 }
 
+// The least a durable save off the frame thread needs: a writer thread,
+// started once, that waits for a line, appends it to a file and syncs it.
+// `hand_over` gives it a line and returns at once; `wait_written`, once
+// the line is on disk.
+struct bare_writer {
+  explicit bare_writer(std::string file) : path(std::move(file)), thread([this] { run(); }) {}
+  ~bare_writer() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    thread.join();
+  }
+  void hand_over(const std::string& line) {
+    {
+      std::lock_guard lock(mutex);
+      pending = line;
+      written = false;
+    }
+    wake.notify_one();
+  }
+  void wait_written() {
+    std::unique_lock lock(mutex);
+    wake.wait(lock, [this] { return written; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return stopping || !pending.empty(); });
+      if (pending.empty()) return;
+      const std::string line = std::move(pending);
+      pending.clear();
+      lock.unlock();
+      bare_append(path, line);
+      lock.lock();
+      written = true;
+      wake.notify_all();
+    }
+  }
+  std::string path;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::string pending;
+  bool written = false;
+  bool stopping = false;
+  std::thread thread;
+};
+
 double current_rss_mb() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
@@ -98,7 +151,13 @@ std::vector<double> in_child(Work work, std::size_t count) {
 // One save of one new chat line while all 17 buffers are full (5,000 items
 // of 200 bytes each, a megabyte a buffer), as the autosave makes it a
 // second after the last, until it is on disk; beside it, the same line
-// appended to a file and flushed. Rounds side by side.
+// handed to a bare writer thread that appends it to a file and syncs it
+// (fdatasync, as the save's journal is). Rounds side by side, each after
+// the same second with no write of either side: a sync right after
+// another costs a fraction of one after a quiet second on some disks, so
+// a bare round just after a save would be measured cheaper than a save.
+// Counters "frame_us" and "bare_frame_us": the part on the frame thread,
+// until the write is handed over.
 static void BM_BufferSave(benchmark::State& state) {
   testsupport::temp_dir dir;
   std::vector<message_buffer> buffers;
@@ -112,29 +171,38 @@ static void BM_BufferSave(benchmark::State& state) {
   add_buffer_item("General_Chats", "the first save writes the file whole");
   buffers_saved();
   const std::string line = "anna: a chat line of a usual length, some sixty bytes or so";
-  const std::string bare_path = (dir / "bare.txt").string();
-  auto last_save = clock_type::now();
-  std::vector<double> frame_s;
+  bare_writer bare((dir / "bare.txt").string());
+  auto last_write = clock_type::now();
+  std::vector<double> frame_s, bare_frame_s;
   testsupport::rounds_side_by_side(
       state,
       [&] {
+        std::this_thread::sleep_until(last_write + std::chrono::milliseconds(1050));
         const auto start = clock_type::now();
-        bare_append(bare_path, line + "\n");
+        bare.hand_over(line + "\n");
+        bare_frame_s.push_back(seconds_since(start));
+        bare.wait_written();
+        last_write = clock_type::now();
         return seconds_since(start);
       },
       [&] {
         // The autosave writes at most once a second.
-        std::this_thread::sleep_until(last_save + std::chrono::milliseconds(1050));
+        std::this_thread::sleep_until(last_write + std::chrono::milliseconds(1050));
         const auto start = clock_type::now();
         add_buffer_item("General_Chats", line);
         buffers_save_due();
         frame_s.push_back(seconds_since(start));
         buffers_saved();
-        last_save = start;
+        last_write = clock_type::now();
         return seconds_since(start);
       },
       "us", 1e6);
+  std::vector<double> frame_ratios;
+  for (std::size_t i = 0; i < frame_s.size() && i < bare_frame_s.size(); ++i)
+    frame_ratios.push_back(frame_s[i] / bare_frame_s[i]);
   state.counters["frame_us"] = testsupport::median(frame_s) * 1e6;
+  state.counters["bare_frame_us"] = testsupport::median(bare_frame_s) * 1e6;
+  state.counters["frame_ratio"] = testsupport::median(frame_ratios);
   state.counters["file_mb"] = bytes_on_disk(path) / 1e6;
   buffers_autosave("");
 }
