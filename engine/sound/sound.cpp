@@ -10,6 +10,7 @@
 
 #include "engine/sound/device.h"
 #include "engine/sound/sound_state.h"
+#include "engine/sound/source_start.h"
 
 std::unique_ptr<Listener> listener = std::make_unique<Listener>();
 
@@ -280,7 +281,7 @@ bool sound_state::start(bool looping, bool stationary, bool alhrtf) {
   if (!paused && start_offset > 0) al.alSourcef(source, AL_SEC_OFFSET, start_offset);
   paused = false;
   applied.rewound = false;
-  al.alSourcePlay(source);
+  play_source(source);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/sound/device.h"
 #include "engine/sound/sound_log.h"
 #include "engine/sound/sound_state.h"
+#include "engine/sound/source_start.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ void SoundPool::update_listener_3d(double x, double y, double z, double theta) {
   al.alDeferUpdatesSOFT();
   for (const auto& item : items)
     if (item->placed_3d) place(*item);
-  al.alProcessUpdatesSOFT();
+  process_deferred_updates();
 }
 
 bool SoundPool::sound_is_playing(const pool_item& item) {

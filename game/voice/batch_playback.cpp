@@ -7,6 +7,7 @@
 
 #include "engine/sound/oal.h"
 #include "engine/sound/sound_log.h"
+#include "engine/sound/source_start.h"
 #include "engine/world/player.h"
 #include "game/startup/voice_setup.h"
 #include "game/voice/gain.h"
@@ -69,7 +70,7 @@ void play_batch(player& p, const voice_stream& s, std::vector<std::string> batch
   al.alSourcei(src, AL_BUFFER, 0);
   al.alBufferData(buf, AL_FORMAT_MONO16, block.data(), static_cast<ALsizei>(block.size()), rate);
   al.alSourcei(src, AL_BUFFER, static_cast<ALint>(buf));
-  al.alSourcePlay(src);
+  play_source(src);
   log_sound("play voice", p.name);
 }
 
