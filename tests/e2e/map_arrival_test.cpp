@@ -97,9 +97,12 @@ TEST_F(client_session, keys_are_answered_while_the_largest_map_arrives) {
   const auto after = std::find(said.begin(), said.end(), "Scripted: after the map.");
   EXPECT_EQ(std::find(after, said.end(), "Current area: old yard"), said.end());
   // A frame held by the map would leave one answer waiting as long as the
-  // reading takes, many times the usual; here none waits more than a few
-  // times the usual.
-  EXPECT_LE(longest, 5 * usual);
+  // reading takes: many times the usual, and most of the time the map took
+  // to come into effect (the rest is its transfer). Here none waits longer
+  // than five times the usual or a quarter of the map's time, whichever is
+  // longer (a sanitizer's slow copies of the map's text while it is
+  // received make the usual alone too tight a measure).
+  EXPECT_LE(longest, std::max(5 * usual, arrived / 4));
 }
 
 }  // namespace
