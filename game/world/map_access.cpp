@@ -109,12 +109,13 @@ std::unique_ptr<prepared_map> prepare_map(std::string_view text) {
   for (const map_door& d : m.doors())
     p->doors.push_back(make_door(d.box.minx, d.box.miny, d.box.minz, d.time, d.dx, d.dy, d.dz,
                                  d.opensound, d.closesound, d.opensound, "0"));
+  p->sources.set_sources(m.sources());
   return p;
 }
 
 void install_map(prepared_map& fresh) {
   install_map_lookups();
-  destroy_all_sources();
+  replace_sources(fresh.sources);
   replace_doors(fresh.doors);
   std::swap(current_map(), fresh.map);
   std::swap(g.map, fresh.platforms);
@@ -126,7 +127,6 @@ void install_map(prepared_map& fresh) {
   std::swap(g.signs, fresh.signs);
   std::swap(g.mapignore_ambiences, fresh.ignore_ambiences);
   g.tile_cache.clear();
-  load_sources(current_map().sources());
 }
 
 void load_map(const std::string& text) { install_map(*prepare_map(text)); }

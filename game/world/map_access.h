@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/world/ambience.h"
 #include "engine/world/door.h"
 #include "engine/world/map.h"
 #include "engine/world/rotation.h"
@@ -42,6 +43,7 @@ struct prepared_map {
   slot_texts platforms, zones;
   std::vector<std::string> stairs, reverbs, echos, eaxreverbs, signs, ignore_ambiences;
   std::vector<std::shared_ptr<door>> doors;
+  ambience_sources sources;
 };
 std::unique_ptr<prepared_map> prepare_map(std::string_view text);
 // Puts the prepared map in place of the current one (frame thread), as
