@@ -1,6 +1,8 @@
 #include "engine/util/utf8.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +44,15 @@ size_t bad_length(const std::string& text, size_t i) {
 size_t valid_prefix(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
+    // Plain ASCII, most of every text (a whole map, say), is passed over
+    // eight bytes at a time.
+    std::uint64_t word;
+    while (i + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (word & 0x8080808080808080ULL) break;
+      i += sizeof word;
+    }
+    if (i == text.size()) break;
     size_t n = sequence_length(text, i);
     if (n == 0) break;
     i += n;

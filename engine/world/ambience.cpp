@@ -66,6 +66,15 @@ void ambience_sources::resume_all(SoundPool& pool) {
     if (e.item) pool.resume_sound(e.item);
 }
 
+void ambience_sources::replace_with(ambience_sources& fresh, SoundPool& pool) {
+  for (entry& e : entries_) {
+    if (e.item) pool.destroy_sound(e.item);
+    e.item = nullptr;
+  }
+  entries_.swap(fresh.entries_);
+  paused_ = false;
+}
+
 void ambience_sources::destroy_all(SoundPool& pool) {
   for (entry& e : entries_)
     if (e.item) pool.destroy_sound(e.item);

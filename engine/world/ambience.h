@@ -17,6 +17,10 @@ class ambience_sources {
 
   // Takes the map's sources (stops any playing ones first).
   void set_sources(const std::vector<map_source>& sources);
+  // Stops this list's playing sources and takes the list of `fresh` (made
+  // by set_sources on any thread, none playing); `fresh` then holds the
+  // old list, to be freed anywhere.
+  void replace_with(ambience_sources& fresh, SoundPool& pool);
 
   // Starts the sources the listener at (x, y, z, theta) now hears and
   // stops the others. Ambiences ("amb") play only while the listener is

@@ -1,5 +1,6 @@
 #include "game/netmsg/map_data.h"
 
+#include "game/netmsg/map_loading.h"
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/world_calls.h"
 #include "game/request_text.h"
@@ -7,14 +8,9 @@
 #include "globals/globals.h"
 
 // The map's name does not travel with it ("mapname" sets it); only the text
-// after the keyword is the map, blanks and line breaks included.
-void mapdata(const netmessage& msg) {
-  load_map(msg.rest());
-  if (g.mapready) {
-    run_fallcheck();
-    run_checkloc();
-  }
-}
+// after the keyword is the map, blanks and line breaks included. It is read
+// off the frame; the fall and zone checks follow once it is in place.
+void mapdata(const netmessage& msg) { begin_map_load(msg.rest()); }
 
 // The floor tests look at mr, which the frame copies from me only later:
 // a move the server makes (a respawn out of a hole, say) takes mr along,

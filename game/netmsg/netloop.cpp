@@ -5,6 +5,7 @@
 
 #include "engine/input/events.h"
 #include "engine/speech/speech.h"
+#include "game/netmsg/map_loading.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 
@@ -51,10 +52,11 @@ void split_message(netmessage& msg) {
       break;
     case CHANNEL_COMMANDS:
       // A map is one text after the keyword, blanks and all: its handler
-      // reads only that, so it is never cut into fields (a large map holds
-      // more blanks than a message may have fields).
+      // reads only that (netmessage::rest), so it is never cut into fields
+      // (a large map holds more blanks than a message may have fields), nor
+      // copied for a field of its own.
       if (msg.message.starts_with(whole_map_lead)) {
-        msg.fields = {std::string(whole_map_keyword), msg.message.substr(whole_map_lead.size())};
+        msg.fields = {std::string(whole_map_keyword)};
         break;
       }
       msg.fields = split_fields(msg.message);
@@ -119,8 +121,14 @@ void dispatch_message(const netmessage& msg, const dispatch_tables& t) {
 }
 
 void netloop(const dispatch_tables& tables, bool events, bool request) {
+  // While a map is being read, no later message is taken: each waits in the
+  // network's queue for the map it was sent for. An event given to apply
+  // (request false) waits for the map instead, and is applied whole, a map
+  // it carries included: the login and the tests that hand one in expect
+  // its effect when the call returns.
+  if (!finish_map_load(!request)) g.e = network_event{};
   try {
-    if (request) g.e = g.n.request();
+    if (request && !map_load_pending()) g.e = g.n.request();
     if (g.e.channel == CHANNEL_VOICE) {
       g.vcdata = g.e.message;
     } else if (g.e.channel == CHANNEL_COMMUNITY_VOICE) {
@@ -133,7 +141,14 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
   const int type = g.e.type;
   netmessage msg;
   msg.channel = g.e.channel;
-  if (type == event_receive) msg.message = g.e.message;
+  // A whole map that this call took itself moves into its copy: only its
+  // handler reads that text, and it may be tens of megabytes. Every other
+  // text stays in g.e too, and an event handed in stays whole, to be
+  // applied again.
+  if (type == event_receive) {
+    const bool own_map = request && g.e.channel == CHANNEL_COMMANDS && g.e.message.starts_with(whole_map_lead);
+    msg.message = own_map ? std::move(g.e.message) : g.e.message;
+  }
 
   for (auto step : tables.frame_work) step();
   if (events) process_events();
@@ -151,6 +166,7 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
     return;
   }
   dispatch_message(msg, tables);
+  if (!request) finish_map_load(true);
 }
 
 void netloop(bool events, bool request) { netloop(netmsg_tables(), events, request); }

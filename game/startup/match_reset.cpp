@@ -6,6 +6,7 @@
 #include "engine/world/player.h"
 #include "game/controls/media_keys.h"
 #include "game/controls/rain.h"
+#include "game/netmsg/map_loading.h"
 #include "game/request_text.h"
 #include "game/world/map_access.h"
 #include "game/world/moving_sounds.h"
@@ -66,6 +67,7 @@ void reset(bool resetpool) {
   }
   g.connected = false;
   g.inthegame = false;
+  cancel_map_load();
   clear_map();
   release_zone_effects();  // while the players' sources still live
   // Each player's voice playback is stopped first (its threads may still

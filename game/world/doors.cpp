@@ -17,9 +17,10 @@ bool exit_mark(const std::string& text) {
 
 }  // namespace
 
-void spawn_door(double x, double y, double z, double time, double tx, double ty, double tz,
-                const std::string& opensound, const std::string& closesound,
-                const std::string& usesound, const std::string& exitdoor) {
+std::shared_ptr<door> make_door(double x, double y, double z, double time, double tx, double ty,
+                                double tz, const std::string& opensound,
+                                const std::string& closesound, const std::string& usesound,
+                                const std::string& exitdoor) {
   auto d = std::make_shared<door>();
   d->dx = x;
   d->dy = y;
@@ -34,18 +35,30 @@ void spawn_door(double x, double y, double z, double time, double tx, double ty,
   d->closesound = closesound;
   d->ds3 = usesound;
   d->exitdoor = exit_mark(exitdoor);
-  g.doors.push_back(std::move(d));
+  return d;
 }
 
-void clear_doors() {
+void spawn_door(double x, double y, double z, double time, double tx, double ty, double tz,
+                const std::string& opensound, const std::string& closesound,
+                const std::string& usesound, const std::string& exitdoor) {
+  g.doors.push_back(
+      make_door(x, y, z, time, tx, ty, tz, opensound, closesound, usesound, exitdoor));
+}
+
+void replace_doors(std::vector<std::shared_ptr<door>>& doors) {
   // A move under way ends with its door: movement comes back.
   const bool was_moving =
       std::any_of(g.doors.begin(), g.doors.end(), [](const auto& d) { return d && d->moving; });
-  g.doors.clear();
+  g.doors.swap(doors);
   if (was_moving) {
     g.dmoving = false;
     g.can_move = true;
   }
+}
+
+void clear_doors() {
+  std::vector<std::shared_ptr<door>> none;
+  replace_doors(none);
 }
 
 void doorcheckloop() {

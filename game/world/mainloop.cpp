@@ -7,6 +7,7 @@
 #include "engine/world/moving_sound.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
+#include "game/netmsg/map_loading.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/positions.h"
 #include "game/world/sonar.h"
@@ -79,11 +80,11 @@ constexpr auto network_poll_budget = std::chrono::microseconds(1000);
 
 world_step network_poll() {
   g.netloop();
-  if (!g.n.pending()) return world_step::go_on;
+  if (!g.n.pending() || map_load_pending()) return world_step::go_on;
   const auto until = std::chrono::steady_clock::now() + network_poll_budget;
   do {
     g.netloop();
-  } while (g.n.pending() && std::chrono::steady_clock::now() < until);
+  } while (g.n.pending() && !map_load_pending() && std::chrono::steady_clock::now() < until);
   return world_step::go_on;
 }
 

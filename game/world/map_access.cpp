@@ -1,6 +1,8 @@
 #include "game/world/map_access.h"
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "game/request_text.h"
 #include "game/world/doors.h"
@@ -87,19 +89,47 @@ void install_map_lookups() {
   };
 }
 
-void load_map(const std::string& text) {
-  install_map_lookups();
-  destroy_all_sources();
-  clear_doors();
-  world_map& m = current_map();
+// Swapping a map in must not copy it.
+static_assert(std::is_nothrow_move_constructible_v<world_map> &&
+              std::is_nothrow_move_assignable_v<world_map>);
+
+std::unique_ptr<prepared_map> prepare_map(std::string_view text) {
+  auto p = std::make_unique<prepared_map>();
+  world_map& m = p->map;
   m.load(text);
-  mirror_texts();
-  g.tile_cache.clear();
-  load_sources(m.sources());
+  p->platforms = m.texts("platform");
+  p->stairs = m.texts("staircase");
+  p->zones = m.texts("zone");
+  p->reverbs = m.texts("reverb");
+  p->echos = m.texts("echo");
+  p->eaxreverbs = m.texts("eaxreverb");
+  p->signs = m.texts("sign");
+  p->ignore_ambiences = m.texts("ignore_amb");
+  p->doors.reserve(m.doors().size());
   for (const map_door& d : m.doors())
-    spawn_door(d.box.minx, d.box.miny, d.box.minz, d.time, d.dx, d.dy, d.dz, d.opensound,
-               d.closesound, d.opensound, "0");
+    p->doors.push_back(make_door(d.box.minx, d.box.miny, d.box.minz, d.time, d.dx, d.dy, d.dz,
+                                 d.opensound, d.closesound, d.opensound, "0"));
+  p->sources.set_sources(m.sources());
+  return p;
 }
+
+void install_map(prepared_map& fresh) {
+  install_map_lookups();
+  replace_sources(fresh.sources);
+  replace_doors(fresh.doors);
+  std::swap(current_map(), fresh.map);
+  std::swap(g.map, fresh.platforms);
+  std::swap(g.mapstairs, fresh.stairs);
+  std::swap(g.mapzones, fresh.zones);
+  std::swap(g.reverbs, fresh.reverbs);
+  std::swap(g.echos, fresh.echos);
+  std::swap(g.eaxreverbs, fresh.eaxreverbs);
+  std::swap(g.signs, fresh.signs);
+  std::swap(g.mapignore_ambiences, fresh.ignore_ambiences);
+  g.tile_cache.clear();
+}
+
+void load_map(const std::string& text) { install_map(*prepare_map(text)); }
 
 void clear_map() {
   install_map_lookups();

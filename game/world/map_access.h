@@ -11,9 +11,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/world/ambience.h"
+#include "engine/world/door.h"
 #include "engine/world/map.h"
 #include "engine/world/rotation.h"
+#include "globals/slot_texts.h"
 
 // The one map of the process.
 world_map& current_map();
@@ -28,6 +33,23 @@ void install_map_lookups();
 void load_map(const std::string& text);
 // Drops the whole map (tiles, zones, areas, doors of the map, sources).
 void clear_map();
+
+// A map read from its text with everything the game keeps of it made
+// ready: the texts g mirrors it in and its doors. Making one touches no
+// shared state, so it may run on any thread; only putting it in place is
+// the frame's. load_map is the two in one.
+struct prepared_map {
+  world_map map;
+  slot_texts platforms, zones;
+  std::vector<std::string> stairs, reverbs, echos, eaxreverbs, signs, ignore_ambiences;
+  std::vector<std::shared_ptr<door>> doors;
+  ambience_sources sources;
+};
+std::unique_ptr<prepared_map> prepare_map(std::string_view text);
+// Puts the prepared map in place of the current one (frame thread), as
+// load_map does. It costs what swapping the lists costs: `fresh` then holds
+// the old map, which its owner may free on any thread.
+void install_map(prepared_map& fresh);
 
 // ---- Lookups ---------------------------------------------------------------
 // The tile type at the point: "" for none, otherwise its name ("air",

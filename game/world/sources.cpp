@@ -15,11 +15,6 @@ ambience_sources& sources() {
 constexpr std::int64_t check_interval_ms = 250;
 }  // namespace
 
-void load_sources(const std::vector<map_source>& list) {
-  sources().destroy_all(g.p);
-  sources().set_sources(list);
-}
-
 void sourcecheckloop() {
   static timer checktimer;
   static vector last_position{1e300, 1e300, 1e300};
@@ -31,6 +26,8 @@ void sourcecheckloop() {
                    get_ignore_ambience_at(round_coordinate(x), round_coordinate(y),
                                           round_coordinate(z)));
 }
+
+void replace_sources(ambience_sources& fresh) { sources().replace_with(fresh, g.p); }
 
 void destroy_all_sources() { sources().destroy_all(g.p); }
 void pause_all_sources() { sources().pause_all(g.p); }

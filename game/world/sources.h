@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "engine/world/ambience.h"
 #include "engine/world/map.h"
 
-// Takes the sources of a newly loaded map (the old ones are destroyed).
-void load_sources(const std::vector<map_source>& sources);
+// Takes the sources of a newly loaded map, made ready elsewhere (the old
+// ones are stopped); `fresh` then holds the old list.
+void replace_sources(ambience_sources& fresh);
 // Per frame: starts the sources near the player, stops the far ones.
 void sourcecheckloop();
 void destroy_all_sources();

@@ -36,6 +36,7 @@
 #include "globals/globals.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/enet_server.h"
+#include "tests/support/largest_map.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
@@ -213,6 +214,45 @@ void BM_KeyToRequest(benchmark::State& state) {
   latency_counters(state, took);
 }
 BENCHMARK(BM_KeyToRequest)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The same key while a map of the largest size arrives: the server sends
+// the map and a line after it; every key pressed until the line is taken
+// (which waits for the map to be in place) is timed as above. Also the
+// time the map took to come into effect and the longest frame meanwhile.
+void BM_MapArrivalKeyToRequest(benchmark::State& state) {
+  match& m = the_match();
+  const std::string map = "mapdata " + testsupport::largest_map();
+  g.inve = true;
+  std::vector<double> took, arrivals, frames;
+  for (auto _ : state) {
+    const long long goal = match::received + 2;
+    const auto sent = std::chrono::steady_clock::now();
+    m.server.send(0, map);
+    m.server.send(0, "the map is in");
+    while (match::received < goal) {
+      m.server.clear_packets();
+      const auto start = std::chrono::steady_clock::now();
+      testsupport::push_key(SDLK_ESCAPE);
+      while (true) {
+        const auto frame_start = std::chrono::steady_clock::now();
+        kalvoraloop();
+        frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - frame_start).count());
+        if (m.server.wait_for(0, "outmotor", 20ms)) break;
+      }
+      took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (std::chrono::steady_clock::now() - sent > 60s) throw std::runtime_error("the map never came into effect");
+    }
+    arrivals.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
+    state.SetIterationTime(arrivals.back());
+  }
+  g.inve = false;
+  latency_counters(state, took);
+  state.counters["longest_us"] = took.empty() ? 0 : *std::max_element(took.begin(), took.end()) * 1e6;
+  state.counters["keys"] = static_cast<double>(took.size());
+  state.counters["arrival_ms"] = testsupport::median(arrivals) * 1000;
+  state.counters["frame_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()) * 1000;
+}
+BENCHMARK(BM_MapArrivalKeyToRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The bare program: an SDL2 window's events and one ENet host, no game.
 struct bare_client {

@@ -25,3 +25,17 @@ TEST(ValidUtf8, KeepsValidTextAndReplacesEachBadSubpartOnce) {
   };
   for (const auto& c : cases) EXPECT_EQ(valid_utf8(c.in), c.out) << testing::PrintToString(c.in);
 }
+
+// Long plain runs are passed over a word at a time: a bad byte or a
+// character of several bytes at any place of such a run is still seen.
+TEST(ValidUtf8, FindsWhatFollowsAPlainRunAtEveryOffset) {
+  const std::string r = "\xef\xbf\xbd";
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::string before(at, 'a'), after(11, 'b');
+    EXPECT_EQ(valid_utf8(before + "\xff" + after), before + r + after) << at;
+    EXPECT_EQ(valid_utf8(before + "\xe2\x82" + after), before + r + after) << at;
+    EXPECT_EQ(valid_utf8(before + "\xc3\xa9" + after), before + "\xc3\xa9" + after) << at;
+    EXPECT_TRUE(is_utf8(before + "\xf0\x9f\x98\x80" + after)) << at;
+    EXPECT_FALSE(is_utf8(before + "\xf0\x9f\x98" + after)) << at;
+  }
+}

@@ -355,5 +355,8 @@ TEST_F(capture, RestartFindsAMicrophonePluggedInSince) {
   g.inputdevice = index_of(second);
   reinit_voicechat();
   ASSERT_NE(voice.pstream, nullptr);
-  EXPECT_LT(decoded_level(talk(false, 10)), 100) << "the new microphone is silent";
+  const auto heard = talk(false, 10);
+  ASSERT_GE(heard.size(), 10u);
+  // The encoder may still hold a few milliseconds of the first one's tone.
+  EXPECT_LT(decoded_level({heard.begin() + 3, heard.end()}), 100) << "the new microphone is silent";
 }
