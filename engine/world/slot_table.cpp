@@ -98,6 +98,16 @@ void slot_table::join(entry& e, std::uint32_t slot) {
   older_[after] = slot;
 }
 
+slot_table::entry* slot_table::filed(std::uint32_t h, std::uint32_t slot) {
+  for (std::vector<entry>* t : {&table_, &old_}) {
+    if (t->empty()) continue;
+    const std::size_t mask = t->size() - 1;
+    for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask)
+      if ((*t)[i].head == slot) return &(*t)[i];
+  }
+  return nullptr;
+}
+
 void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
   if (slot >= older_.size()) return;
   step();
@@ -109,35 +119,28 @@ void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
     if (older != none) newer_[older] = newer;
     return;
   }
-  const auto h = static_cast<std::uint32_t>(hash);
-  for (std::vector<entry>* t : {&table_, &old_}) {
-    if (t->empty()) continue;
-    const std::size_t mask = t->size() - 1;
-    for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask)
-      if ((*t)[i].head == slot) {
-        older_[slot] = none;
-        if (older != none) {
-          newer_[older] = none;
-          (*t)[i].head = older;
-        } else {
-          (*t)[i].head = gone;
-          --groups_;
-        }
-        return;
-      }
+  entry* e = filed(static_cast<std::uint32_t>(hash), slot);
+  if (!e) return;
+  older_[slot] = none;
+  if (older != none) {
+    newer_[older] = none;
+    e->head = older;
+  } else {
+    e->head = gone;
+    --groups_;
   }
 }
 
-void slot_table::renumber(const std::vector<std::uint32_t>& to, std::size_t count) {
-  finish_move();
-  for (entry& e : table_)
-    if (e.head != empty && e.head != gone) e.head = to[e.head];
-  std::vector<std::uint32_t> older(count, none), newer(count, none);
-  for (std::size_t slot = 0; slot < older_.size(); ++slot) {
-    if (to[slot] == none) continue;
-    if (older_[slot] != none) older[to[slot]] = to[older_[slot]];
-    if (newer_[slot] != none) newer[to[slot]] = to[newer_[slot]];
+void slot_table::move_slot(std::uint64_t hash, std::uint32_t slot, std::uint32_t to) {
+  if (slot >= older_.size()) return;
+  const std::uint32_t older = older_[slot], newer = newer_[slot];
+  older_[to] = older;
+  newer_[to] = newer;
+  older_[slot] = newer_[slot] = none;
+  if (older != none) newer_[older] = to;
+  if (newer != none) {
+    older_[newer] = to;
+    return;
   }
-  older_.swap(older);
-  newer_.swap(newer);
+  if (entry* e = filed(static_cast<std::uint32_t>(hash), slot)) e->head = to;
 }

@@ -62,10 +62,10 @@ class slot_table {
   }
   // Takes `slot`, filed under `hash`, out again.
   void erase(std::uint64_t hash, std::uint32_t slot);
-  // Files every slot anew under to[slot], where the owner has numbered
-  // its slots anew in the same order (none, ~0, for the slots it dropped,
-  // which must not be filed).
-  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
+  // Files `slot`, filed under `hash`, under the lower slot `to` instead,
+  // for an owner that drops its empty slots by moving the others down in
+  // order: no slot between the two may be filed, and `to` not at all.
+  void move_slot(std::uint64_t hash, std::uint32_t slot, std::uint32_t to);
 
   // The highest slot filed under `hash` that `match(slot)` accepts; -1.
   // `match` must accept all slots of one name or none of them.
@@ -108,4 +108,6 @@ class slot_table {
   void grow_links(std::size_t slots);
   // Puts `slot` into the group of e, in its place by age.
   void join(entry& e, std::uint32_t slot);
+  // The entry that files `slot` as its group's newest, in either table.
+  entry* filed(std::uint32_t hash, std::uint32_t slot);
 };
