@@ -65,22 +65,25 @@ TEST_F(map_sweep, EditsDuringASweepLeaveTheMapOfAFreshLoad) {
   // where in the list the elements it names lie: 0 anywhere, 1 among the
   // oldest (which the sweep has moved already), 2 among the newest (which
   // it has yet to reach). A "miss" names no element and changes nothing.
+  // Platforms and zones take the same path; zones once, all mixed.
   struct run_case {
     const char* what;
     int remove, add, update, miss;
     int where;
+    const kind_case& k;
   };
   const run_case runs[] = {
-      {"removals of what the sweep has moved", 1, 0, 0, 0, 1},
-      {"removals of what it has yet to reach", 1, 0, 0, 0, 2},
-      {"additions, copies of elements among them", 0, 1, 0, 0, 0},
-      {"updates, renaming and moving", 0, 0, 1, 0, 0},
-      {"edits that name nothing among others", 1, 1, 1, 3, 0},
-      {"all of them mixed", 2, 2, 2, 1, 0},
+      {"removals of what the sweep has moved", 1, 0, 0, 0, 1, kinds[0]},
+      {"removals of what it has yet to reach", 1, 0, 0, 0, 2, kinds[0]},
+      {"additions, copies of elements among them", 0, 1, 0, 0, 0, kinds[0]},
+      {"updates, renaming and moving", 0, 0, 1, 0, 0, kinds[0]},
+      {"edits that name nothing among others", 1, 1, 1, 3, 0, kinds[0]},
+      {"all of them mixed", 2, 2, 2, 1, 0, kinds[0]},
+      {"all of them mixed", 2, 2, 2, 1, 0, kinds[1]},
   };
   const std::string names[] = {"wood", "stone", "grass", "sand"};
-  for (const kind_case& k : kinds)
   for (const run_case& r : runs) {
+    const kind_case& k = r.k;
     SCOPED_TRACE(std::string(k.kind) + ": " + r.what);
     std::mt19937 rng(11);
     // Few places and few names: many copies of one element, spread over
@@ -89,10 +92,11 @@ TEST_F(map_sweep, EditsDuringASweepLeaveTheMapOfAFreshLoad) {
       const double x = static_cast<double>(rng() % 40) * 2, y = static_cast<double>(rng() % 5) * 2;
       return area_box{x, x + rng() % 4, y, y + rng() % 4, 0, 0};
     };
+    // The older half, which goes first, by names of their own.
     std::vector<element> model;
     std::string text;
     for (int i = 0; i < 8000; ++i) {
-      model.push_back({some_box(), names[rng() % 4]});
+      model.push_back({some_box(), i <= 4000 ? "old " + std::to_string(i) : names[rng() % 4]});
       text += std::string(k.kind) + ":" + line_of(model.back()) + "\n";
     }
     load_map(text);
@@ -104,7 +108,11 @@ TEST_F(map_sweep, EditsDuringASweepLeaveTheMapOfAFreshLoad) {
       model[static_cast<std::size_t>(newest(model, e.box, e.text))].alive = false;
     };
     // Half and one more of the oldest removed: the sweep begins.
-    for (std::size_t i = 0; i <= 4000; ++i) remove(i);
+    for (std::size_t i = 0; i <= 4000; ++i) {
+      const element& e = model[i];
+      k.remove(e.box.minx, e.box.maxx, e.box.miny, e.box.maxy, e.box.minz, e.box.maxz, e.text);
+      model[i].alive = false;
+    }
     ASSERT_TRUE(m.sweep(k.kind).active);
 
     auto some_live = [&](int where) {

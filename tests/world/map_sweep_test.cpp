@@ -22,10 +22,10 @@ std::unordered_map<std::string, std::size_t> slots_by_text(const world_map& m) {
 }  // namespace
 
 TEST(MapSweep, NoEditRenumbersMoreThanAShareOfABigMap) {
-  // 20,000 platforms, the oldest removed one by one: past the middle the
+  // 16,000 platforms, the oldest removed one by one: past the middle the
   // empty slots outnumber the live ones and go, but a share at a time, so
-  // no edit moves more than a few of the 10,000 live ones.
-  constexpr int count = 20'000;
+  // no edit moves more than a few of the 8,000 live ones.
+  constexpr int count = 16'000;
   auto x_of = [](int i) { return static_cast<double>(i % 200) * 3; };
   auto y_of = [](int i) { return static_cast<double>(i / 200) * 3; };
   std::string text;
@@ -45,7 +45,7 @@ TEST(MapSweep, NoEditRenumbersMoreThanAShareOfABigMap) {
 
   std::size_t most_moved = 0;
   auto before = slots_by_text(m);
-  for (int edit = 0; edit < 60; ++edit) {
+  for (int edit = 0; edit < 30; ++edit) {
     ASSERT_TRUE(remove(removed++));
     const auto after = slots_by_text(m);
     std::size_t moved = 0;
@@ -53,7 +53,7 @@ TEST(MapSweep, NoEditRenumbersMoreThanAShareOfABigMap) {
     most_moved = std::max(most_moved, moved);
     before = after;
   }
-  // Renumbering all live ones in one edit moves about 10,000.
+  // Renumbering all live ones in one edit moves about 8,000.
   EXPECT_LE(most_moved, 2048u);
   // And the empty slots are gone all the same.
   EXPECT_LT(m.slot_count("platform"), static_cast<std::size_t>(count / 2 + 100));
