@@ -272,6 +272,7 @@ void world_map::layer<T>::reserve(std::size_t n) {
   items.reserve(n);
   boxes.reserve(n);
   alive.reserve(n);
+  if constexpr (named_kind<T>) named.reserve_slots(n);
 }
 
 template <class T>

@@ -12,7 +12,10 @@
 //
 // A table that fills up moves to a bigger one a few entries per insert or
 // erase, never all at once: on the biggest maps a whole move takes longer
-// than a frame. Until it is done, a name is in one of the two.
+// than a frame. Until it is done, a name is in one of the two. The table
+// it moves to is laid out ahead, a few entries per insert or erase, while
+// the full one fills its last bit: on the biggest maps its fresh pages
+// alone took more than half a frame.
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +25,9 @@ class slot_table {
   void clear();
   // Room for `count` names and slots without growing.
   void reserve(std::size_t count);
+  // Room for slots up to `slots` without growing the links between them;
+  // the pages come as they are written.
+  void reserve_slots(std::size_t slots);
 
   // Files `slot` under `hash`, with the slots `same(other)` accepts as
   // having its name. A slot is filed at most once.
@@ -97,6 +103,9 @@ class slot_table {
   // The table being moved into table_, and how far the move has come.
   std::vector<entry> old_;
   std::size_t moved_ = 0;
+  // The empty table the next move goes to, laid out so far; its length.
+  std::vector<entry> next_;
+  std::size_t next_size_ = 0;
   // Per slot, the next older and newer slot of its name; none at the ends.
   std::vector<std::uint32_t> older_, newer_;
 
@@ -104,6 +113,8 @@ class slot_table {
   void place(const entry& e);
   // Moves a few more entries of old_; starts a move when table_ is full.
   void step();
+  // Lays out a few more entries of next_ once table_ is nearly full.
+  void prepare_next();
   void finish_move();
   void grow_links(std::size_t slots);
   // Puts `slot` into the group of e, in its place by age.
