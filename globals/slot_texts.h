@@ -4,14 +4,19 @@
 // was added at, and a removed one leaves its slot empty instead of moving
 // every text after it, so taking out or replacing one text costs that text
 // alone however long the list is. Read as a list, it holds the texts of the
-// slots that are not empty, in slot order.
+// slots that are not empty, in slot order. Its empty slots are dropped by
+// following the sweep of the list it mirrors (see slot_sweep), a share per
+// edit, so that it stays numbered as that list.
 
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/world/slot_sweep.h"
 
 class slot_texts {
  public:
@@ -22,6 +27,7 @@ class slot_texts {
     texts_ = std::move(texts);
     present_.assign(texts_.size(), true);
     count_ = texts_.size();
+    sweep_ = {};
     return *this;
   }
   slot_texts& operator=(std::initializer_list<std::string> texts) {
@@ -85,7 +91,7 @@ class slot_texts {
   // Empties a slot; nothing for a slot out of range or already empty.
   void erase_slot(std::size_t slot) {
     if (slot >= texts_.size() || !present_[slot]) return;
-    texts_[slot] = std::string();
+    std::exchange(texts_[slot], std::string());  // its buffer freed, too
     present_[slot] = false;
     --count_;
   }
@@ -93,17 +99,29 @@ class slot_texts {
   void set_slot(std::size_t slot, std::string text) {
     if (slot < texts_.size() && present_[slot]) texts_[slot] = std::move(text);
   }
-  // Drops the empty slots; the texts keep their order.
-  void compact() {
-    std::size_t to = 0;
-    for (std::size_t from = 0; from < texts_.size(); ++from) {
-      if (!present_[from]) continue;
-      if (to != from) texts_[to] = std::move(texts_[from]);
-      ++to;
+  // Takes this list's sweep as far as `to`, the sweep of the list it
+  // mirrors: one begun there begins here, and one over there runs to the
+  // end here. The texts keep their order.
+  void follow(const slot_sweep& to) {
+    if (to.active && !sweep_.active) sweep_ = {0, 0, true};
+    if (!sweep_.active) return;
+    const bool ended = sweep_.advance(
+        to.active ? to.read : texts_.size(), texts_.size(),
+        [&](std::size_t slot) { return present_[slot]; },
+        [&](std::size_t from, std::size_t into) {
+          // Exchanged, not moved: a string moved into hands its old buffer
+          // to the one moved from, which would hold it to the sweep's end.
+          texts_[into] = std::exchange(texts_[from], std::string());
+          present_[into] = true;
+          present_[from] = false;
+        });
+    if (ended) {
+      texts_.resize(sweep_.write);
+      present_.resize(sweep_.write);
+      sweep_ = {};
     }
-    texts_.resize(to);
-    present_.assign(to, true);
   }
+  const slot_sweep& sweep() const { return sweep_; }
   void clear() { *this = std::vector<std::string>(); }
 
   operator std::vector<std::string>() const { return {begin(), end()}; }
@@ -118,4 +136,5 @@ class slot_texts {
   std::vector<std::string> texts_;
   std::vector<bool> present_;
   std::size_t count_ = 0;
+  slot_sweep sweep_;
 };

@@ -245,23 +245,24 @@ void area_index::clear() {
   count_ = 0;
 }
 
-void area_index::renumber(const std::vector<std::uint32_t>& to, std::size_t count) {
-  std::vector<std::uint32_t> leaf_of(count, none);
-  for (std::size_t id = 0; id < leaf_of_.size(); ++id)
-    if (leaf_of_[id] != none) leaf_of[to[id]] = leaf_of_[id];
-  leaf_of_.swap(leaf_of);
-  if (root_ == none) return;
-  // The order is kept, so the highest id below an entry is still the
-  // highest: each entry's `top` takes its new number, as a leaf's `ref`.
-  std::vector<std::uint32_t> open{root_};
-  while (!open.empty()) {
-    node& nd = nodes_[open.back()];
-    open.pop_back();
-    for (int i = 0; i < nd.count; ++i) {
-      nd.top[i] = to[nd.top[i]];
-      if (nd.leaf) nd.ref[i] = to[nd.ref[i]];
-      else open.push_back(nd.ref[i]);
-    }
+void area_index::move_id(std::uint32_t from, std::uint32_t to) {
+  if (from >= leaf_of_.size() || leaf_of_[from] == none) return;
+  const std::uint32_t n = leaf_of_[from];
+  leaf_of_[from] = none;
+  leaf_of_[to] = n;
+  node& leaf = nodes_[n];
+  for (int i = 0; i < leaf.count; ++i)
+    if (leaf.ref[i] == from) leaf.ref[i] = leaf.top[i] = to;
+  // No filed id lies between the two, so the highest id below an entry
+  // changes only where it was this one; above the first branch where it
+  // was not, nothing does.
+  for (std::uint32_t child = n; nodes_[child].parent != none;) {
+    node& p = nodes_[nodes_[child].parent];
+    int j = 0;
+    while (p.ref[j] != child) ++j;
+    if (p.top[j] != from) break;
+    p.top[j] = to;
+    child = nodes_[child].parent;
   }
 }
 

@@ -43,11 +43,12 @@ class area_index {
   // Takes the box filed under `id` out again; nothing when none is.
   void remove(std::uint32_t id);
   void clear();
-  // Files every box anew under to[id], where the owner has numbered its
-  // boxes anew in the same order (`none` for the ids it dropped, which
-  // must not be filed), in the tree as it is: far cheaper than building
-  // one afresh.
-  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
+  // Files the box of id `from` under the lower id `to` instead, where it
+  // lies in the tree: for an owner that drops its empty ids by moving the
+  // others down in order. No id between the two may be filed, so that
+  // which of two ids is the higher never changes; the cost is that of
+  // one box's branch.
+  void move_id(std::uint32_t from, std::uint32_t to);
   static constexpr std::uint32_t none = 0xffffffffu;
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }

@@ -213,6 +213,13 @@ std::uint64_t name_hash(const area_box& b, std::string_view text) {
   return h;
 }
 
+// Below this many, empty slots cost less than a sweep that drops them.
+constexpr std::size_t few_empty = 1024;
+// The slots a sweep looks at per edit: on the biggest maps a share takes a
+// fraction of a millisecond, and a sweep over the most slots a kind can
+// come to (twice the element cap) ends within a thousand edits.
+constexpr std::size_t slots_per_share = 1024;
+
 // Which slots share slot id's bounds and text, as the name table asks.
 template <class Layer>
 auto same_name(const Layer& l, std::uint32_t id) {
@@ -250,19 +257,22 @@ void world_map::layer<T>::index_all() {
 }
 
 // With room for all the slots the loaded elements can come to: a removal
-// drops the empty slots once they outnumber the live ones (and are more
-// than 1,024), so twice the loaded count and those few more hold a game's
-// edits as long as the kind does not outgrow its load. A list that grew in
-// the middle of a game would copy tens of megabytes in one edit, on the
-// biggest maps several frames' time. What is reserved and not used is
+// starts dropping the empty slots once they outnumber the live ones (and
+// are more than 1,024), so twice the loaded count and those few more, and
+// what edits add while the sweep runs (one slot per share at most), hold
+// a game's edits as long as the kind does not outgrow its load. A list
+// that grew in the middle of a game would copy tens of megabytes in one
+// edit, on the biggest maps several frames' time. What is reserved and not used is
 // address space only: the pages come when a slot is written.
 template <class T>
 void world_map::layer<T>::reserve(std::size_t n) {
   if (n == 0) return;
-  n = 2 * n + 1025;
+  n = 2 * n + few_empty + 1;
+  n += n / (slots_per_share - 1) + 1;
   items.reserve(n);
   boxes.reserve(n);
   alive.reserve(n);
+  if constexpr (named_kind<T>) named.reserve_slots(n);
 }
 
 template <class T>
@@ -289,35 +299,46 @@ void world_map::layer<T>::kill(std::size_t id) {
   index.remove(slot);
   if constexpr (named_kind<T>) named.erase(name_hash(boxes[id], label(items[id])), slot);
   alive[id] = false;
-  items[id] = T{};
+  std::exchange(items[id], T{});  // its texts' buffers freed, too
   --live;
 }
 
 template <class T>
-bool world_map::layer<T>::compact_if_sparse() {
-  // Below this many, empty slots cost less than renumbering would.
-  constexpr std::size_t few_empty = 1024;
+void world_map::layer<T>::sweep_if_sparse() {
   const std::size_t empty = items.size() - live;
-  if (empty < few_empty || empty <= live) return false;
-  // The live slots numbered anew in their order; the index and the names
-  // keep what they hold and take the new numbers.
-  std::vector<std::uint32_t> renumbered(items.size(), area_index::none);
-  std::size_t to = 0;
-  for (std::size_t from = 0; from < items.size(); ++from) {
-    if (!alive[from]) continue;
-    renumbered[from] = static_cast<std::uint32_t>(to);
-    if (to != from) {
-      items[to] = std::move(items[from]);
-      boxes[to] = boxes[from];
-    }
-    ++to;
+  if (empty >= few_empty && empty > live) sweep = {0, 0, true};
+}
+
+template <class T>
+bool world_map::layer<T>::sweep_share() {
+  if (!sweep.active) return false;
+  const bool ended = sweep.advance(
+      sweep.read + slots_per_share, items.size(), [&](std::size_t slot) { return alive[slot]; },
+      [&](std::size_t from, std::size_t to) { move_slot(from, to); });
+  if (ended) {
+    items.resize(sweep.write);
+    boxes.resize(sweep.write);
+    alive.resize(sweep.write);
+    sweep = {};
   }
-  items.resize(to);
-  boxes.resize(to);
-  alive.assign(to, true);
-  index.renumber(renumbered, to);
-  named.renumber(renumbered, to);
   return true;
+}
+
+// A live element moved down into an empty slot, with only empty slots
+// between: the index and the names file it under its new number where
+// they hold it.
+template <class T>
+void world_map::layer<T>::move_slot(std::size_t from, std::size_t to) {
+  // Exchanged, not moved: a text moved into hands its old buffer to the
+  // one moved from, which would hold it to the sweep's end.
+  items[to] = std::exchange(items[from], T{});
+  boxes[to] = boxes[from];
+  alive[to] = true;
+  alive[from] = false;
+  index.move_id(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+  if constexpr (named_kind<T>)
+    named.move_slot(name_hash(boxes[to], label(items[to])), static_cast<std::uint32_t>(from),
+                    static_cast<std::uint32_t>(to));
 }
 
 template <class T>
@@ -344,6 +365,7 @@ void world_map::layer<T>::clear() {
   index.clear();
   named.clear();
   live = 0;
+  sweep = {};
 }
 
 // ---- Loading ---------------------------------------------------------------
@@ -530,7 +552,6 @@ void world_map::clear() {
   sources_.clear();
   poles_.clear();
   elements_ = 0;
-  compacted_from_ = 0;
 }
 
 // ---- Lookups -----------------------------------------------------------------
@@ -586,8 +607,8 @@ template <class T>
 bool world_map::spawn_in(layer<T>& l, const double (&b)[6], T item) {
   area_box box;
   if (elements_ >= max_elements || !make_box(b[0], b[1], b[2], b[3], b[4], b[5], box)) return false;
+  l.sweep_share();
   last_slot_ = l.items.size();
-  compacted_from_ = 0;
   l.add(box, std::move(item), true);
   ++elements_;
   return true;
@@ -601,14 +622,17 @@ std::int64_t world_map::find_in(const layer<T>& l, const double (&b)[6],
   return l.last_named(box, value);
 }
 
+// An edit that finds its element takes the sweep one share further first;
+// the share may move the element, which is then found again.
 template <class T>
 bool world_map::remove_in(layer<T>& l, const double (&b)[6], const std::string& value) {
-  const std::int64_t id = find_in(l, b, value);
+  std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
-  const std::size_t slots = l.items.size();
+  const bool swept = l.sweep_share();
+  if (swept) id = find_in(l, b, value);
   l.kill(static_cast<std::size_t>(id));
   last_slot_ = static_cast<std::size_t>(id);
-  compacted_from_ = l.compact_if_sparse() ? slots : 0;
+  if (!swept) l.sweep_if_sparse();
   --elements_;
   return true;
 }
@@ -618,11 +642,11 @@ bool world_map::update_in(layer<T>& l, const double (&b)[6], const std::string& 
                           const double (&b2)[6], const std::string& value2) {
   area_box box2;
   if (!make_box(b2[0], b2[1], b2[2], b2[3], b2[4], b2[5], box2)) return false;
-  const std::int64_t id = find_in(l, b, value);
+  std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
+  if (l.sweep_share()) id = find_in(l, b, value);
   l.rename(static_cast<std::size_t>(id), box2, value2);
   last_slot_ = static_cast<std::size_t>(id);
-  compacted_from_ = 0;
   return true;
 }
 
@@ -759,6 +783,12 @@ std::size_t world_map::slot_count(std::string_view kind) const {
   std::size_t count = 0;
   with_layer(kind, [&](const auto& layer, const auto&) { count = layer.items.size(); });
   return count;
+}
+
+slot_sweep world_map::sweep(std::string_view kind) const {
+  slot_sweep out;
+  with_layer(kind, [&](const auto& layer, const auto&) { out = layer.sweep; });
+  return out;
 }
 
 std::size_t world_map::element_count() const { return elements_; }

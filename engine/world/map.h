@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/world/area_index.h"
+#include "engine/world/slot_sweep.h"
 #include "engine/world/slot_table.h"
 
 // The acoustic areas, as the voice effects read them (EFX units).
@@ -190,20 +191,24 @@ class world_map {
   // "ignore_amb".
   std::vector<std::string> texts(std::string_view kind) const;
   // One element's text, by its slot: a removed element leaves its slot
-  // empty, so the live slots in order are the list `texts` gives. Elements
-  // keep their slot until a removal drops the empty ones, which it does
-  // once they outnumber the live ones (see `compacted_from`). "" for an
-  // empty slot or another kind.
+  // empty, so the live slots in order are the list `texts` gives. Once the
+  // empty slots outnumber the live ones, a removal starts a sweep that
+  // drops them (see `sweep`), and the edits of the kind after it move the
+  // live elements down a share at a time. "" for an empty slot or another
+  // kind.
   std::string element_text(std::string_view kind, std::size_t slot) const;
-  // How many slots a kind has used since the map was loaded, empty ones
-  // included (0 for other kinds).
+  // How many slots a kind has used since the map was loaded or its sweep
+  // last ended, empty ones included (0 for other kinds).
   std::size_t slot_count(std::string_view kind) const;
+  // The slot of the element the last edit added, removed or changed, as
+  // numbered once that edit's share of the sweep was done.
   std::size_t last_slot() const { return last_slot_; }
-  // The slots the kind had before the last edit dropped its empty ones,
-  // numbering what was left anew in the same order; 0 when the last edit
-  // kept every slot. `last_slot()` then names the removed element's slot
-  // as it was numbered before.
-  std::size_t compacted_from() const { return compacted_from_; }
+  // How far the sweep of a kind's empty slots has come; not `active` when
+  // none runs. An edit that changes a kind first takes its sweep one share
+  // further (when one runs), then makes its change; a removal that finds
+  // no sweep running may start one, which moves nothing yet. A list that
+  // mirrors the kind slot for slot follows it with the same sweep.
+  slot_sweep sweep(std::string_view kind) const;
 
   std::size_t element_count() const;
 
@@ -229,12 +234,17 @@ class world_map {
     // The last live slot with these bounds and this text; -1.
     std::int64_t last_named(const area_box& box, const std::string& text) const;
     void kill(std::size_t id);
-    // Drops the empty slots once they outnumber the live ones (and are
-    // more than a few): a builder who removes and adds for hours would
-    // otherwise grow every list, and the texts that mirror them, without
-    // end. What is left keeps its order, so overlapping elements answer as
-    // before. True when it did.
-    bool compact_if_sparse();
+    // The sweep that drops the empty slots: a builder who removes and adds
+    // for hours would otherwise grow every list, and the texts that mirror
+    // them, without end. What is left keeps its order, so overlapping
+    // elements answer as before.
+    slot_sweep sweep;
+    // Takes a running sweep one share further; false when none runs.
+    bool sweep_share();
+    // After a removal, with no sweep running: starts one once the empty
+    // slots outnumber the live ones (and are more than a few).
+    void sweep_if_sparse();
+    void move_slot(std::size_t from, std::size_t to);
     void rename(std::size_t id, const area_box& box, const std::string& text);
     void clear();
   };
@@ -270,7 +280,6 @@ class world_map {
   std::vector<map_point> poles_;
   std::size_t elements_ = 0;
   std::size_t last_slot_ = 0;
-  std::size_t compacted_from_ = 0;
   bool loading_ = false;  // in `load`: the layers are indexed at its end
   // The fields of the line being read, kept for the next line's.
   std::vector<std::string_view> fields_;

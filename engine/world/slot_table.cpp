@@ -16,11 +16,22 @@ std::size_t table_size(std::size_t count, std::size_t spare) {
 // least twice the old one's size, so the move ends long before it fills.
 constexpr std::size_t moved_per_step = 16;
 
+// The size of the table a move goes to: a quarter full.
+constexpr std::size_t spare_after_move = 4;
+// Entries of the next table laid out per insert or erase: a page's worth.
+// It holds the names then (fewer than half table_'s size) four times, so
+// it is at most twice table_'s size and laid out in size/256 steps; it is
+// begun size/128 inserts before table_ is full. So late that a load,
+// which leaves the table at most 0.48 full, does not begin it.
+constexpr std::size_t laid_out_per_step = 512;
+
 }  // namespace
 
 void slot_table::clear() {
   table_.clear();
   old_.clear();
+  next_ = {};
+  next_size_ = 0;
   moved_ = 0;
   used_ = 0;
   groups_ = 0;
@@ -42,6 +53,11 @@ void slot_table::reserve(std::size_t count) {
   finish_move();
 }
 
+void slot_table::reserve_slots(std::size_t slots) {
+  older_.reserve(slots);
+  newer_.reserve(slots);
+}
+
 void slot_table::place(const entry& e) {
   const std::size_t mask = table_.size() - 1;
   std::size_t i = e.hash & mask;
@@ -50,12 +66,33 @@ void slot_table::place(const entry& e) {
   table_[i] = e;
 }
 
+void slot_table::prepare_next() {
+  if (!old_.empty() || (used_ + 1 + table_.size() / 128) * 2 <= table_.size()) return;
+  if (next_size_ == 0) {
+    // The pages come as they are written.
+    next_size_ = table_size(groups_ + 1, spare_after_move);
+    next_.reserve(next_size_);
+  }
+  next_.resize(std::min(next_size_, next_.size() + laid_out_per_step), entry{});
+}
+
 void slot_table::step() {
+  prepare_next();
   if (old_.empty() && (used_ + 1) * 2 > table_.size()) {
     // Full (gone entries count): a table of a quarter full, into which the
-    // live entries move from here on.
+    // live entries move from here on: the one laid out ahead, unless the
+    // names grew too many for it since.
+    std::vector<entry> fresh;
+    if (next_size_ != 0 && (groups_ + 1) * 3 <= next_size_) {
+      next_.resize(next_size_, entry{});  // what is left of laying it out
+      fresh.swap(next_);
+    } else {
+      fresh.assign(table_size(groups_ + 1, spare_after_move), entry{});
+    }
+    next_ = {};
+    next_size_ = 0;
     old_.swap(table_);
-    table_.assign(table_size(groups_ + 1, 4), entry{});
+    table_.swap(fresh);
     used_ = 0;
     moved_ = 0;
   }
@@ -98,6 +135,16 @@ void slot_table::join(entry& e, std::uint32_t slot) {
   older_[after] = slot;
 }
 
+slot_table::entry* slot_table::filed(std::uint32_t h, std::uint32_t slot) {
+  for (std::vector<entry>* t : {&table_, &old_}) {
+    if (t->empty()) continue;
+    const std::size_t mask = t->size() - 1;
+    for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask)
+      if ((*t)[i].head == slot) return &(*t)[i];
+  }
+  return nullptr;
+}
+
 void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
   if (slot >= older_.size()) return;
   step();
@@ -109,35 +156,28 @@ void slot_table::erase(std::uint64_t hash, std::uint32_t slot) {
     if (older != none) newer_[older] = newer;
     return;
   }
-  const auto h = static_cast<std::uint32_t>(hash);
-  for (std::vector<entry>* t : {&table_, &old_}) {
-    if (t->empty()) continue;
-    const std::size_t mask = t->size() - 1;
-    for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask)
-      if ((*t)[i].head == slot) {
-        older_[slot] = none;
-        if (older != none) {
-          newer_[older] = none;
-          (*t)[i].head = older;
-        } else {
-          (*t)[i].head = gone;
-          --groups_;
-        }
-        return;
-      }
+  entry* e = filed(static_cast<std::uint32_t>(hash), slot);
+  if (!e) return;
+  older_[slot] = none;
+  if (older != none) {
+    newer_[older] = none;
+    e->head = older;
+  } else {
+    e->head = gone;
+    --groups_;
   }
 }
 
-void slot_table::renumber(const std::vector<std::uint32_t>& to, std::size_t count) {
-  finish_move();
-  for (entry& e : table_)
-    if (e.head != empty && e.head != gone) e.head = to[e.head];
-  std::vector<std::uint32_t> older(count, none), newer(count, none);
-  for (std::size_t slot = 0; slot < older_.size(); ++slot) {
-    if (to[slot] == none) continue;
-    if (older_[slot] != none) older[to[slot]] = to[older_[slot]];
-    if (newer_[slot] != none) newer[to[slot]] = to[newer_[slot]];
+void slot_table::move_slot(std::uint64_t hash, std::uint32_t slot, std::uint32_t to) {
+  if (slot >= older_.size()) return;
+  const std::uint32_t older = older_[slot], newer = newer_[slot];
+  older_[to] = older;
+  newer_[to] = newer;
+  older_[slot] = newer_[slot] = none;
+  if (older != none) newer_[older] = to;
+  if (newer != none) {
+    older_[newer] = to;
+    return;
   }
-  older_.swap(older);
-  newer_.swap(newer);
+  if (entry* e = filed(static_cast<std::uint32_t>(hash), slot)) e->head = to;
 }

@@ -12,7 +12,10 @@
 //
 // A table that fills up moves to a bigger one a few entries per insert or
 // erase, never all at once: on the biggest maps a whole move takes longer
-// than a frame. Until it is done, a name is in one of the two.
+// than a frame. Until it is done, a name is in one of the two. The table
+// it moves to is laid out ahead, a few entries per insert or erase, while
+// the full one fills its last bit: on the biggest maps its fresh pages
+// alone took more than half a frame.
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +25,9 @@ class slot_table {
   void clear();
   // Room for `count` names and slots without growing.
   void reserve(std::size_t count);
+  // Room for slots up to `slots` without growing the links between them;
+  // the pages come as they are written.
+  void reserve_slots(std::size_t slots);
 
   // Files `slot` under `hash`, with the slots `same(other)` accepts as
   // having its name. A slot is filed at most once.
@@ -62,10 +68,10 @@ class slot_table {
   }
   // Takes `slot`, filed under `hash`, out again.
   void erase(std::uint64_t hash, std::uint32_t slot);
-  // Files every slot anew under to[slot], where the owner has numbered
-  // its slots anew in the same order (none, ~0, for the slots it dropped,
-  // which must not be filed).
-  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
+  // Files `slot`, filed under `hash`, under the lower slot `to` instead,
+  // for an owner that drops its empty slots by moving the others down in
+  // order: no slot between the two may be filed, and `to` not at all.
+  void move_slot(std::uint64_t hash, std::uint32_t slot, std::uint32_t to);
 
   // The highest slot filed under `hash` that `match(slot)` accepts; -1.
   // `match` must accept all slots of one name or none of them.
@@ -97,6 +103,9 @@ class slot_table {
   // The table being moved into table_, and how far the move has come.
   std::vector<entry> old_;
   std::size_t moved_ = 0;
+  // The empty table the next move goes to, laid out so far; its length.
+  std::vector<entry> next_;
+  std::size_t next_size_ = 0;
   // Per slot, the next older and newer slot of its name; none at the ends.
   std::vector<std::uint32_t> older_, newer_;
 
@@ -104,8 +113,12 @@ class slot_table {
   void place(const entry& e);
   // Moves a few more entries of old_; starts a move when table_ is full.
   void step();
+  // Lays out a few more entries of next_ once table_ is nearly full.
+  void prepare_next();
   void finish_move();
   void grow_links(std::size_t slots);
   // Puts `slot` into the group of e, in its place by age.
   void join(entry& e, std::uint32_t slot);
+  // The entry that files `slot` as its group's newest, in either table.
+  entry* filed(std::uint32_t hash, std::uint32_t slot);
 };

@@ -25,30 +25,22 @@ void mirror_texts() {
   g.mapignore_ambiences = m.texts("ignore_amb");
 }
 
-// After an edit of one element: its text in the list of g that mirrors
-// that kind, at the element's slot; a removal that made the map drop its
-// empty slots drops the list's too. A list that has fallen out of step
-// with the map's slots (set from elsewhere) is written anew.
+// After an edit of one element: the list of g that mirrors that kind takes
+// the share of the map's sweep of its empty slots that the edit took (see
+// world_map::sweep), then the element's text at its slot. A list that has
+// fallen out of step with the map's slots (set from elsewhere) is written
+// anew.
 enum class edit { added, removed, changed };
 void mirror_edit(bool done, edit what, slot_texts& texts, std::string_view kind) {
   if (!done) return;
   const world_map& m = current_map();
+  const slot_sweep sweep = m.sweep(kind);
+  texts.follow(sweep);
   const std::size_t slot = m.last_slot();
-  const std::size_t compacted_from = m.compacted_from();
-  const std::size_t slots_before =
-      compacted_from != 0 ? compacted_from : m.slot_count(kind) - (what == edit::added ? 1 : 0);
-  if (texts.slots() != slots_before) {
-    texts = m.texts(kind);
-    return;
-  }
-  if (what == edit::added) {
-    texts.push_back(m.element_text(kind, slot));
-  } else if (what == edit::removed) {
-    texts.erase_slot(slot);
-    if (compacted_from != 0) texts.compact();
-  } else {
-    texts.set_slot(slot, m.element_text(kind, slot));
-  }
+  if (what == edit::added) texts.push_back(m.element_text(kind, slot));
+  else if (what == edit::removed) texts.erase_slot(slot);
+  else texts.set_slot(slot, m.element_text(kind, slot));
+  if (texts.slots() != m.slot_count(kind) || !(texts.sweep() == sweep)) texts = m.texts(kind);
 }
 
 bool is_wall(std::string_view tile) { return tile.starts_with("wall"); }

@@ -163,16 +163,17 @@ TEST_F(map_access, LongEditingKeepsTheTextsInStepAndTheListsBounded) {
     // The oldest platform goes, a new one comes at the end; now and then
     // one in the middle changes its type.
     const int gone = i, added = i + 50;
+    const bool sweeping = m.sweep("platform").active;
     remove_platform(gone, gone, 0, 0, 0, 0, types.contains(gone) ? types[gone] : "wood");
-    if (m.compacted_from() != 0) {
-      ++compactions;
-      ASSERT_EQ(g.map.slots(), m.slot_count("platform"));
-      ASSERT_EQ(g.map, m.texts("platform"));
-    }
     spawn_platform(added, added, 0, 0, 0, 0, "wood");
     if (i % 7 == 0) {
       update_platform(added - 20, added - 20, 0, 0, 0, 0, "wood", added - 20, added - 20, 0, 0, 0, 0, "sand");
       types[added - 20] = "sand";
+    }
+    if (sweeping && !m.sweep("platform").active) {
+      ++compactions;
+      ASSERT_EQ(g.map.slots(), m.slot_count("platform"));
+      ASSERT_EQ(g.map, m.texts("platform"));
     }
     ASSERT_EQ(g.map.size(), 50u);
   }

@@ -230,9 +230,10 @@ BENCHMARK(BM_Baseline_BareEdit)->Iterations(100);
 // its texts on g, every edit timed alone: 100,000 of its platforms
 // removed, as many added under new names (the lists, the index and the
 // name table growing), each renamed, removed, and the map's own added
-// back; then 260,000 removed, one of which drops the empty slots. Counter
-// "longest_ms" the longest but that one, "compacting_ms" that one,
-// "median_us" the typical edit.
+// back; then 260,000 removed, one of which starts the sweep that drops the
+// empty slots, which the edits after it take a share further each. Counter
+// "longest_ms" the longest edit outside the sweep, "compacting_ms" the
+// longest one of the sweep, "median_us" the typical edit.
 static void BM_LongestEdit(benchmark::State& state) {
   edited_maps();  // g built; the edited maps are set aside
   constexpr int changed = 100'000, removed = 260'000;
@@ -245,10 +246,11 @@ static void BM_LongestEdit(benchmark::State& state) {
     state.ResumeTiming();
     using clock = std::chrono::steady_clock;
     auto timed = [&](auto&& edit) {
+      const bool sweeping = current_map().sweep("platform").active;
       const auto t = clock::now();
       edit();
       const double s = std::chrono::duration<double>(clock::now() - t).count();
-      (current_map().compacted_from() != 0 ? compacting : each).push_back(s);
+      (sweeping || current_map().sweep("platform").active ? compacting : each).push_back(s);
     };
     // The map's own platform i, and a new one far from them all.
     auto ox = [](int i) { return (i % 1000) * 30.0; };
@@ -323,6 +325,93 @@ static void BM_Baseline_BareLongestEdit(benchmark::State& state) {
   state.counters["median_us"] = testsupport::median(each) * 1e6;
 }
 BENCHMARK(BM_Baseline_BareLongestEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The longest single edit of the churn that makes the most slots a kind can
+// come to: on a freshly loaded 500,000-platform map with its texts on g,
+// the oldest platform removed and added back, pair after pair, until the
+// empty slots outnumber the live ones (about 1,000,000 slots) and the
+// sweep that then drops them is over. Counters as BM_LongestEdit's, and
+// "slots" the most slots the list came to, "edits" the edits made.
+static void BM_LongestChurnEdit(benchmark::State& state) {
+  edited_maps();  // g built; the edited maps are set aside
+  constexpr int count = 500'000;
+  const std::string text = platforms(count);
+  std::vector<double> each, sweeping;
+  each.reserve(3 * count);
+  std::size_t slots = 0, edits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_map(text);
+    state.ResumeTiming();
+    const world_map& m = current_map();
+    using clock = std::chrono::steady_clock;
+    auto timed = [&](auto&& edit) {
+      const bool was = m.sweep("platform").active;
+      const auto t = clock::now();
+      edit();
+      const double s = std::chrono::duration<double>(clock::now() - t).count();
+      (was || m.sweep("platform").active ? sweeping : each).push_back(s);
+      slots = std::max(slots, m.slot_count("platform"));
+      ++edits;
+    };
+    bool swept = false;
+    for (int i = 0; !(swept && !m.sweep("platform").active); i = (i + 1) % count) {
+      const double x = (i % 1000) * 30, y = (i / 1000) * 30;
+      timed([&] { remove_platform(x, x + 25, y, y + 25, 0, 0, "wood"); });
+      timed([&] { spawn_platform(x, x + 25, y, y + 25, 0, 0, "wood"); });
+      swept = swept || m.sweep("platform").active;
+    }
+    if (g.map.size() != static_cast<std::size_t>(count) || g.map.slots() != m.slot_count("platform"))
+      state.SkipWithError("the texts of g fell out of step");
+    state.PauseTiming();
+    clear_map();
+    state.ResumeTiming();
+  }
+  state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
+  state.counters["compacting_ms"] = sweeping.empty() ? 0 : *std::max_element(sweeping.begin(), sweeping.end()) * 1e3;
+  state.counters["median_us"] = testsupport::median(each) * 1e6;
+  state.counters["slots"] = static_cast<double>(slots);
+  state.counters["edits"] = static_cast<double>(edits);
+}
+BENCHMARK(BM_LongestChurnEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Baseline: as many single edits, the oldest text erased and put back in
+// turn, on a bare unordered_map of the 500,000 platforms' texts, each
+// timed alone.
+static void BM_Baseline_BareChurnEdit(benchmark::State& state) {
+  std::unordered_map<std::string, std::string> by_text;
+  std::vector<std::string> own;
+  {
+    const std::string text = platforms(500'000);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t nl = rest.find('\n');
+      own.emplace_back(rest.substr(0, nl));
+      by_text.emplace(own.back(), own.back());
+      rest.remove_prefix(nl + 1);
+    }
+  }
+  // As many pairs as the churn above makes before its sweep is over.
+  constexpr std::size_t pairs = 500'000 + 1'024;
+  std::vector<double> each;
+  each.reserve(2 * pairs);
+  for (auto _ : state) {
+    using clock = std::chrono::steady_clock;
+    auto timed = [&](auto&& edit) {
+      const auto t = clock::now();
+      edit();
+      each.push_back(std::chrono::duration<double>(clock::now() - t).count());
+    };
+    for (std::size_t i = 0; i < pairs; ++i) {
+      const std::string& key = own[i % own.size()];
+      timed([&] { by_text.erase(key); });
+      timed([&] { by_text.emplace(key, key); });
+    }
+  }
+  state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
+  state.counters["median_us"] = testsupport::median(each) * 1e6;
+}
+BENCHMARK(BM_Baseline_BareChurnEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Loading, mirrors included -----------------------------------------------
 

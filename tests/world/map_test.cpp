@@ -453,8 +453,10 @@ TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
     world_map m;
     m.load(text);
     int compactions = 0;
+    std::size_t sweep_edits = 0;  // the edits since the running sweep began
     std::vector<std::size_t> live;  // where in `want` the live elements are
     for (int i = 0; i < r.edits; ++i) {
+      const bool sweeping = m.sweep(k.kind).active;
       // Mostly an element that is there (a live one from anywhere in the
       // list), now and then one that is not.
       live.clear();
@@ -476,10 +478,6 @@ TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
           ASSERT_EQ((m.*k.remove)(b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz, name),
                     target >= 0);
           if (target >= 0) want[static_cast<std::size_t>(target)].alive = false;
-          if (m.compacted_from() != 0) {
-            ++compactions;
-            ASSERT_EQ(m.slot_count(k.kind), m.texts(k.kind).size());
-          }
           break;
         default: {
           const area_box nb = some_box();
@@ -489,6 +487,13 @@ TEST(WorldMap, EditsInTheMiddleLeaveTheMapOfARebuild) {
                     target >= 0);
           if (target >= 0) want[static_cast<std::size_t>(target)] = {nb, nt};
         }
+      }
+      if (sweeping) ++sweep_edits;
+      if (sweeping && !m.sweep(k.kind).active) {
+        // The slots left empty are those emptied while it ran.
+        ++compactions;
+        ASSERT_LE(m.slot_count(k.kind), m.texts(k.kind).size() + sweep_edits);
+        sweep_edits = 0;
       }
     }
     EXPECT_EQ(compactions > 0, r.compacts);
