@@ -83,6 +83,11 @@ class slot_texts {
 
   // Slots used, empty ones included.
   std::size_t slots() const { return texts_.size(); }
+  // Room for `slots` slots (address space until they are used).
+  void reserve(std::size_t slots) {
+    texts_.reserve(slots);
+    present_.reserve(slots);
+  }
   void push_back(std::string text) {
     texts_.push_back(std::move(text));
     present_.push_back(true);

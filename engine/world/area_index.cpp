@@ -266,6 +266,15 @@ void area_index::move_id(std::uint32_t from, std::uint32_t to) {
   }
 }
 
+void area_index::reserve(std::size_t ids) {
+  leaf_of_.reserve(ids);
+  // Boxes added one by one leave leaves half full at worst, and there is
+  // one node above for every few below.
+  constexpr std::size_t per_leaf = fanout / 2 - 1;
+  const std::size_t to_come = ids > count_ ? ids - count_ : 0;
+  nodes_.reserve(nodes_.size() + to_come / per_leaf + to_come / (per_leaf * per_leaf) + 8);
+}
+
 void area_index::build(const std::vector<area_box>& boxes) {
   clear();
   if (boxes.empty()) return;

@@ -42,6 +42,9 @@ class area_index {
   void add(std::uint32_t id, const area_box& box);
   // Takes the box filed under `id` out again; nothing when none is.
   void remove(std::uint32_t id);
+  // Room for boxes filed one by one under ids below `ids` (address space
+  // until they come), so that no `add` copies the whole tree to grow it.
+  void reserve(std::size_t ids);
   void clear();
   // Files the box of id `from` under the lower id `to` instead, where it
   // lies in the tree: for an owner that drops its empty ids by moving the

@@ -232,6 +232,12 @@ auto same_name(const Layer& l, std::uint32_t id) {
 
 template <class T>
 void world_map::layer<T>::add(const area_box& box, T item, bool indexed) {
+  // A list that outgrows its room (a kind the map grows by edits, past
+  // what its load reserved) takes at once the room for the most slots a
+  // kind can come to: growing by doubling, the lists and the tree would
+  // be copied whole in single edits, on the biggest maps for several
+  // frames. It is address space only until slots are written.
+  if (indexed && items.size() == items.capacity()) reserve(max_elements);
   const auto id = static_cast<std::uint32_t>(items.size());
   items.push_back(std::move(item));
   boxes.push_back(box);
@@ -272,6 +278,7 @@ void world_map::layer<T>::reserve(std::size_t n) {
   items.reserve(n);
   boxes.reserve(n);
   alive.reserve(n);
+  index.reserve(n);
   if constexpr (named_kind<T>) named.reserve_slots(n);
 }
 
@@ -783,6 +790,12 @@ std::size_t world_map::slot_count(std::string_view kind) const {
   std::size_t count = 0;
   with_layer(kind, [&](const auto& layer, const auto&) { count = layer.items.size(); });
   return count;
+}
+
+std::size_t world_map::slot_room(std::string_view kind) const {
+  std::size_t room = 0;
+  with_layer(kind, [&](const auto& layer, const auto&) { room = layer.items.capacity(); });
+  return room;
 }
 
 slot_sweep world_map::sweep(std::string_view kind) const {

@@ -200,6 +200,10 @@ class world_map {
   // How many slots a kind has used since the map was loaded or its sweep
   // last ended, empty ones included (0 for other kinds).
   std::size_t slot_count(std::string_view kind) const;
+  // How many slots the kind has room for before its lists grow: a list
+  // that mirrors it takes the same room, so that it never grows in one
+  // edit either.
+  std::size_t slot_room(std::string_view kind) const;
   // The slot of the element the last edit added, removed or changed, as
   // numbered once that edit's share of the sweep was done.
   std::size_t last_slot() const { return last_slot_; }

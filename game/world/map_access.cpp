@@ -37,7 +37,10 @@ void mirror_edit(bool done, edit what, slot_texts& texts, std::string_view kind)
   const slot_sweep sweep = m.sweep(kind);
   texts.follow(sweep);
   const std::size_t slot = m.last_slot();
-  if (what == edit::added) texts.push_back(m.element_text(kind, slot));
+  if (what == edit::added) {
+    texts.reserve(m.slot_room(kind));
+    texts.push_back(m.element_text(kind, slot));
+  }
   else if (what == edit::removed) texts.erase_slot(slot);
   else texts.set_slot(slot, m.element_text(kind, slot));
   if (texts.slots() != m.slot_count(kind) || !(texts.sweep() == sweep)) texts = m.texts(kind);

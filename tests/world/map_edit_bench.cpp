@@ -413,6 +413,62 @@ static void BM_Baseline_BareChurnEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_BareChurnEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The longest single addition of a map that grows by additions alone: a
+// 1,000-platform map loaded, its texts on g, then platforms added one by
+// one until it holds 500,000. Counters as BM_LongestEdit's.
+static void BM_LongestGrowingEdit(benchmark::State& state) {
+  edited_maps();  // g built; the edited maps are set aside
+  constexpr int loaded = 1'000, count = 500'000;
+  const std::string text = platforms(loaded);
+  std::vector<double> each;
+  each.reserve(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_map(text);
+    state.ResumeTiming();
+    using clock = std::chrono::steady_clock;
+    for (int i = loaded; i < count; ++i) {
+      const double x = (i % 1000) * 30, y = (i / 1000) * 30;
+      const auto t = clock::now();
+      spawn_platform(x, x + 25, y, y + 25, 0, 0, "wood");
+      each.push_back(std::chrono::duration<double>(clock::now() - t).count());
+    }
+    if (g.map.size() != static_cast<std::size_t>(count)) state.SkipWithError("the texts of g fell out of step");
+    state.PauseTiming();
+    clear_map();
+    state.ResumeTiming();
+  }
+  state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
+  state.counters["median_us"] = testsupport::median(each) * 1e6;
+}
+BENCHMARK(BM_LongestGrowingEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same additions to a bare unordered_map of the texts, each
+// timed alone (its own rehashes included).
+static void BM_Baseline_BareGrowingEdit(benchmark::State& state) {
+  constexpr int loaded = 1'000, count = 500'000;
+  std::vector<std::string> texts;
+  for (int i = loaded; i < count; ++i) {
+    const int x = (i % 1000) * 30, y = (i / 1000) * 30;
+    texts.push_back(std::to_string(x) + ":" + std::to_string(x + 25) + ":" + std::to_string(y) + ":" +
+                    std::to_string(y + 25) + ":0:0:wood");
+  }
+  std::vector<double> each;
+  each.reserve(count);
+  for (auto _ : state) {
+    std::unordered_map<std::string, std::string> by_text(loaded);
+    using clock = std::chrono::steady_clock;
+    for (const std::string& t : texts) {
+      const auto start = clock::now();
+      by_text.emplace(t, t);
+      each.push_back(std::chrono::duration<double>(clock::now() - start).count());
+    }
+  }
+  state.counters["longest_ms"] = *std::max_element(each.begin(), each.end()) * 1e3;
+  state.counters["median_us"] = testsupport::median(each) * 1e6;
+}
+BENCHMARK(BM_Baseline_BareGrowingEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- Loading, mirrors included -----------------------------------------------
 
 namespace {
