@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 // A box being filed by `build`: its centre to sort by and its id. Kept
-// small, since the sort moves the whole list several times per level; the
-// box itself is read once its leaf is filled.
-struct area_index_item {
+// small, since the sort moves the whole list several times per level, and
+// aligned, so that an item moves in one step; the box itself is read once
+// its leaf is filled.
+struct alignas(16) area_index_item {
   float centre[3];
   std::uint32_t id;
 };
@@ -54,27 +57,34 @@ int widest_axis(std::size_t count, Centre&& centre_of) {
 }
 
 // Moves the items `first` accepts to the front, keeping none of the rest
-// before them, and returns how many there are. No branch depends on the
-// data: a map's centres come in no order a branch predictor could learn.
+// before them, and returns how many there are. `spare` has room for
+// `count` items. No branch depends on the data: a map's centres come in no
+// order a branch predictor could learn. Each item is written to both ends
+// of `spare`, and the end it belongs to moves on: no step waits on the
+// store of the one before, as a swap in place would.
 template <class First>
-std::size_t move_to_front(area_index_item* items, std::size_t count, First first) {
-  std::size_t taken = 0;
+std::size_t move_to_front(area_index_item* items, std::size_t count, area_index_item* spare,
+                          First first) {
+  std::size_t front = 0, back = count;
   for (std::size_t i = 0; i < count; ++i) {
-    const area_index_item item = items[i];
-    const bool is_first = first(item);
-    items[i] = items[taken];
-    items[taken] = item;
-    taken += is_first;
+    // The key read from the list itself, and the item moved whole.
+    const bool is_first = first(items[i]);
+    std::memcpy(spare + front, items + i, sizeof *items);
+    std::memcpy(spare + back - 1, items + i, sizeof *items);
+    front += is_first;
+    back -= !is_first;
   }
-  return taken;
+  std::copy(spare, spare + count, items);
+  return front;
 }
 
 // Puts the item that belongs at `k` there along `axis`, with none after it
 // below it and none before it above it (as std::nth_element does, which
 // it falls back on if a list defeats the pivots).
-void select_at(area_index_item* items, std::size_t count, std::size_t k, int axis) {
+void select_at(area_index_item* items, std::size_t count, std::size_t k, int axis,
+               area_index_item* spare) {
   auto key = [axis](const area_index_item& it) { return it.centre[axis]; };
-  for (int rounds = 0; count > 32; ++rounds) {
+  for (int rounds = 0; count > 8; ++rounds) {
     if (rounds > 64) {
       std::nth_element(items, items + k, items + count,
                        [&](const area_index_item& a, const area_index_item& b) { return key(a) < key(b); });
@@ -86,11 +96,13 @@ void select_at(area_index_item* items, std::size_t count, std::size_t k, int axi
     if (b > c) std::swap(b, c);
     if (a > b) std::swap(a, b);
     const float pivot = b;
-    std::size_t front = move_to_front(items, count, [&](const area_index_item& it) { return key(it) < pivot; });
+    std::size_t front =
+        move_to_front(items, count, spare, [&](const area_index_item& it) { return key(it) < pivot; });
     if (front == 0) {
       // The pivot is the smallest: the items equal to it come first, so
       // that a list of many equal centres (whole-tile maps) shrinks too.
-      front = move_to_front(items, count, [&](const area_index_item& it) { return !(pivot < key(it)); });
+      front = move_to_front(items, count, spare,
+                            [&](const area_index_item& it) { return !(pivot < key(it)); });
       if (k < front) return;
     }
     if (k < front) {
@@ -108,7 +120,7 @@ void select_at(area_index_item* items, std::size_t count, std::size_t k, int axi
 // Splits items into `groups` runs of `size` (the last one the rest), each
 // run the items nearest one another along the widest axis, recursively.
 void split_groups(area_index_item* items, std::size_t count, std::size_t groups, std::size_t size,
-                  std::vector<std::pair<area_index_item*, std::size_t>>& out) {
+                  area_index_item* spare, std::vector<std::pair<area_index_item*, std::size_t>>& out) {
   if (groups <= 1) {
     out.emplace_back(items, count);
     return;
@@ -116,9 +128,9 @@ void split_groups(area_index_item* items, std::size_t count, std::size_t groups,
   const std::size_t left_groups = groups / 2;
   const std::size_t left = left_groups * size;
   const int axis = widest_axis(count, [&](std::size_t i, int a) { return items[i].centre[a]; });
-  select_at(items, count, left, axis);
-  split_groups(items, left, left_groups, size, out);
-  split_groups(items + left, count - left, groups - left_groups, size, out);
+  select_at(items, count, left, axis, spare);
+  split_groups(items, left, left_groups, size, spare, out);
+  split_groups(items + left, count - left, groups - left_groups, size, spare, out);
 }
 
 // Whether the items' centres lie within a few hundred float steps of one
@@ -283,14 +295,16 @@ void area_index::build(const std::vector<area_box>& boxes) {
   // game would copy tens of megabytes in one edit.
   const std::size_t to_come = boxes.capacity() - boxes.size();
   nodes_.reserve(boxes.size() / (fanout - 1) + to_come / (fanout / 2 - 1) + 8);
-  root_ = build_node(items.data(), items.size(), height, none, boxes, false);
+  // Where the splits of the list into runs move the items, a run at a time.
+  const std::unique_ptr<area_index_item[]> spare(new area_index_item[boxes.size()]);
+  root_ = build_node(items.data(), items.size(), height, none, boxes, false, spare.get());
 }
 
 // A node of `height` (0 for a leaf) over `count` items, which it takes in
 // runs as full as its children hold.
 std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, int height,
                                      std::uint32_t parent, const std::vector<area_box>& boxes,
-                                     bool relative) {
+                                     bool relative, area_index_item* spare) {
   double origin[3];
   centre_of(boxes[items[0].id], origin);
   const std::uint32_t n = new_node(height == 0, origin);
@@ -322,9 +336,9 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
     relative = true;
   }
   std::vector<std::pair<area_index_item*, std::size_t>> groups;
-  split_groups(items, count, (count + child_size - 1) / child_size, child_size, groups);
+  split_groups(items, count, (count + child_size - 1) / child_size, child_size, spare, groups);
   for (const auto& [first, size] : groups) {
-    const std::uint32_t child = build_node(first, size, height - 1, n, boxes, relative);
+    const std::uint32_t child = build_node(first, size, height - 1, n, boxes, relative, spare);
     area_box bounds;
     std::uint32_t top;
     summary(child, bounds, top);

@@ -114,5 +114,6 @@ class area_index {
   void insert_entry(std::uint32_t n, const area_box& box, std::uint32_t top, std::uint32_t ref);
   void refresh_up(std::uint32_t n);
   std::uint32_t build_node(struct area_index_item* items, std::size_t count, int height,
-                           std::uint32_t parent, const std::vector<area_box>& boxes, bool relative);
+                           std::uint32_t parent, const std::vector<area_box>& boxes, bool relative,
+                           struct area_index_item* spare);
 };

@@ -48,26 +48,33 @@ namespace {
 
 using fields_t = std::vector<std::string_view>;
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
+// Small enough to be inlined where it is called on every field: few
+// fields have blanks to take off.
+std::string_view trim(std::string_view s) {
+  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return s;
+  return trim_blanks(s);
+}
+
 void split_fields(std::string_view line, fields_t& out) {
+  // A plain walk: the fields of a map line are a few characters each, too
+  // short for a call to search each one to pay.
   out.clear();
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t colon = line.find(':', start);
-    if (colon == std::string_view::npos) {
-      out.push_back(line.substr(start));
-      return;
+  const char* start = line.data();
+  const char* const end = start + line.size();
+  for (const char* p = start; p != end; ++p)
+    if (*p == ':') {
+      out.emplace_back(start, static_cast<std::size_t>(p - start));
+      start = p + 1;
     }
-    out.push_back(line.substr(start, colon - start));
-    start = colon + 1;
-  }
+  out.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
 bool read_number(std::string_view field, double& out) {
@@ -140,42 +147,73 @@ std::string join_from(const fields_t& f, std::size_t first, std::size_t end) {
   return out;
 }
 
-void append_number(std::string& out, double v) {
-  char buf[64];
+// Room put_number needs: the longest shortest form of a double
+// ("-2.2250738585072014e-308") and then some.
+constexpr std::size_t number_room = 32;
+
+// Writes v at p as the map's texts write numbers and returns the end.
+char* put_number(char* p, double v) {
+  // Small whole numbers, the most common of all, digit by digit: below
+  // 100,000 no exponent form is shorter.
+  if (v >= 0 && v < 100'000) {
+    auto small = static_cast<std::uint32_t>(v);
+    if (small == v) {
+      char digits[5];
+      int n = 0;
+      do {
+        digits[n++] = static_cast<char>('0' + small % 10);
+        small /= 10;
+      } while (small != 0);
+      while (n != 0) *p++ = digits[--n];
+      return p;
+    }
+  }
   // Whole numbers, most numbers of a map, are written as integers, which
   // is several times faster, wherever the shortest form of the double is
   // that integer too: unless its exponent form is shorter ("1e+06").
-  if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
-    const auto whole = static_cast<std::int64_t>(v);
-    auto r = std::to_chars(buf, buf + sizeof buf, whole);
-    const int digits = static_cast<int>(r.ptr - buf) - (whole < 0 ? 1 : 0);
+  const auto whole = v > -1e15 && v < 1e15 ? static_cast<std::int64_t>(v) : 0;
+  if (static_cast<double>(whole) == v) {
+    char* const end = std::to_chars(p, p + number_room, whole).ptr;
+    const int digits = static_cast<int>(end - p) - (whole < 0 ? 1 : 0);
     int zeros = 0;
-    while (zeros < digits - 1 && r.ptr[-1 - zeros] == '0') ++zeros;
+    while (zeros < digits - 1 && end[-1 - zeros] == '0') ++zeros;
     const int significant = digits - zeros;
-    if (digits <= significant + (significant > 1 ? 1 : 0) + 4) {
-      out.append(buf, r.ptr);
-      return;
-    }
+    if (digits <= significant + (significant > 1 ? 1 : 0) + 4) return end;
   }
-  auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v);
-  out.append(buf, r.ptr);
+  return std::to_chars(p, p + number_room, v == 0 ? 0.0 : v).ptr;
 }
 
+void append_number(std::string& out, double v) {
+  char buf[number_room];
+  out.append(buf, put_number(buf, v));
+}
+
+// The six bounds, written at once: a text grows once per box, not per
+// number and colon.
 void append_box(std::string& out, const area_box& b) {
   const double v[6] = {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz};
+  char buf[6 * (number_room + 1)];
+  char* p = buf;
   for (int i = 0; i < 6; ++i) {
-    if (i) out += ':';
-    append_number(out, v[i]);
+    if (i) *p++ = ':';
+    p = put_number(p, v[i]);
   }
+  out.append(buf, p);
 }
 
 void append_floats(std::string& out, std::initializer_list<float> values) {
+  // Written in one piece where they fit, as the box is.
+  char buf[24 * (number_room + 1)];
+  char* p = buf;
   for (float v : values) {
-    out += ':';
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0f : v);
-    out.append(buf, r.ptr);
+    if (p + number_room + 1 > buf + sizeof buf) {
+      out.append(buf, p);
+      p = buf;
+    }
+    *p++ = ':';
+    p = std::to_chars(p, p + number_room, v == 0 ? 0.0f : v).ptr;
   }
+  out.append(buf, p);
 }
 
 }  // namespace
@@ -669,15 +707,22 @@ bool world_map::update_platform(double minx, double maxx, double miny, double ma
 template <class F>
 auto world_map::with_layer(std::string_view kind, F&& f) const {
   if (kind == "platform") {
-    f(tiles_, [](std::string& s, const map_tile& t) { s += ':' + t.type; });
+    f(tiles_, [](std::string& s, const map_tile& t) {
+      s += ':';
+      s += t.type;
+    });
   } else if (kind == "staircase") {
     f(stairs_, [](std::string& s, const map_staircase& t) {
-      s += ':' + t.type + ':' + t.axis;
+      s += ':';
+      s += t.type;
+      s += ':';
+      s += t.axis;
       if (t.reverse) s += ":1";
     });
   } else if (kind == "zone") {
     f(zones_, [](std::string& s, const map_zone& z) {
-      s += ':' + z.name;
+      s += ':';
+      s += z.name;
       if (z.trackable) s += ":trackable";
     });
   } else if (kind == "reverb") {
@@ -711,13 +756,12 @@ auto world_map::with_layer(std::string_view kind, F&& f) const {
 
 namespace {
 
+// Writes one element's text into `line`, emptied first.
 template <class Layer, class Write>
-std::string element_line(const Layer& layer, std::size_t slot, const Write& write) {
-  std::string s;
-  s.reserve(64);
-  append_box(s, layer.boxes[slot]);
-  write(s, layer.items[slot]);
-  return s;
+void write_element(const Layer& layer, std::size_t slot, const Write& write, std::string& line) {
+  line.clear();
+  append_box(line, layer.boxes[slot]);
+  write(line, layer.items[slot]);
 }
 
 }  // namespace
@@ -732,7 +776,8 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
       append_number(s, sign.y);
       s += ':';
       append_number(s, sign.z);
-      s += ':' + sign.text;
+      s += ':';
+      s += sign.text;
       out.push_back(std::move(s));
     }
     return out;
@@ -741,8 +786,15 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
     // Room for the slots the list itself has room for: the texts of g that
     // mirror it then take the edits that add to it without a copy of all.
     out.reserve(std::max(layer.live, layer.items.capacity()));
-    for (std::size_t i = 0; i < layer.items.size(); ++i)
-      if (layer.alive[i]) out.push_back(element_line(layer, i, write));
+    // Each text is written into one line kept from element to element and
+    // copied out at its exact size: one allocation per text, and no more
+    // memory than it needs on the lists of g, which keep it all game.
+    std::string line;
+    for (std::size_t i = 0; i < layer.items.size(); ++i) {
+      if (!layer.alive[i]) continue;
+      write_element(layer, i, write, line);
+      out.emplace_back(line);
+    }
   });
   return out;
 }
@@ -750,7 +802,7 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
 std::string world_map::element_text(std::string_view kind, std::size_t slot) const {
   std::string out;
   with_layer(kind, [&](const auto& layer, const auto& write) {
-    if (slot < layer.items.size() && layer.alive[slot]) out = element_line(layer, slot, write);
+    if (slot < layer.items.size() && layer.alive[slot]) write_element(layer, slot, write, out);
   });
   return out;
 }

@@ -51,6 +51,7 @@ class slot_table {
   template <class Same>
   void insert_each(const std::vector<std::uint64_t>& hashes, Same&& same) {
     reserve(hashes.size());
+    if (!hashes.empty()) grow_links(hashes.size());  // once, not a slot at a time
     constexpr std::size_t ahead = 16;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = 0; i < hashes.size(); ++i) {
