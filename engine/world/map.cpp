@@ -239,16 +239,21 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// The hash of an element's bounds and text, as an edit names it.
+// The hash of an element's bounds and text, as an edit names it. Each
+// bound is mixed apart from the others, so that the mixes run side by side
+// instead of each waiting on the one before (a load hashes every element);
+// a constant of its own per bound keeps a box apart from the same numbers
+// in another order.
 std::uint64_t name_hash(const area_box& b, std::string_view text) {
+  const double bounds[6] = {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz};
   std::uint64_t h = std::hash<std::string_view>{}(text);
-  for (double v : {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz}) {
-    if (v == 0) v = 0;  // -0 and 0 name the same bound
+  for (int i = 0; i < 6; ++i) {
+    const double v = bounds[i] == 0 ? 0.0 : bounds[i];  // -0 and 0 name the same bound
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    h = mix(h + bits);
+    h ^= mix(bits + 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(i + 1));
   }
-  return h;
+  return mix(h);
 }
 
 // Which slots share slot id's bounds and text, as the name table asks.
