@@ -18,18 +18,6 @@ struct alignas(16) area_index_item {
 
 namespace {
 
-area_box merged(const area_box& a, const area_box& b) {
-  return {std::min(a.minx, b.minx), std::max(a.maxx, b.maxx), std::min(a.miny, b.miny),
-          std::max(a.maxy, b.maxy), std::min(a.minz, b.minz), std::max(a.maxz, b.maxz)};
-}
-
-// The room a box takes, counting each axis one tile wider: map boxes are
-// whole tiles with equal bounds on one axis (a floor), and a flat box
-// still takes room.
-double room(const area_box& b) {
-  return (b.maxx - b.minx + 1) * (b.maxy - b.miny + 1) * (b.maxz - b.minz + 1);
-}
-
 double centre(const area_box& b, int axis) {
   if (axis == 0) return (b.minx + b.maxx) / 2;
   if (axis == 1) return (b.miny + b.maxy) / 2;
@@ -268,14 +256,25 @@ std::uint32_t area_index::new_node(bool leaf, const double (&origin)[3]) {
   return n;
 }
 
+// The entries' bounds merged in the node's own floats, then taken to map
+// units once: adding the origin keeps their order, so this is the box
+// merged from each entry's `box`.
 void area_index::summary(std::uint32_t n, area_box& bounds, std::uint32_t& top) const {
   const node& nd = nodes_[n];
-  bounds = nd.box(0);
+  float x0 = nd.minx[0], x1 = nd.maxx[0], y0 = nd.miny[0], y1 = nd.maxy[0], z0 = nd.minz[0],
+        z1 = nd.maxz[0];
   top = nd.top[0];
   for (int i = 1; i < nd.count; ++i) {
-    bounds = merged(bounds, nd.box(i));
+    x0 = std::min(x0, nd.minx[i]);
+    x1 = std::max(x1, nd.maxx[i]);
+    y0 = std::min(y0, nd.miny[i]);
+    y1 = std::max(y1, nd.maxy[i]);
+    z0 = std::min(z0, nd.minz[i]);
+    z1 = std::max(z1, nd.maxz[i]);
     top = std::max(top, nd.top[i]);
   }
+  bounds = {nd.ox + x0 - slack, nd.ox + x1 + slack, nd.oy + y0 - slack,
+            nd.oy + y1 + slack, nd.oz + z0 - slack, nd.oz + z1 + slack};
 }
 
 // Records that entry `entry` of node n now lives there.
@@ -395,15 +394,28 @@ void area_index::add(std::uint32_t id, const area_box& box) {
     centre_of(box, origin);
     root_ = new_node(true, origin);
   }
-  // Down the branch that grows least, widening it on the way.
+  // Down the branch that grows least, widening it on the way. The room a
+  // box takes counts each axis one tile wider: map boxes are whole tiles
+  // with equal bounds on one axis (a floor), and a flat box still takes
+  // room. Rooms are weighed in each node's own terms, straight from its
+  // columns: on the biggest maps a box goes down five levels of sixteen
+  // entries, and an edit that adds one should cost little more than on a
+  // small map.
   std::uint32_t n = root_;
   while (!nodes_[n].leaf) {
     node& nd = nodes_[n];
+    const double bx0 = box.minx - nd.ox, bx1 = box.maxx - nd.ox, by0 = box.miny - nd.oy,
+                 by1 = box.maxy - nd.oy, bz0 = box.minz - nd.oz, bz1 = box.maxz - nd.oz;
     int best = 0;
     double best_growth = 0, best_room = 0;
     for (int i = 0; i < nd.count; ++i) {
-      const double r = room(nd.box(i));
-      const double growth = room(merged(nd.box(i), box)) - r;
+      const double x0 = nd.minx[i], x1 = nd.maxx[i], y0 = nd.miny[i], y1 = nd.maxy[i],
+                   z0 = nd.minz[i], z1 = nd.maxz[i];
+      const double r = (x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
+      const double growth = (std::max(x1, bx1) - std::min(x0, bx0) + 1) *
+                                (std::max(y1, by1) - std::min(y0, by0) + 1) *
+                                (std::max(z1, bz1) - std::min(z0, bz0) + 1) -
+                            r;
       if (i == 0 || growth < best_growth || (growth == best_growth && r < best_room)) {
         best = i;
         best_growth = growth;
@@ -491,6 +503,33 @@ void area_index::insert_entry(std::uint32_t n, const area_box& box, std::uint32_
       p.top[j] = kept_top;
     }
   insert_entry(parent, new_bounds, new_top, sibling);
+}
+
+void area_index::move(std::uint32_t id, const area_box& box) {
+  if (id < leaf_of_.size() && leaf_of_[id] != none) {
+    const std::uint32_t n = leaf_of_[id];
+    node& leaf = nodes_[n];
+    bool inside = leaf.parent == none;
+    if (!inside) {
+      // As a lookup tests the leaf's entry in its parent: the box relative
+      // to the parent's origin within the entry's bounds.
+      const node& p = nodes_[leaf.parent];
+      int j = 0;
+      while (p.ref[j] != n) ++j;
+      inside = box.minx - p.ox >= p.minx[j] && box.maxx - p.ox <= p.maxx[j] &&
+               box.miny - p.oy >= p.miny[j] && box.maxy - p.oy <= p.maxy[j] &&
+               box.minz - p.oz >= p.minz[j] && box.maxz - p.oz <= p.maxz[j];
+    }
+    if (inside) {
+      int i = 0;
+      while (leaf.ref[i] != id) ++i;
+      leaf.set_box(i, box);
+      refresh_up(n);  // the leaf may have shrunk where the box was
+      return;
+    }
+  }
+  remove(id);
+  add(id, box);
 }
 
 void area_index::remove(std::uint32_t id) {

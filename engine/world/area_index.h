@@ -40,6 +40,12 @@ class area_index {
   // holding a point answers). Bounds must be ordered and within `limit`;
   // an id is filed at most once.
   void add(std::uint32_t id, const area_box& box);
+  // Files the box of `id` at `box` instead (as `add` when none is filed).
+  // A box moved within the bounds its leaf already spans (a nudge, the
+  // usual move) stays in its leaf, which then need not be found again from
+  // the root; one moved further is taken out and added again, so that no
+  // leaf stretches after the boxes that leave it.
+  void move(std::uint32_t id, const area_box& box);
   // Takes the box filed under `id` out again; nothing when none is.
   void remove(std::uint32_t id);
   void clear();

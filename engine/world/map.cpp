@@ -370,11 +370,10 @@ void world_map::layer<T>::rename(std::size_t id, const area_box& box, const std:
     // A new type or name on the same bounds (the usual edit) leaves the
     // place where the slot is filed as it is.
     const bool moved = !(boxes[id] == box);
-    if (moved) index.remove(slot);
     named.erase(name_hash(boxes[id], label(items[id])), slot);
     boxes[id] = box;
     label(items[id]) = text;
-    if (moved) index.add(slot, box);
+    if (moved) index.move(slot, box);
     named.insert(name_hash(box, text), slot, same_name(*this, slot));
   }
 }
