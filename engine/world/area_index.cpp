@@ -532,6 +532,12 @@ void area_index::move(std::uint32_t id, const area_box& box) {
   add(id, box);
 }
 
+void area_index::prefetch(std::uint32_t id) const {
+  if (id >= leaf_of_.size() || leaf_of_[id] == none) return;
+  const char* leaf = reinterpret_cast<const char*>(&nodes_[leaf_of_[id]]);
+  for (std::size_t line = 0; line < sizeof(node); line += 64) __builtin_prefetch(leaf + line, 1);
+}
+
 void area_index::remove(std::uint32_t id) {
   if (id >= leaf_of_.size() || leaf_of_[id] == none) return;
   const std::uint32_t n = leaf_of_[id];

@@ -48,6 +48,9 @@ class area_index {
   void move(std::uint32_t id, const area_box& box);
   // Takes the box filed under `id` out again; nothing when none is.
   void remove(std::uint32_t id);
+  // Fetches ahead the leaf that holds `id`, which a move or removal reads
+  // first (from far memory on the biggest maps).
+  void prefetch(std::uint32_t id) const;
   void clear();
   // Files every box anew under to[id], where the owner has numbered its
   // boxes anew in the same order (`none` for the ids it dropped, which

@@ -274,8 +274,15 @@ void world_map::layer<T>::add(const area_box& box, T item, bool indexed) {
   alive.push_back(true);
   ++live;
   if (!indexed) return;
-  index.add(id, box);
-  if constexpr (named_kind<T>) named.insert(name_hash(box, label(items.back())), id, same_name(*this, id));
+  if constexpr (named_kind<T>) {
+    // The name's place in the table is fetched while the index files the box.
+    const std::uint64_t hash = name_hash(box, label(items.back()));
+    named.prefetch(hash);
+    index.add(id, box);
+    named.insert(hash, id, same_name(*this, id));
+  } else {
+    index.add(id, box);
+  }
 }
 
 // Files every slot at once; for a list just loaded, whose slots all live.
@@ -648,6 +655,10 @@ bool world_map::remove_in(layer<T>& l, const double (&b)[6], const std::string& 
   const std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
   const std::size_t slots = l.items.size();
+  // What the removal reads in the index and the table, asked for at once
+  // rather than one after the other (far memory on the biggest maps).
+  l.index.prefetch(static_cast<std::uint32_t>(id));
+  l.named.prefetch_slot(static_cast<std::uint32_t>(id));
   l.kill(static_cast<std::size_t>(id));
   last_slot_ = static_cast<std::size_t>(id);
   compacted_from_ = l.compact_if_sparse() ? slots : 0;
@@ -660,8 +671,15 @@ bool world_map::update_in(layer<T>& l, const double (&b)[6], const std::string& 
                           const double (&b2)[6], const std::string& value2) {
   area_box box2;
   if (!make_box(b2[0], b2[1], b2[2], b2[3], b2[4], b2[5], box2)) return false;
+  // The new name's place in the table is fetched while the old one is
+  // found, and what the change reads about the element once it is: on the
+  // biggest maps each is far memory, and asked for together they arrive
+  // together.
+  l.named.prefetch(name_hash(box2, value2));
   const std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
+  l.index.prefetch(static_cast<std::uint32_t>(id));
+  l.named.prefetch_slot(static_cast<std::uint32_t>(id));
   l.rename(static_cast<std::size_t>(id), box2, value2);
   last_slot_ = static_cast<std::size_t>(id);
   compacted_from_ = 0;

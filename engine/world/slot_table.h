@@ -63,6 +63,17 @@ class slot_table {
   }
   // Takes `slot`, filed under `hash`, out again.
   void erase(std::uint64_t hash, std::uint32_t slot);
+  // Fetch ahead the place an insert, erase or `newest` of `hash` starts
+  // at, and the links of `slot`: on the biggest tables each is a read from
+  // far memory, which an edit can ask for before it needs them.
+  void prefetch(std::uint64_t hash) const {
+    if (!table_.empty()) __builtin_prefetch(&table_[static_cast<std::uint32_t>(hash) & (table_.size() - 1)]);
+  }
+  void prefetch_slot(std::uint32_t slot) const {
+    if (slot >= older_.size()) return;
+    __builtin_prefetch(&older_[slot], 1);
+    __builtin_prefetch(&newer_[slot], 1);
+  }
   // Files every slot anew under to[slot], where the owner has numbered
   // its slots anew in the same order (none, ~0, for the slots it dropped,
   // which must not be filed).
