@@ -315,7 +315,9 @@ void area_index::renumber(const std::vector<std::uint32_t>& to, std::size_t coun
 void area_index::build(const std::vector<area_box>& boxes) {
   clear();
   if (boxes.empty()) return;
-  std::vector<area_index_item> items(boxes.size());
+  // The items, and after them the room the splits of the list into runs
+  // move them through, a run at a time: one allocation.
+  const std::unique_ptr<area_index_item[]> items(new area_index_item[2 * boxes.size()]);
   for (std::size_t i = 0; i < boxes.size(); ++i)
     items[i] = {{static_cast<float>(centre(boxes[i], 0)), static_cast<float>(centre(boxes[i], 1)),
                  static_cast<float>(centre(boxes[i], 2))},
@@ -330,9 +332,7 @@ void area_index::build(const std::vector<area_box>& boxes) {
   // game would copy tens of megabytes in one edit.
   const std::size_t to_come = boxes.capacity() - boxes.size();
   nodes_.reserve(boxes.size() / (fanout - 1) + to_come / (fanout / 2 - 1) + 8);
-  // Where the splits of the list into runs move the items, a run at a time.
-  const std::unique_ptr<area_index_item[]> spare(new area_index_item[boxes.size()]);
-  root_ = build_node(items.data(), items.size(), height, none, boxes, false, spare.get());
+  root_ = build_node(items.get(), boxes.size(), height, none, boxes, false, items.get() + boxes.size());
 }
 
 // A node of `height` (0 for a leaf) over `count` items, which it takes in
