@@ -678,7 +678,8 @@ bool world_map::update_in(layer<T>& l, const double (&b)[6], const std::string& 
   l.named.prefetch(name_hash(box2, value2));
   const std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
-  l.index.prefetch(static_cast<std::uint32_t>(id));
+  // A new name on the same bounds leaves the index as it is.
+  if (!(l.boxes[static_cast<std::size_t>(id)] == box2)) l.index.prefetch(static_cast<std::uint32_t>(id));
   l.named.prefetch_slot(static_cast<std::uint32_t>(id));
   l.rename(static_cast<std::size_t>(id), box2, value2);
   last_slot_ = static_cast<std::size_t>(id);
