@@ -3,29 +3,20 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 // A box being filed by `build`: its centre to sort by and its id. Kept
-// small, since the sort moves the whole list several times per level; the
-// box itself is read once its leaf is filled.
-struct area_index_item {
+// small, since the sort moves the whole list several times per level, and
+// aligned, so that an item moves in one step; the box itself is read once
+// its leaf is filled.
+struct alignas(16) area_index_item {
   float centre[3];
   std::uint32_t id;
 };
 
 namespace {
-
-area_box merged(const area_box& a, const area_box& b) {
-  return {std::min(a.minx, b.minx), std::max(a.maxx, b.maxx), std::min(a.miny, b.miny),
-          std::max(a.maxy, b.maxy), std::min(a.minz, b.minz), std::max(a.maxz, b.maxz)};
-}
-
-// The room a box takes, counting each axis one tile wider: map boxes are
-// whole tiles with equal bounds on one axis (a floor), and a flat box
-// still takes room.
-double room(const area_box& b) {
-  return (b.maxx - b.minx + 1) * (b.maxy - b.miny + 1) * (b.maxz - b.minz + 1);
-}
 
 double centre(const area_box& b, int axis) {
   if (axis == 0) return (b.minx + b.maxx) / 2;
@@ -54,31 +45,74 @@ int widest_axis(std::size_t count, Centre&& centre_of) {
 }
 
 // Moves the items `first` accepts to the front, keeping none of the rest
-// before them, and returns how many there are. No branch depends on the
-// data: a map's centres come in no order a branch predictor could learn.
+// before them, and returns how many there are. `spare` has room for
+// `count` items. No branch depends on the data: a map's centres come in no
+// order a branch predictor could learn. Each item is written to both ends
+// of `spare`, and the end it belongs to moves on: no step waits on the
+// store of the one before, as a swap in place would.
 template <class First>
-std::size_t move_to_front(area_index_item* items, std::size_t count, First first) {
-  std::size_t taken = 0;
+std::size_t move_to_front(area_index_item* items, std::size_t count, area_index_item* spare,
+                          First first) {
+  std::size_t front = 0, back = count;
   for (std::size_t i = 0; i < count; ++i) {
-    const area_index_item item = items[i];
-    const bool is_first = first(item);
-    items[i] = items[taken];
-    items[taken] = item;
-    taken += is_first;
+    // The key read from the list itself, and the item moved whole.
+    const bool is_first = first(items[i]);
+    std::memcpy(spare + front, items + i, sizeof *items);
+    std::memcpy(spare + back - 1, items + i, sizeof *items);
+    front += is_first;
+    back -= !is_first;
   }
-  return taken;
+  std::copy(spare, spare + count, items);
+  return front;
 }
 
 // Puts the item that belongs at `k` there along `axis`, with none after it
 // below it and none before it above it (as std::nth_element does, which
 // it falls back on if a list defeats the pivots).
-void select_at(area_index_item* items, std::size_t count, std::size_t k, int axis) {
+void select_at(area_index_item* items, std::size_t count, std::size_t k, int axis,
+               area_index_item* spare) {
   auto key = [axis](const area_index_item& it) { return it.centre[axis]; };
-  for (int rounds = 0; count > 32; ++rounds) {
+  for (int rounds = 0; count > 8; ++rounds) {
     if (rounds > 64) {
       std::nth_element(items, items + k, items + count,
                        [&](const area_index_item& a, const area_index_item& b) { return key(a) < key(b); });
       return;
+    }
+    if (count > 128) {
+      // Two pivots close either side of where k falls, read from a sample:
+      // one pass puts the items below the lower one first, a second those
+      // up to the upper one next, and k lies in a narrow band between them
+      // (a fifth fewer moves over a whole build than one pivot takes).
+      const std::size_t samples = count > 1024 ? 64 : 32, spread = count > 1024 ? 4 : 3;
+      float sample[64];
+      for (std::size_t i = 0; i < samples; ++i) sample[i] = key(items[i * count / samples]);
+      std::sort(sample, sample + samples);
+      const std::size_t at = k * samples / count;
+      const float low = sample[at >= spread ? at - spread : 0];
+      const float high = sample[std::min(at + spread, samples - 1)];
+      const std::size_t below =
+          move_to_front(items, count, spare, [&](const area_index_item& it) { return key(it) < low; });
+      if (k < below) {
+        count = below;
+        continue;
+      }
+      const std::size_t band = move_to_front(items + below, count - below, spare,
+                                             [&](const area_index_item& it) { return !(high < key(it)); });
+      if (below + band < count || below > 0) {
+        if (k < below + band) {
+          items += below;
+          k -= below;
+          count = band;
+        } else {
+          items += below + band;
+          k -= below + band;
+          count -= below + band;
+        }
+        continue;
+      }
+      // All of them in the band: all equal, so k is in place whatever the
+      // order, or many equal centres, which one pivot handles, as below.
+      if (!(low < high)) return;
     }
     // The median of three spread over the list.
     float a = key(items[count / 4]), b = key(items[count / 2]), c = key(items[count * 3 / 4]);
@@ -86,11 +120,13 @@ void select_at(area_index_item* items, std::size_t count, std::size_t k, int axi
     if (b > c) std::swap(b, c);
     if (a > b) std::swap(a, b);
     const float pivot = b;
-    std::size_t front = move_to_front(items, count, [&](const area_index_item& it) { return key(it) < pivot; });
+    std::size_t front =
+        move_to_front(items, count, spare, [&](const area_index_item& it) { return key(it) < pivot; });
     if (front == 0) {
       // The pivot is the smallest: the items equal to it come first, so
       // that a list of many equal centres (whole-tile maps) shrinks too.
-      front = move_to_front(items, count, [&](const area_index_item& it) { return !(pivot < key(it)); });
+      front = move_to_front(items, count, spare,
+                            [&](const area_index_item& it) { return !(pivot < key(it)); });
       if (k < front) return;
     }
     if (k < front) {
@@ -108,7 +144,7 @@ void select_at(area_index_item* items, std::size_t count, std::size_t k, int axi
 // Splits items into `groups` runs of `size` (the last one the rest), each
 // run the items nearest one another along the widest axis, recursively.
 void split_groups(area_index_item* items, std::size_t count, std::size_t groups, std::size_t size,
-                  std::vector<std::pair<area_index_item*, std::size_t>>& out) {
+                  area_index_item* spare, std::vector<std::pair<area_index_item*, std::size_t>>& out) {
   if (groups <= 1) {
     out.emplace_back(items, count);
     return;
@@ -116,9 +152,9 @@ void split_groups(area_index_item* items, std::size_t count, std::size_t groups,
   const std::size_t left_groups = groups / 2;
   const std::size_t left = left_groups * size;
   const int axis = widest_axis(count, [&](std::size_t i, int a) { return items[i].centre[a]; });
-  select_at(items, count, left, axis);
-  split_groups(items, left, left_groups, size, out);
-  split_groups(items + left, count - left, groups - left_groups, size, out);
+  select_at(items, count, left, axis, spare);
+  split_groups(items, left, left_groups, size, spare, out);
+  split_groups(items + left, count - left, groups - left_groups, size, spare, out);
 }
 
 // Whether the items' centres lie within a few hundred float steps of one
@@ -220,14 +256,25 @@ std::uint32_t area_index::new_node(bool leaf, const double (&origin)[3]) {
   return n;
 }
 
+// The entries' bounds merged in the node's own floats, then taken to map
+// units once: adding the origin keeps their order, so this is the box
+// merged from each entry's `box`.
 void area_index::summary(std::uint32_t n, area_box& bounds, std::uint32_t& top) const {
   const node& nd = nodes_[n];
-  bounds = nd.box(0);
+  float x0 = nd.minx[0], x1 = nd.maxx[0], y0 = nd.miny[0], y1 = nd.maxy[0], z0 = nd.minz[0],
+        z1 = nd.maxz[0];
   top = nd.top[0];
   for (int i = 1; i < nd.count; ++i) {
-    bounds = merged(bounds, nd.box(i));
+    x0 = std::min(x0, nd.minx[i]);
+    x1 = std::max(x1, nd.maxx[i]);
+    y0 = std::min(y0, nd.miny[i]);
+    y1 = std::max(y1, nd.maxy[i]);
+    z0 = std::min(z0, nd.minz[i]);
+    z1 = std::max(z1, nd.maxz[i]);
     top = std::max(top, nd.top[i]);
   }
+  bounds = {nd.ox + x0 - slack, nd.ox + x1 + slack, nd.oy + y0 - slack,
+            nd.oy + y1 + slack, nd.oz + z0 - slack, nd.oz + z1 + slack};
 }
 
 // Records that entry `entry` of node n now lives there.
@@ -278,7 +325,9 @@ void area_index::reserve(std::size_t ids) {
 void area_index::build(const std::vector<area_box>& boxes) {
   clear();
   if (boxes.empty()) return;
-  std::vector<area_index_item> items(boxes.size());
+  // The items, and after them the room the splits of the list into runs
+  // move them through, a run at a time: one allocation.
+  const std::unique_ptr<area_index_item[]> items(new area_index_item[2 * boxes.size()]);
   for (std::size_t i = 0; i < boxes.size(); ++i)
     items[i] = {{static_cast<float>(centre(boxes[i], 0)), static_cast<float>(centre(boxes[i], 1)),
                  static_cast<float>(centre(boxes[i], 2))},
@@ -293,14 +342,14 @@ void area_index::build(const std::vector<area_box>& boxes) {
   // game would copy tens of megabytes in one edit.
   const std::size_t to_come = boxes.capacity() - boxes.size();
   nodes_.reserve(boxes.size() / (fanout - 1) + to_come / (fanout / 2 - 1) + 8);
-  root_ = build_node(items.data(), items.size(), height, none, boxes, false);
+  root_ = build_node(items.get(), boxes.size(), height, none, boxes, false, items.get() + boxes.size());
 }
 
 // A node of `height` (0 for a leaf) over `count` items, which it takes in
 // runs as full as its children hold.
 std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, int height,
                                      std::uint32_t parent, const std::vector<area_box>& boxes,
-                                     bool relative) {
+                                     bool relative, area_index_item* spare) {
   double origin[3];
   centre_of(boxes[items[0].id], origin);
   const std::uint32_t n = new_node(height == 0, origin);
@@ -332,9 +381,9 @@ std::uint32_t area_index::build_node(area_index_item* items, std::size_t count, 
     relative = true;
   }
   std::vector<std::pair<area_index_item*, std::size_t>> groups;
-  split_groups(items, count, (count + child_size - 1) / child_size, child_size, groups);
+  split_groups(items, count, (count + child_size - 1) / child_size, child_size, spare, groups);
   for (const auto& [first, size] : groups) {
-    const std::uint32_t child = build_node(first, size, height - 1, n, boxes, relative);
+    const std::uint32_t child = build_node(first, size, height - 1, n, boxes, relative, spare);
     area_box bounds;
     std::uint32_t top;
     summary(child, bounds, top);
@@ -355,15 +404,28 @@ void area_index::add(std::uint32_t id, const area_box& box) {
     centre_of(box, origin);
     root_ = new_node(true, origin);
   }
-  // Down the branch that grows least, widening it on the way.
+  // Down the branch that grows least, widening it on the way. The room a
+  // box takes counts each axis one tile wider: map boxes are whole tiles
+  // with equal bounds on one axis (a floor), and a flat box still takes
+  // room. Rooms are weighed in each node's own terms, straight from its
+  // columns: on the biggest maps a box goes down five levels of sixteen
+  // entries, and an edit that adds one should cost little more than on a
+  // small map.
   std::uint32_t n = root_;
   while (!nodes_[n].leaf) {
     node& nd = nodes_[n];
+    const double bx0 = box.minx - nd.ox, bx1 = box.maxx - nd.ox, by0 = box.miny - nd.oy,
+                 by1 = box.maxy - nd.oy, bz0 = box.minz - nd.oz, bz1 = box.maxz - nd.oz;
     int best = 0;
     double best_growth = 0, best_room = 0;
     for (int i = 0; i < nd.count; ++i) {
-      const double r = room(nd.box(i));
-      const double growth = room(merged(nd.box(i), box)) - r;
+      const double x0 = nd.minx[i], x1 = nd.maxx[i], y0 = nd.miny[i], y1 = nd.maxy[i],
+                   z0 = nd.minz[i], z1 = nd.maxz[i];
+      const double r = (x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
+      const double growth = (std::max(x1, bx1) - std::min(x0, bx0) + 1) *
+                                (std::max(y1, by1) - std::min(y0, by0) + 1) *
+                                (std::max(z1, bz1) - std::min(z0, bz0) + 1) -
+                            r;
       if (i == 0 || growth < best_growth || (growth == best_growth && r < best_room)) {
         best = i;
         best_growth = growth;
@@ -451,6 +513,39 @@ void area_index::insert_entry(std::uint32_t n, const area_box& box, std::uint32_
       p.top[j] = kept_top;
     }
   insert_entry(parent, new_bounds, new_top, sibling);
+}
+
+void area_index::move(std::uint32_t id, const area_box& box) {
+  if (id < leaf_of_.size() && leaf_of_[id] != none) {
+    const std::uint32_t n = leaf_of_[id];
+    node& leaf = nodes_[n];
+    bool inside = leaf.parent == none;
+    if (!inside) {
+      // As a lookup tests the leaf's entry in its parent: the box relative
+      // to the parent's origin within the entry's bounds.
+      const node& p = nodes_[leaf.parent];
+      int j = 0;
+      while (p.ref[j] != n) ++j;
+      inside = box.minx - p.ox >= p.minx[j] && box.maxx - p.ox <= p.maxx[j] &&
+               box.miny - p.oy >= p.miny[j] && box.maxy - p.oy <= p.maxy[j] &&
+               box.minz - p.oz >= p.minz[j] && box.maxz - p.oz <= p.maxz[j];
+    }
+    if (inside) {
+      int i = 0;
+      while (leaf.ref[i] != id) ++i;
+      leaf.set_box(i, box);
+      refresh_up(n);  // the leaf may have shrunk where the box was
+      return;
+    }
+  }
+  remove(id);
+  add(id, box);
+}
+
+void area_index::prefetch(std::uint32_t id) const {
+  if (id >= leaf_of_.size() || leaf_of_[id] == none) return;
+  const char* leaf = reinterpret_cast<const char*>(&nodes_[leaf_of_[id]]);
+  for (std::size_t line = 0; line < sizeof(node); line += 64) __builtin_prefetch(leaf + line, 1);
 }
 
 void area_index::remove(std::uint32_t id) {

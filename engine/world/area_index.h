@@ -40,11 +40,20 @@ class area_index {
   // holding a point answers). Bounds must be ordered and within `limit`;
   // an id is filed at most once.
   void add(std::uint32_t id, const area_box& box);
+  // Files the box of `id` at `box` instead (as `add` when none is filed).
+  // A box moved within the bounds its leaf already spans (a nudge, the
+  // usual move) stays in its leaf, which then need not be found again from
+  // the root; one moved further is taken out and added again, so that no
+  // leaf stretches after the boxes that leave it.
+  void move(std::uint32_t id, const area_box& box);
   // Takes the box filed under `id` out again; nothing when none is.
   void remove(std::uint32_t id);
   // Room for boxes filed one by one under ids below `ids` (address space
   // until they come), so that no `add` copies the whole tree to grow it.
   void reserve(std::size_t ids);
+  // Fetches ahead the leaf that holds `id`, which a move or removal reads
+  // first (from far memory on the biggest maps).
+  void prefetch(std::uint32_t id) const;
   void clear();
   // Files the box of id `from` under the lower id `to` instead, where it
   // lies in the tree: for an owner that drops its empty ids by moving the
@@ -118,5 +127,6 @@ class area_index {
   void insert_entry(std::uint32_t n, const area_box& box, std::uint32_t top, std::uint32_t ref);
   void refresh_up(std::uint32_t n);
   std::uint32_t build_node(struct area_index_item* items, std::size_t count, int height,
-                           std::uint32_t parent, const std::vector<area_box>& boxes, bool relative);
+                           std::uint32_t parent, const std::vector<area_box>& boxes, bool relative,
+                           struct area_index_item* spare);
 };

@@ -48,26 +48,33 @@ namespace {
 
 using fields_t = std::vector<std::string_view>;
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
+// Small enough to be inlined where it is called on every field: few
+// fields have blanks to take off.
+std::string_view trim(std::string_view s) {
+  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return s;
+  return trim_blanks(s);
+}
+
 void split_fields(std::string_view line, fields_t& out) {
+  // A plain walk: the fields of a map line are a few characters each, too
+  // short for a call to search each one to pay.
   out.clear();
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t colon = line.find(':', start);
-    if (colon == std::string_view::npos) {
-      out.push_back(line.substr(start));
-      return;
+  const char* start = line.data();
+  const char* const end = start + line.size();
+  for (const char* p = start; p != end; ++p)
+    if (*p == ':') {
+      out.emplace_back(start, static_cast<std::size_t>(p - start));
+      start = p + 1;
     }
-    out.push_back(line.substr(start, colon - start));
-    start = colon + 1;
-  }
+  out.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
 bool read_number(std::string_view field, double& out) {
@@ -140,42 +147,73 @@ std::string join_from(const fields_t& f, std::size_t first, std::size_t end) {
   return out;
 }
 
-void append_number(std::string& out, double v) {
-  char buf[64];
+// Room put_number needs: the longest shortest form of a double
+// ("-2.2250738585072014e-308") and then some.
+constexpr std::size_t number_room = 32;
+
+// Writes v at p as the map's texts write numbers and returns the end.
+char* put_number(char* p, double v) {
+  // Small whole numbers, the most common of all, digit by digit: below
+  // 100,000 no exponent form is shorter.
+  if (v >= 0 && v < 100'000) {
+    auto small = static_cast<std::uint32_t>(v);
+    if (small == v) {
+      char digits[5];
+      int n = 0;
+      do {
+        digits[n++] = static_cast<char>('0' + small % 10);
+        small /= 10;
+      } while (small != 0);
+      while (n != 0) *p++ = digits[--n];
+      return p;
+    }
+  }
   // Whole numbers, most numbers of a map, are written as integers, which
   // is several times faster, wherever the shortest form of the double is
   // that integer too: unless its exponent form is shorter ("1e+06").
-  if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
-    const auto whole = static_cast<std::int64_t>(v);
-    auto r = std::to_chars(buf, buf + sizeof buf, whole);
-    const int digits = static_cast<int>(r.ptr - buf) - (whole < 0 ? 1 : 0);
+  const auto whole = v > -1e15 && v < 1e15 ? static_cast<std::int64_t>(v) : 0;
+  if (static_cast<double>(whole) == v) {
+    char* const end = std::to_chars(p, p + number_room, whole).ptr;
+    const int digits = static_cast<int>(end - p) - (whole < 0 ? 1 : 0);
     int zeros = 0;
-    while (zeros < digits - 1 && r.ptr[-1 - zeros] == '0') ++zeros;
+    while (zeros < digits - 1 && end[-1 - zeros] == '0') ++zeros;
     const int significant = digits - zeros;
-    if (digits <= significant + (significant > 1 ? 1 : 0) + 4) {
-      out.append(buf, r.ptr);
-      return;
-    }
+    if (digits <= significant + (significant > 1 ? 1 : 0) + 4) return end;
   }
-  auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v);
-  out.append(buf, r.ptr);
+  return std::to_chars(p, p + number_room, v == 0 ? 0.0 : v).ptr;
 }
 
+void append_number(std::string& out, double v) {
+  char buf[number_room];
+  out.append(buf, put_number(buf, v));
+}
+
+// The six bounds, written at once: a text grows once per box, not per
+// number and colon.
 void append_box(std::string& out, const area_box& b) {
   const double v[6] = {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz};
+  char buf[6 * (number_room + 1)];
+  char* p = buf;
   for (int i = 0; i < 6; ++i) {
-    if (i) out += ':';
-    append_number(out, v[i]);
+    if (i) *p++ = ':';
+    p = put_number(p, v[i]);
   }
+  out.append(buf, p);
 }
 
 void append_floats(std::string& out, std::initializer_list<float> values) {
+  // Written in one piece where they fit, as the box is.
+  char buf[24 * (number_room + 1)];
+  char* p = buf;
   for (float v : values) {
-    out += ':';
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0f : v);
-    out.append(buf, r.ptr);
+    if (p + number_room + 1 > buf + sizeof buf) {
+      out.append(buf, p);
+      p = buf;
+    }
+    *p++ = ':';
+    p = std::to_chars(p, p + number_room, v == 0 ? 0.0f : v).ptr;
   }
+  out.append(buf, p);
 }
 
 }  // namespace
@@ -201,16 +239,21 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// The hash of an element's bounds and text, as an edit names it.
+// The hash of an element's bounds and text, as an edit names it. Each
+// bound is mixed apart from the others, so that the mixes run side by side
+// instead of each waiting on the one before (a load hashes every element);
+// a constant of its own per bound keeps a box apart from the same numbers
+// in another order.
 std::uint64_t name_hash(const area_box& b, std::string_view text) {
+  const double bounds[6] = {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz};
   std::uint64_t h = std::hash<std::string_view>{}(text);
-  for (double v : {b.minx, b.maxx, b.miny, b.maxy, b.minz, b.maxz}) {
-    if (v == 0) v = 0;  // -0 and 0 name the same bound
+  for (int i = 0; i < 6; ++i) {
+    const double v = bounds[i] == 0 ? 0.0 : bounds[i];  // -0 and 0 name the same bound
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    h = mix(h + bits);
+    h ^= mix(bits + 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(i + 1));
   }
-  return h;
+  return mix(h);
 }
 
 // Below this many, empty slots cost less than a sweep that drops them.
@@ -244,8 +287,15 @@ void world_map::layer<T>::add(const area_box& box, T item, bool indexed) {
   alive.push_back(true);
   ++live;
   if (!indexed) return;
-  index.add(id, box);
-  if constexpr (named_kind<T>) named.insert(name_hash(box, label(items.back())), id, same_name(*this, id));
+  if constexpr (named_kind<T>) {
+    // The name's place in the table is fetched while the index files the box.
+    const std::uint64_t hash = name_hash(box, label(items.back()));
+    named.prefetch(hash);
+    index.add(id, box);
+    named.insert(hash, id, same_name(*this, id));
+  } else {
+    index.add(id, box);
+  }
 }
 
 // Files every slot at once; for a list just loaded, whose slots all live.
@@ -355,11 +405,10 @@ void world_map::layer<T>::rename(std::size_t id, const area_box& box, const std:
     // A new type or name on the same bounds (the usual edit) leaves the
     // place where the slot is filed as it is.
     const bool moved = !(boxes[id] == box);
-    if (moved) index.remove(slot);
     named.erase(name_hash(boxes[id], label(items[id])), slot);
     boxes[id] = box;
     label(items[id]) = text;
-    if (moved) index.add(slot, box);
+    if (moved) index.move(slot, box);
     named.insert(name_hash(box, text), slot, same_name(*this, slot));
   }
 }
@@ -637,6 +686,10 @@ bool world_map::remove_in(layer<T>& l, const double (&b)[6], const std::string& 
   if (id < 0) return false;
   const bool swept = l.sweep_share();
   if (swept) id = find_in(l, b, value);
+  // What the removal reads in the index and the table, asked for at once
+  // rather than one after the other (far memory on the biggest maps).
+  l.index.prefetch(static_cast<std::uint32_t>(id));
+  l.named.prefetch_slot(static_cast<std::uint32_t>(id));
   l.kill(static_cast<std::size_t>(id));
   last_slot_ = static_cast<std::size_t>(id);
   if (!swept) l.sweep_if_sparse();
@@ -649,9 +702,17 @@ bool world_map::update_in(layer<T>& l, const double (&b)[6], const std::string& 
                           const double (&b2)[6], const std::string& value2) {
   area_box box2;
   if (!make_box(b2[0], b2[1], b2[2], b2[3], b2[4], b2[5], box2)) return false;
+  // The new name's place in the table is fetched while the old one is
+  // found, and what the change reads about the element once it is: on the
+  // biggest maps each is far memory, and asked for together they arrive
+  // together.
+  l.named.prefetch(name_hash(box2, value2));
   std::int64_t id = find_in(l, b, value);
   if (id < 0) return false;
   if (l.sweep_share()) id = find_in(l, b, value);
+  // A new name on the same bounds leaves the index as it is.
+  if (!(l.boxes[static_cast<std::size_t>(id)] == box2)) l.index.prefetch(static_cast<std::uint32_t>(id));
+  l.named.prefetch_slot(static_cast<std::uint32_t>(id));
   l.rename(static_cast<std::size_t>(id), box2, value2);
   last_slot_ = static_cast<std::size_t>(id);
   return true;
@@ -700,15 +761,22 @@ bool world_map::update_platform(double minx, double maxx, double miny, double ma
 template <class F>
 auto world_map::with_layer(std::string_view kind, F&& f) const {
   if (kind == "platform") {
-    f(tiles_, [](std::string& s, const map_tile& t) { s += ':' + t.type; });
+    f(tiles_, [](std::string& s, const map_tile& t) {
+      s += ':';
+      s += t.type;
+    });
   } else if (kind == "staircase") {
     f(stairs_, [](std::string& s, const map_staircase& t) {
-      s += ':' + t.type + ':' + t.axis;
+      s += ':';
+      s += t.type;
+      s += ':';
+      s += t.axis;
       if (t.reverse) s += ":1";
     });
   } else if (kind == "zone") {
     f(zones_, [](std::string& s, const map_zone& z) {
-      s += ':' + z.name;
+      s += ':';
+      s += z.name;
       if (z.trackable) s += ":trackable";
     });
   } else if (kind == "reverb") {
@@ -742,13 +810,12 @@ auto world_map::with_layer(std::string_view kind, F&& f) const {
 
 namespace {
 
+// Writes one element's text into `line`, emptied first.
 template <class Layer, class Write>
-std::string element_line(const Layer& layer, std::size_t slot, const Write& write) {
-  std::string s;
-  s.reserve(64);
-  append_box(s, layer.boxes[slot]);
-  write(s, layer.items[slot]);
-  return s;
+void write_element(const Layer& layer, std::size_t slot, const Write& write, std::string& line) {
+  line.clear();
+  append_box(line, layer.boxes[slot]);
+  write(line, layer.items[slot]);
 }
 
 }  // namespace
@@ -763,7 +830,8 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
       append_number(s, sign.y);
       s += ':';
       append_number(s, sign.z);
-      s += ':' + sign.text;
+      s += ':';
+      s += sign.text;
       out.push_back(std::move(s));
     }
     return out;
@@ -772,8 +840,15 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
     // Room for the slots the list itself has room for: the texts of g that
     // mirror it then take the edits that add to it without a copy of all.
     out.reserve(std::max(layer.live, layer.items.capacity()));
-    for (std::size_t i = 0; i < layer.items.size(); ++i)
-      if (layer.alive[i]) out.push_back(element_line(layer, i, write));
+    // Each text is written into one line kept from element to element and
+    // copied out at its exact size: one allocation per text, and no more
+    // memory than it needs on the lists of g, which keep it all game.
+    std::string line;
+    for (std::size_t i = 0; i < layer.items.size(); ++i) {
+      if (!layer.alive[i]) continue;
+      write_element(layer, i, write, line);
+      out.emplace_back(line);
+    }
   });
   return out;
 }
@@ -781,7 +856,7 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
 std::string world_map::element_text(std::string_view kind, std::size_t slot) const {
   std::string out;
   with_layer(kind, [&](const auto& layer, const auto& write) {
-    if (slot < layer.items.size() && layer.alive[slot]) out = element_line(layer, slot, write);
+    if (slot < layer.items.size() && layer.alive[slot]) write_element(layer, slot, write, out);
   });
   return out;
 }

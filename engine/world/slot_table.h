@@ -57,6 +57,7 @@ class slot_table {
   template <class Same>
   void insert_each(const std::vector<std::uint64_t>& hashes, Same&& same) {
     reserve(hashes.size());
+    if (!hashes.empty()) grow_links(hashes.size());  // once, not a slot at a time
     constexpr std::size_t ahead = 16;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = 0; i < hashes.size(); ++i) {
@@ -72,6 +73,21 @@ class slot_table {
   // for an owner that drops its empty slots by moving the others down in
   // order: no slot between the two may be filed, and `to` not at all.
   void move_slot(std::uint64_t hash, std::uint32_t slot, std::uint32_t to);
+  // Fetch ahead the place an insert, erase or `newest` of `hash` starts
+  // at, and the links of `slot`: on the biggest tables each is a read from
+  // far memory, which an edit can ask for before it needs them.
+  void prefetch(std::uint64_t hash) const {
+    if (!table_.empty()) __builtin_prefetch(&table_[static_cast<std::uint32_t>(hash) & (table_.size() - 1)]);
+  }
+  void prefetch_slot(std::uint32_t slot) const {
+    if (slot >= older_.size()) return;
+    __builtin_prefetch(&older_[slot], 1);
+    __builtin_prefetch(&newer_[slot], 1);
+  }
+  // Files every slot anew under to[slot], where the owner has numbered
+  // its slots anew in the same order (none, ~0, for the slots it dropped,
+  // which must not be filed).
+  void renumber(const std::vector<std::uint32_t>& to, std::size_t count);
 
   // The highest slot filed under `hash` that `match(slot)` accepts; -1.
   // `match` must accept all slots of one name or none of them.
