@@ -88,23 +88,34 @@ void install_map_lookups() {
 static_assert(std::is_nothrow_move_constructible_v<world_map> &&
               std::is_nothrow_move_assignable_v<world_map>);
 
+namespace {
+
+// Reads `text` into p.map (which keeps the room its lists have) and makes
+// the rest of `p` from it.
+void prepare_into(prepared_map& p, std::string_view text) {
+  world_map& m = p.map;
+  m.load(text);
+  p.platforms = m.texts("platform");
+  p.stairs = m.texts("staircase");
+  p.zones = m.texts("zone");
+  p.reverbs = m.texts("reverb");
+  p.echos = m.texts("echo");
+  p.eaxreverbs = m.texts("eaxreverb");
+  p.signs = m.texts("sign");
+  p.ignore_ambiences = m.texts("ignore_amb");
+  p.doors.clear();
+  p.doors.reserve(m.doors().size());
+  for (const map_door& d : m.doors())
+    p.doors.push_back(make_door(d.box.minx, d.box.miny, d.box.minz, d.time, d.dx, d.dy, d.dz,
+                                d.opensound, d.closesound, d.opensound, "0"));
+  p.sources.set_sources(m.sources());
+}
+
+}  // namespace
+
 std::unique_ptr<prepared_map> prepare_map(std::string_view text) {
   auto p = std::make_unique<prepared_map>();
-  world_map& m = p->map;
-  m.load(text);
-  p->platforms = m.texts("platform");
-  p->stairs = m.texts("staircase");
-  p->zones = m.texts("zone");
-  p->reverbs = m.texts("reverb");
-  p->echos = m.texts("echo");
-  p->eaxreverbs = m.texts("eaxreverb");
-  p->signs = m.texts("sign");
-  p->ignore_ambiences = m.texts("ignore_amb");
-  p->doors.reserve(m.doors().size());
-  for (const map_door& d : m.doors())
-    p->doors.push_back(make_door(d.box.minx, d.box.miny, d.box.minz, d.time, d.dx, d.dy, d.dz,
-                                 d.opensound, d.closesound, d.opensound, "0"));
-  p->sources.set_sources(m.sources());
+  prepare_into(*p, text);
   return p;
 }
 
@@ -124,7 +135,14 @@ void install_map(prepared_map& fresh) {
   g.tile_cache.clear();
 }
 
-void load_map(const std::string& text) { install_map(*prepare_map(text)); }
+// Nothing reads the map while this call runs: the new map is read into
+// the old one's own lists, whose room (and pages) it then reuses.
+void load_map(const std::string& text) {
+  prepared_map p;
+  std::swap(p.map, current_map());
+  prepare_into(p, text);
+  install_map(p);
+}
 
 void clear_map() {
   install_map_lookups();

@@ -480,60 +480,71 @@ const std::string& mixed_map(int elements) {
 }
 }  // namespace
 
-// Arg: elements of every kind. The game's whole load: the map parsed and
-// indexed, and its texts on g.
-static void BM_LoadMapWithMirrors(benchmark::State& state) {
-  edited_maps();  // g built; the edited maps are set aside
-  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    load_map(text);
-    benchmark::DoNotOptimize(g.map.size());
-    // Freeing the map is no part of loading the next one.
-    state.PauseTiming();
-    clear_map();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_LoadMapWithMirrors)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
-
-// Baseline: a lean bare parse of the same text: split the lines, read each
+// Baseline: a lean bare parse of the text: split the lines, read each
 // number with std::from_chars, and keep a vector of records of six doubles
 // and a type (the last field that is not a number).
-static void BM_Baseline_LeanParse(benchmark::State& state) {
-  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+void lean_parse(const std::string& text) {
   struct record {
     double v[6];
     std::string type;
   };
-  for (auto _ : state) {
-    std::vector<record> records;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      const std::size_t nl = rest.find('\n');
-      const std::string_view line = rest.substr(0, nl);
-      rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-      record r{};
-      std::string_view type;
-      int numbers = 0;
-      for (std::size_t start = line.find(':') + 1;;) {
-        const std::size_t colon = line.find(':', start);
-        const std::string_view f = line.substr(start, colon - start);
-        double v;
-        if (std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc()) {
-          if (numbers < 6) r.v[numbers] = v;
-          ++numbers;
-        } else {
-          type = f;
-        }
-        if (colon == std::string_view::npos) break;
-        start = colon + 1;
+  std::vector<record> records;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    const std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    record r{};
+    std::string_view type;
+    int numbers = 0;
+    for (std::size_t start = line.find(':') + 1;;) {
+      const std::size_t colon = line.find(':', start);
+      const std::string_view f = line.substr(start, colon - start);
+      double v;
+      if (std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc()) {
+        if (numbers < 6) r.v[numbers] = v;
+        ++numbers;
+      } else {
+        type = f;
       }
-      r.type = type;
-      records.push_back(std::move(r));
+      if (colon == std::string_view::npos) break;
+      start = colon + 1;
     }
-    benchmark::DoNotOptimize(records.data());
+    r.type = type;
+    records.push_back(std::move(r));
   }
+  benchmark::DoNotOptimize(records.data());
 }
-BENCHMARK(BM_Baseline_LeanParse)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+
+// Arg: elements of every kind. The game's whole load (the map parsed and
+// indexed, its texts on g) and the lean bare parse of the same text, in
+// rounds side by side: each leaves the heap to the other as it found it,
+// and the bare parse alone runs 70 ms or 125 ms at 500,000 by what the
+// heap held before (glibc's threshold for mapping large blocks moves with
+// what was freed), so figures taken apart did not compare.
+static void BM_LoadMapBesideLeanParse(benchmark::State& state) {
+  edited_maps();  // g built; the edited maps are set aside
+  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+  using clock = std::chrono::steady_clock;
+  testsupport::rounds_side_by_side(
+      state,
+      [&] {
+        const auto start = clock::now();
+        lean_parse(text);
+        return std::chrono::duration<double>(clock::now() - start).count();
+      },
+      [&] {
+        const auto start = clock::now();
+        load_map(text);
+        benchmark::DoNotOptimize(g.map.size());
+        const double took = std::chrono::duration<double>(clock::now() - start).count();
+        // Freeing the map is no part of loading the next one.
+        clear_map();
+        return took;
+      },
+      "ms", 1e3);
+}
+BENCHMARK(BM_LoadMapBesideLeanParse)->Arg(50'000)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapBesideLeanParse)->Arg(500'000)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
