@@ -12,19 +12,6 @@
 
 namespace {
 
-// The texts of g that mirror the map's elements.
-void mirror_texts() {
-  const world_map& m = current_map();
-  g.map = m.texts("platform");
-  g.mapstairs = m.texts("staircase");
-  g.mapzones = m.texts("zone");
-  g.reverbs = m.texts("reverb");
-  g.echos = m.texts("echo");
-  g.eaxreverbs = m.texts("eaxreverb");
-  g.signs = m.texts("sign");
-  g.mapignore_ambiences = m.texts("ignore_amb");
-}
-
 // After an edit of one element: the list of g that mirrors that kind takes
 // the share of the map's sweep of its empty slots that the edit took (see
 // world_map::sweep), then the element's text at its slot. A list that has
@@ -144,14 +131,7 @@ void load_map(const std::string& text) {
   install_map(p);
 }
 
-void clear_map() {
-  install_map_lookups();
-  destroy_all_sources();
-  clear_doors();
-  current_map().clear();
-  mirror_texts();
-  g.tile_cache.clear();
-}
+void clear_map() { load_map(""); }
 
 std::string get_tile_at(double x, double y, double z) {
   return std::string(current_map().tile_at(x, y, z));
