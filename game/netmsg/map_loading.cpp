@@ -80,4 +80,5 @@ void cancel_map_load() {
   l.stop_reading();
   l.pending = false;
   l.result.reset();
+  if (l.freer.joinable()) l.freer.join();
 }

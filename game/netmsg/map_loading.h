@@ -18,5 +18,6 @@ bool map_load_pending();
 // for it when `wait` is true, otherwise not yet. Runs the fall and zone
 // checks of a ready match after it. True when no map is pending any more.
 bool finish_map_load(bool wait);
-// Drops a map being read (the match ends), waiting for its reader to stop.
+// Drops a map being read (the match ends), waiting for its reader to stop
+// and for the map replaced last to be freed: no worker outlives the match.
 void cancel_map_load();

@@ -38,7 +38,10 @@ match_test::~match_test() {
 }
 
 void match_test::connect(server_count count) {
-  const int known = server_.connections();
+  // A forked child (a death test) must not take the server's lock: the
+  // server's thread, which stays behind in the parent, may have held it at
+  // the fork, and then no one ever gives it back in the child.
+  const int known = count == server_count::skip ? 0 : server_.connections();
   ASSERT_TRUE(g.n.setup_client(100, 100));
   ASSERT_NE(g.n.connect("127.0.0.1", server_.port()), 0);
   const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
