@@ -4,7 +4,6 @@
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/world_calls.h"
 #include "game/request_text.h"
-#include "game/world/map_access.h"
 #include "globals/globals.h"
 
 // The map's name does not travel with it ("mapname" sets it); only the text

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 
 #include "game/netmsg/map_loading.h"
 #include "game/netmsg/netloop.h"
@@ -11,21 +10,6 @@
 #include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/netmsg/server_message_fixture.h"
-#include "tests/support/wait_limit.h"
-
-namespace {
-
-// Pumps the network as the frame does until `done` holds.
-bool pump_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    netloop();
-    if (done()) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 using map_arrival = server_messages;
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,24 +12,8 @@
 #include "game/netmsg/world_calls.h"
 #include "globals/globals.h"
 #include "tests/netmsg/server_message_fixture.h"
-#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// Pumps the network, one event per call as the frame does, until `done`
-// holds; false when it never does.
-bool pump_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    netloop();
-    if (done()) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 using match_scenario = server_messages;
 

@@ -1,5 +1,6 @@
 #include "tests/netmsg/server_message_fixture.h"
 
+#include <chrono>
 #include <sstream>
 
 #include "engine/sound/audio.h"
@@ -11,6 +12,7 @@
 #include "game/startup/startup_buffers.h"
 #include "globals/globals.h"
 #include "tests/sound/sound_helpers.h"
+#include "tests/support/wait_limit.h"
 
 const std::vector<std::string> server_messages::pack_names = {
     "friendcame.ogg", "friendwent.ogg", "chat.ogg", "pm.ogg", "shot.ogg", "bigexplode.ogg",
@@ -47,6 +49,15 @@ server_messages::~server_messages() {
 void server_messages::receive(int channel, const std::string& message) {
   g.e = network_event{event_receive, channel, 0, message};
   netloop(false, false);
+}
+
+bool server_messages::pump_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    netloop();
+    if (done()) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> server_messages::buffer(const std::string& name) {

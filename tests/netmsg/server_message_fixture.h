@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class server_messages : public match_test {
   static void receive(int channel, const std::string& message);
   // The same for a whole channel-0 message.
   static void command(const std::string& message) { receive(0, message); }
+  // Pumps the network from g.n, one event a call as the frame does, until
+  // `done` holds; false when it never does.
+  static bool pump_until(const std::function<bool()>& done);
   // The texts the client sent on channel 0 since the last call; a request
   // of a server message always goes reliably.
   std::vector<std::string> requests() { return reliable_requests_so_far(); }
