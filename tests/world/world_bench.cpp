@@ -261,78 +261,78 @@ const std::string& mixed_map(int elements) {
   return t;
 }
 
-// Each iteration loads `text` into a fresh map.
-void time_loads(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    auto m = std::make_unique<world_map>();
-    benchmark::DoNotOptimize(m->load(text));
-    // Freeing the map is no part of loading it.
-    state.PauseTiming();
-    m.reset();
-    state.ResumeTiming();
-  }
+// The seconds one load of `text` into a fresh map takes; freeing the map
+// is no part of loading it.
+double timed_load(const std::string& text) {
+  auto m = std::make_unique<world_map>();
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(m->load(text));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-}  // namespace
 
-// Arg: elements (lines of every kind, as generated_map writes them).
-static void BM_LoadMap(benchmark::State& state) {
-  time_loads(state, mixed_map(static_cast<int>(state.range(0))));
-  state.counters["s_per_element"] = benchmark::Counter(
-      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_LoadMap)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
-
-// 500,000 copies of one platform line, loaded; beside BM_LoadMap/500000.
-static void BM_LoadIdentical(benchmark::State& state) {
-  std::string text;
-  for (int i = 0; i < 500'000; ++i) text += "platform:10:35:10:35:0:0:wood\n";
-  time_loads(state, text);
-}
-BENCHMARK(BM_LoadIdentical)->Unit(benchmark::kMillisecond);
-
-// Baseline: the bare parse of the same text: split the lines and the
-// fields, read every number with std::from_chars into a plain vector of
-// records.
-static void BM_Baseline_BareParse(benchmark::State& state) {
-  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+// The bare parse of `text`: split the lines and the fields, read every
+// number with std::from_chars into a plain vector of records. Returns the
+// seconds it took; freeing the records is no part of it.
+double timed_bare_parse(const std::string& text) {
   struct record {
     std::string_view kind;
     std::string_view last;  // the last field (a type or a name)
     std::uint32_t first_number, numbers;
   };
-  for (auto _ : state) {
-    std::vector<record> records;
-    std::vector<double> numbers;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      const std::size_t nl = rest.find('\n');
-      std::string_view line = rest.substr(0, nl);
-      rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-      record r{{}, {}, static_cast<std::uint32_t>(numbers.size()), 0};
-      for (std::size_t start = 0, field = 0;; ++field) {
-        const std::size_t colon = line.find(':', start);
-        const std::string_view f = line.substr(start, colon - start);
-        double v;
-        if (field == 0) r.kind = f;
-        else if (std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc()) {
-          numbers.push_back(v);
-          ++r.numbers;
-        } else {
-          r.last = f;
-        }
-        if (colon == std::string_view::npos) break;
-        start = colon + 1;
+  std::vector<record> records;
+  std::vector<double> numbers;
+  const auto start = std::chrono::steady_clock::now();
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    record r{{}, {}, static_cast<std::uint32_t>(numbers.size()), 0};
+    for (std::size_t start = 0, field = 0;; ++field) {
+      const std::size_t colon = line.find(':', start);
+      const std::string_view f = line.substr(start, colon - start);
+      double v;
+      if (field == 0) r.kind = f;
+      else if (std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc()) {
+        numbers.push_back(v);
+        ++r.numbers;
+      } else {
+        r.last = f;
       }
-      records.push_back(r);
+      if (colon == std::string_view::npos) break;
+      start = colon + 1;
     }
-    benchmark::DoNotOptimize(records.data());
-    benchmark::DoNotOptimize(numbers.data());
+    records.push_back(r);
   }
-  state.counters["s_per_element"] = benchmark::Counter(
-      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
+  benchmark::DoNotOptimize(records.data());
+  benchmark::DoNotOptimize(numbers.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_Baseline_BareParse)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+// Arg: elements (lines of every kind, as generated_map writes them). The
+// map's load (parse and index) and the bare parse of the same text, in
+// rounds side by side: the bare parse alone ran far apart in speed by
+// what the heap held before (glibc's threshold for mapping large blocks
+// moves with what was freed), so figures taken minutes apart did not
+// compare.
+static void BM_LoadMapBesideBareParse(benchmark::State& state) {
+  const std::string& text = mixed_map(static_cast<int>(state.range(0)));
+  testsupport::rounds_side_by_side(
+      state, [&] { return timed_bare_parse(text); }, [&] { return timed_load(text); }, "ms", 1e3);
+}
+BENCHMARK(BM_LoadMapBesideBareParse)->Arg(50'000)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapBesideBareParse)->Arg(500'000)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// 500,000 copies of one platform line beside 500,000 elements of every
+// kind, each loaded, in rounds side by side.
+static void BM_LoadIdenticalBesideMixed(benchmark::State& state) {
+  std::string identical;
+  for (int i = 0; i < 500'000; ++i) identical += "platform:10:35:10:35:0:0:wood\n";
+  const std::string& mixed = mixed_map(500'000);
+  testsupport::rounds_side_by_side(
+      state, [&] { return timed_load(mixed); }, [&] { return timed_load(identical); }, "ms", 1e3);
+}
+BENCHMARK(BM_LoadIdenticalBesideMixed)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
