@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/util/huge_pages.h"
 #include "engine/world/slot_sweep.h"
 
 class slot_texts {
@@ -85,7 +86,7 @@ class slot_texts {
   std::size_t slots() const { return texts_.size(); }
   // Room for `slots` slots (address space until they are used).
   void reserve(std::size_t slots) {
-    texts_.reserve(slots);
+    reserve_on_huge_pages(texts_, slots);
     present_.reserve(slots);
   }
   void push_back(std::string text) {

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -25,4 +26,11 @@ void huge_pages_free(void* p, std::size_t bytes, std::size_t alignment) noexcept
   if (!p) return;
   if (bytes < huge_page) ::operator delete(p, std::align_val_t{alignment});
   else std::free(p);
+}
+
+void advise_huge_pages(void* block, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + huge_page - 1) / huge_page * huge_page;
+  const std::uintptr_t end = (start + bytes) / huge_page * huge_page;
+  if (first < end) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }

@@ -12,6 +12,22 @@
 void* huge_pages_allocate(std::size_t bytes, std::size_t alignment);
 void huge_pages_free(void* p, std::size_t bytes, std::size_t alignment) noexcept;
 
+// Offers to the kernel for huge pages the 2 MiB pieces that lie whole in
+// `bytes` from `block`: only advice, which pages not yet written take.
+void advise_huge_pages(void* block, std::size_t bytes);
+
+// Room in `list` for `n` elements, whose part not yet written is offered
+// for huge pages: for a list of the usual heap that a big map fills an
+// element at a time, so that it takes a page fault per 2 MiB rather than
+// per 4 KiB (on the biggest maps the faults were a good part of an
+// addition's cost).
+template <class List>
+void reserve_on_huge_pages(List& list, std::size_t n) {
+  if (n <= list.capacity()) return;
+  list.reserve(n);
+  advise_huge_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(*list.data()));
+}
+
 template <class T>
 struct huge_pages_allocator {
   using value_type = T;

@@ -314,7 +314,7 @@ void area_index::move_id(std::uint32_t from, std::uint32_t to) {
 }
 
 void area_index::reserve(std::size_t ids) {
-  leaf_of_.reserve(ids);
+  reserve_on_huge_pages(leaf_of_, ids);
   // Boxes added one by one leave leaves half full at worst, and there is
   // one node above for every few below.
   constexpr std::size_t per_leaf = fanout / 2 - 1;

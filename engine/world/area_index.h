@@ -54,6 +54,12 @@ class area_index {
   // Fetches ahead the leaf that holds `id`, which a move or removal reads
   // first (from far memory on the biggest maps).
   void prefetch(std::uint32_t id) const;
+  // Fetches ahead where the index keeps the leaf of `id`, which `prefetch`
+  // then reads: asked for as soon as the id is known, it comes while the
+  // owner reads the rest of what it keeps about the id.
+  void prefetch_leaf_of(std::uint32_t id) const {
+    if (id < leaf_of_.size()) __builtin_prefetch(&leaf_of_[id]);
+  }
   void clear();
   // Files the box of id `from` under the lower id `to` instead, where it
   // lies in the tree: for an owner that drops its empty ids by moving the

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/util/huge_pages.h"
+
 // ---- The map text ------------------------------------------------------------
 // One element per line, "kind:value:value...", fields separated by ":" and
 // laid out exactly as the builder's "addinmap" requests send them, so a line
@@ -325,8 +327,8 @@ void world_map::layer<T>::reserve(std::size_t n) {
   if (n == 0) return;
   n = 2 * n + few_empty + 1;
   n += n / (slots_per_share - 1) + 1;
-  items.reserve(n);
-  boxes.reserve(n);
+  reserve_on_huge_pages(items, n);
+  reserve_on_huge_pages(boxes, n);
   alive.reserve(n);
   index.reserve(n);
   if constexpr (named_kind<T>) named.reserve_slots(n);
@@ -343,6 +345,11 @@ template <class T>
 std::int64_t world_map::layer<T>::last_named(const area_box& box, const std::string& text) const {
   if constexpr (named_kind<T>) {
     return named.newest(name_hash(box, text), [&](std::uint32_t id) {
+      // What an edit reads next about the element, asked for together
+      // with what tells whether this is it: on the biggest maps each is
+      // far memory.
+      index.prefetch_leaf_of(id);
+      named.prefetch_slot(id);
       return alive[id] && boxes[id] == box && label(items[id]) == text;
     });
   } else {
@@ -353,10 +360,12 @@ std::int64_t world_map::layer<T>::last_named(const area_box& box, const std::str
 template <class T>
 void world_map::layer<T>::kill(std::size_t id) {
   const auto slot = static_cast<std::uint32_t>(id);
-  index.remove(slot);
+  // The index last: its leaf, asked for ahead by a removal, comes from far
+  // memory on the biggest maps while the rest is done.
   if constexpr (named_kind<T>) named.erase(name_hash(boxes[id], label(items[id])), slot);
   alive[id] = false;
   std::exchange(items[id], T{});  // its texts' buffers freed, too
+  index.remove(slot);
   --live;
 }
 
@@ -689,7 +698,6 @@ bool world_map::remove_in(layer<T>& l, const double (&b)[6], const std::string& 
   // What the removal reads in the index and the table, asked for at once
   // rather than one after the other (far memory on the biggest maps).
   l.index.prefetch(static_cast<std::uint32_t>(id));
-  l.named.prefetch_slot(static_cast<std::uint32_t>(id));
   l.kill(static_cast<std::size_t>(id));
   last_slot_ = static_cast<std::size_t>(id);
   if (!swept) l.sweep_if_sparse();
@@ -839,7 +847,7 @@ std::vector<std::string> world_map::texts(std::string_view kind) const {
   with_layer(kind, [&](const auto& layer, const auto& write) {
     // Room for the slots the list itself has room for: the texts of g that
     // mirror it then take the edits that add to it without a copy of all.
-    out.reserve(std::max(layer.live, layer.items.capacity()));
+    reserve_on_huge_pages(out, std::max(layer.live, layer.items.capacity()));
     // Each text is written into one line kept from element to element and
     // copied out at its exact size: one allocation per text, and no more
     // memory than it needs on the lists of g, which keep it all game.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/util/huge_pages.h"
+
 namespace {
 
 // A power of two of at least 16 that holds `count` entries `spare` times.
@@ -54,8 +56,8 @@ void slot_table::reserve(std::size_t count) {
 }
 
 void slot_table::reserve_slots(std::size_t slots) {
-  older_.reserve(slots);
-  newer_.reserve(slots);
+  reserve_on_huge_pages(older_, slots);
+  reserve_on_huge_pages(newer_, slots);
 }
 
 void slot_table::place(const entry& e) {
@@ -82,7 +84,7 @@ void slot_table::step() {
     // Full (gone entries count): a table of a quarter full, into which the
     // live entries move from here on: the one laid out ahead, unless the
     // names grew too many for it since.
-    std::vector<entry> fresh;
+    entries fresh;
     if (next_size_ != 0 && (groups_ + 1) * 3 <= next_size_) {
       next_.resize(next_size_, entry{});  // what is left of laying it out
       fresh.swap(next_);
@@ -105,7 +107,7 @@ void slot_table::step() {
     // Gone, not empty: the old table's other names are still found past it.
     e.head = gone;
   }
-  if (moved_ == old_.size()) std::vector<entry>().swap(old_);
+  if (moved_ == old_.size()) entries().swap(old_);
 }
 
 void slot_table::finish_move() {
@@ -136,7 +138,7 @@ void slot_table::join(entry& e, std::uint32_t slot) {
 }
 
 slot_table::entry* slot_table::filed(std::uint32_t h, std::uint32_t slot) {
-  for (std::vector<entry>* t : {&table_, &old_}) {
+  for (entries* t : {&table_, &old_}) {
     if (t->empty()) continue;
     const std::size_t mask = t->size() - 1;
     for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask)

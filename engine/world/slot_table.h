@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/util/huge_pages.h"
+
 class slot_table {
  public:
   void clear();
@@ -36,7 +38,7 @@ class slot_table {
     if (slot >= older_.size()) grow_links(std::size_t{slot} + 1);
     step();
     const auto h = static_cast<std::uint32_t>(hash);
-    for (std::vector<entry>* t : {&table_, &old_}) {
+    for (entries* t : {&table_, &old_}) {
       if (t->empty()) continue;
       const std::size_t mask = t->size() - 1;
       for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask) {
@@ -94,7 +96,7 @@ class slot_table {
   template <class Match>
   std::int64_t newest(std::uint64_t hash, Match&& match) const {
     const auto h = static_cast<std::uint32_t>(hash);
-    for (const std::vector<entry>* t : {&table_, &old_}) {
+    for (const entries* t : {&table_, &old_}) {
       if (t->empty()) continue;
       const std::size_t mask = t->size() - 1;
       for (std::size_t i = h & mask; (*t)[i].head != empty; i = (i + 1) & mask) {
@@ -113,14 +115,17 @@ class slot_table {
     std::uint32_t hash = 0;
     std::uint32_t head = empty;  // the group's newest slot
   };
-  std::vector<entry> table_;  // a power of two long, at most half in use
+  // Read at random by every edit: on huge pages, a read on the biggest maps
+  // does not also miss the address translation.
+  using entries = std::vector<entry, huge_pages_allocator<entry>>;
+  entries table_;  // a power of two long, at most half in use
   std::size_t used_ = 0;      // entries of table_ not empty, gone ones included
   std::size_t groups_ = 0;    // in both tables
   // The table being moved into table_, and how far the move has come.
-  std::vector<entry> old_;
+  entries old_;
   std::size_t moved_ = 0;
   // The empty table the next move goes to, laid out so far; its length.
-  std::vector<entry> next_;
+  entries next_;
   std::size_t next_size_ = 0;
   // Per slot, the next older and newer slot of its name; none at the ends.
   std::vector<std::uint32_t> older_, newer_;
