@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/util/huge_pages.h"
 #include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/support/temp_dirs.h"
@@ -136,6 +138,75 @@ void check_in_step(benchmark::State& state) {
   }
 }
 
+// What finding one element by name costs a bare program at the least on
+// a map of 500,000 beside one of 1,000: one read at random in a table of
+// (hash, slot) pairs half full of the names, which on the big map comes
+// from far memory. Each read's place depends on the one before, so each
+// waits for its memory as an edit waits for its own. The tables sit on
+// huge pages, as the map's own name table does. An edit's cost per element
+// can grow by this much however little else it does: on a machine whose
+// far memory costs as much as a whole edit near, that alone is 2x.
+class far_reads {
+ public:
+  far_reads() {
+    const std::size_t names[2] = {1'000, 500'000};
+    for (int i = 0; i < 2; ++i) {
+      std::size_t size = 16;
+      while (size < 2 * names[i]) size *= 2;
+      std::uint64_t x = 1;
+      tables_[i].resize(size);
+      for (std::uint64_t& e : tables_[i]) e = x = mix(x);
+    }
+  }
+  // Times a round of reads in each table, the big one's excess kept.
+  void round() {
+    const double small = timed(tables_[0]), large = timed(tables_[1]);
+    excess_.push_back(large - small);
+  }
+  // Counter "far_read_us": the median excess of one read in the big table.
+  void report(benchmark::State& state) const {
+    state.counters["far_read_us"] = testsupport::median(excess_) * 1e6;
+  }
+
+ private:
+  using table = std::vector<std::uint64_t, huge_pages_allocator<std::uint64_t>>;
+  static std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15u;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+    return x ^ (x >> 31);
+  }
+  double timed(const table& t) {
+    constexpr int reads = 256;
+    const std::size_t mask = t.size() - 1;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < reads; ++i) at_ = mix(at_ ^ t[at_ & mask]);
+    benchmark::DoNotOptimize(at_);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / reads;
+  }
+  table tables_[2];
+  std::uint64_t at_ = 7;
+  std::vector<double> excess_;
+};
+
+// The rounds of `round(map)` (the seconds per edit on that map) on the
+// two maps side by side, each round on the big map after a round of far
+// reads, whose cost is reported beside the edits'.
+template <class Round>
+void edit_rounds(benchmark::State& state, Round&& round) {
+  edited_map* maps = edited_maps();
+  far_reads far;
+  testsupport::rounds_side_by_side(
+      state, [&] { return round(maps[0]); },
+      [&] {
+        far.round();
+        return round(maps[1]);
+      },
+      "us", 1e6);
+  far.report(state);
+  check_in_step(state);
+}
+
 }  // namespace
 
 // The edits on 1,000 and on 500,000 platforms in rounds side by side;
@@ -143,7 +214,6 @@ void check_in_step(benchmark::State& state) {
 // edits first runs once untimed so that each map meets the caches as it
 // would after its own edits.
 static void BM_MapEdit(benchmark::State& state) {
-  edited_map* maps = edited_maps();
   constexpr int per_round = 256;
   auto round = [&](edited_map& m) {
     m.swap_in_or_out();
@@ -154,16 +224,13 @@ static void BM_MapEdit(benchmark::State& state) {
     m.swap_in_or_out();
     return s / (3 * per_round);
   };
-  testsupport::rounds_side_by_side(
-      state, [&] { return round(maps[0]); }, [&] { return round(maps[1]); }, "us", 1e6);
-  check_in_step(state);
+  edit_rounds(state, round);
 }
 BENCHMARK(BM_MapEdit)->Iterations(200);
 
 // Arg: the kind of edit (rename, remove, spawn, move, remove then add),
 // alone, in rounds side by side on the two maps as above.
 static void BM_MapEditKind(benchmark::State& state) {
-  edited_map* maps = edited_maps();
   const int kind = static_cast<int>(state.range(0));
   constexpr int per_round = 256;
   auto round = [&](edited_map& m) {
@@ -176,9 +243,7 @@ static void BM_MapEditKind(benchmark::State& state) {
     m.swap_in_or_out();
     return s / edits;
   };
-  testsupport::rounds_side_by_side(
-      state, [&] { return round(maps[0]); }, [&] { return round(maps[1]); }, "us", 1e6);
-  check_in_step(state);
+  edit_rounds(state, round);
 }
 BENCHMARK(BM_MapEditKind)->ArgName("kind")->DenseRange(0, 4)->Iterations(100);
 
