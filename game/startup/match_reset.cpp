@@ -8,6 +8,7 @@
 #include "game/controls/rain.h"
 #include "game/netmsg/map_loading.h"
 #include "game/request_text.h"
+#include "game/world/doors.h"
 #include "game/world/map_access.h"
 #include "game/world/moving_sounds.h"
 #include "game/world/sources.h"
@@ -59,7 +60,7 @@ void reset(bool resetpool) {
     g.usesub = g.oldusesub;
   }
   g.can_move = true;
-  g.dmoving = false;
+  end_door_moves();
   drop_resolving_entry();
   if (g.media_player) {
     libvlc_media_player_stop(g.media_player.get());

@@ -61,7 +61,20 @@ void clear_doors() {
   replace_doors(none);
 }
 
+void end_door_moves() {
+  for (const std::shared_ptr<door>& d : g.doors) {
+    if (!d) continue;
+    d->moving = false;
+    d->started = false;
+  }
+  g.dmoving = false;
+}
+
 void doorcheckloop() {
+  // Only a door the player uses moves, and g.dmoving stands from its use
+  // to the end of its move: the rest of the time the frame looks at no
+  // door, so that a map of many doors costs it nothing.
+  if (!g.dmoving) return;
   for (std::size_t i = 0; i < g.doors.size(); ++i) {
     const std::shared_ptr<door> d = g.doors[i];  // a sound may not drop it mid-step
     if (!d) continue;

@@ -25,7 +25,11 @@ void clear_doors();
 // Puts `doors` in place of g's doors, as clear_doors and a spawn_door each
 // would; `doors` then holds the old ones, to be dropped on any thread.
 void replace_doors(std::vector<std::shared_ptr<door>>& doors);
-// Per frame: carries out the moves of doors marked moving. A move plays the
+// Ends the door move under way without its end (a match that ends): the
+// player stays where they are, no door is left moving, dmoving is false.
+void end_door_moves();
+// Per frame, while a door the player used moves (dmoving): carries out the
+// moves of doors marked moving. A move plays the
 // open sound, takes its time, puts the player at the door's end point,
 // reports the position, plays the close sound and gives movement back
 // (can_move true, dmoving false). A move always ends.

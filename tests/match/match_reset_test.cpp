@@ -12,6 +12,7 @@
 
 #include "engine/sound/oal.h"
 #include "game/startup/match_reset.h"
+#include "game/world/doors.h"
 #include "globals/globals.h"
 #include "tests/match/match_fixture.h"
 
@@ -61,7 +62,13 @@ void set_match_state() {
 TEST_F(match_test, ResetLeavesTheBetweenMatchesState) {
   connect();
   set_match_state();
+  // A door move under way ends with the match, without its end.
+  spawn_door(1, 1, 0, 100000, 2, 2, 0, "dooropen.ogg", "doorclose.ogg", "dooruse.ogg", "0");
+  const std::shared_ptr<door> used = g.doors.back();
+  used->moving = true;
+  g.dmoving = true;
   reset();
+  EXPECT_FALSE(used->moving);
 
   EXPECT_FALSE(g.pinging);
   EXPECT_FALSE(g.inbike);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/world/door.h"
 #include "game/world/doors.h"
@@ -84,6 +87,42 @@ TEST_F(doors_signs, EveryMoveEnds) {
   load_map("platform:0:1:0:1:0:0:wood\n");
   EXPECT_TRUE(g.can_move);
   EXPECT_FALSE(g.dmoving);
+}
+
+// Doors that nobody uses cost the frame nothing: on a map of 200,000 doors
+// the door step takes a small part of one walk over them (the step walked
+// them all every frame, 11 ms a frame at 500,000).
+TEST_F(doors_signs, DoorsNobodyUsesCostTheFrameNothing) {
+  for (int i = 0; i < 200'000; ++i)
+    spawn_door(i, 0, 0, 100, i, 1, 0, "dooropen.ogg", "doorclose.ogg", "dooruse.ogg", "0");
+  auto median_seconds = [](auto&& work) {
+    std::vector<double> took;
+    for (int i = 0; i < 15; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      work();
+      took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(took.begin(), took.begin() + 7, took.end());
+    return took[7];
+  };
+  // The least a step that looks at every door does: take each in hand.
+  volatile double seen = 0;
+  const double walk = median_seconds([&] {
+    double sum = 0;
+    for (std::size_t i = 0; i < g.doors.size(); ++i) {
+      const std::shared_ptr<door> d = g.doors[i];
+      sum += d->dx;
+    }
+    seen = sum;
+  });
+  const double step = median_seconds([] { doorcheckloop(); });
+  EXPECT_LT(step * 20, walk) << "door step " << step * 1e3 << " ms, one walk " << walk * 1e3 << " ms";
+
+  // A door used among them still moves.
+  g.me = vector(150'000, 0, 0);
+  use_door(150'000);
+  ASSERT_TRUE(run_until_free(testsupport::wait_limit));
+  EXPECT_EQ(g.me, vector(150'000, 1, 0));
 }
 
 TEST_F(doors_signs, Signs) {
