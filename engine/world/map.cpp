@@ -695,8 +695,8 @@ bool world_map::remove_in(layer<T>& l, const double (&b)[6], const std::string& 
   if (id < 0) return false;
   const bool swept = l.sweep_share();
   if (swept) id = find_in(l, b, value);
-  // What the removal reads in the index and the table, asked for at once
-  // rather than one after the other (far memory on the biggest maps).
+  // The index's leaf, asked for before the rest of the removal is done,
+  // which it then reads last (far memory on the biggest maps).
   l.index.prefetch(static_cast<std::uint32_t>(id));
   l.kill(static_cast<std::size_t>(id));
   last_slot_ = static_cast<std::size_t>(id);
