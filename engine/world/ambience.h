@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/sound/sound_pool.h"
+#include "engine/world/area_index.h"
 #include "engine/world/map.h"
 
 class ambience_sources {
@@ -35,7 +36,7 @@ class ambience_sources {
   void destroy_all(SoundPool& pool);
 
   bool paused() const { return paused_; }
-  std::size_t playing() const;
+  std::size_t playing() const { return playing_.size(); }
 
  private:
   struct entry {
@@ -43,6 +44,15 @@ class ambience_sources {
     pool_item item;
     bool refused = false;  // the pack lacks its sound: never retried
   };
+  bool heard(const entry& e, double x, double y, double z, bool ignore_ambience) const;
   std::vector<entry> entries_;
+  // Where each source can be heard from (an ambience's box; a point
+  // source's box grown by the hearing distance), so that an update looks
+  // at the sources heard where the listener is and at those playing, not
+  // at every source of the map: a map of half a million took milliseconds
+  // a look, four times a second.
+  area_index heard_from_;
+  std::vector<std::uint32_t> playing_;  // the entries with an item
+  std::vector<std::uint32_t> near_;     // an update's sources heard from here
   bool paused_ = false;
 };

@@ -601,6 +601,27 @@ void area_index::refresh_up(std::uint32_t n) {
   }
 }
 
+void area_index::holding(double x, double y, double z, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  // Also refuses NaN.
+  if (!(std::fabs(x) <= limit && std::fabs(y) <= limit && std::fabs(z) <= limit)) return;
+  if (root_ == none) return;
+  thread_local std::vector<std::uint32_t> open;
+  open.clear();
+  open.push_back(root_);
+  while (!open.empty()) {
+    const node& nd = nodes_[open.back()];
+    open.pop_back();
+    const double rx = x - nd.ox, ry = y - nd.oy, rz = z - nd.oz;
+    for (int i = 0; i < nd.count; ++i) {
+      if (!(rx >= nd.minx[i] && rx <= nd.maxx[i] && ry >= nd.miny[i] && ry <= nd.maxy[i] &&
+            rz >= nd.minz[i] && rz <= nd.maxz[i]))
+        continue;
+      (nd.leaf ? out : open).push_back(nd.ref[i]);
+    }
+  }
+}
+
 std::int64_t area_index::find(double x, double y, double z,
                               const std::vector<area_box>& boxes) const {
   // Also refuses NaN.

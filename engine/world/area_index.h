@@ -71,6 +71,12 @@ class area_index {
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
 
+  // Every id whose box may hold the point, into `out` (emptied first):
+  // each one whose box does, and perhaps a few whose box lies just past it
+  // (the index keeps bounds rounded outwards), for the owner to check
+  // against its exact bounds. A point outside `limit` is held by none.
+  void holding(double x, double y, double z, std::vector<std::uint32_t>& out) const;
+
   // The highest id whose box holds the point; -1 when none does. `boxes`
   // is the owner's list of the boxes by id, as they were filed: the index
   // keeps only their rounded bounds, and checks the exact ones there.

@@ -95,16 +95,6 @@ TEST_F(doors_signs, EveryMoveEnds) {
 TEST_F(doors_signs, DoorsNobodyUsesCostTheFrameNothing) {
   for (int i = 0; i < 200'000; ++i)
     spawn_door(i, 0, 0, 100, i, 1, 0, "dooropen.ogg", "doorclose.ogg", "dooruse.ogg", "0");
-  auto median_seconds = [](auto&& work) {
-    std::vector<double> took;
-    for (int i = 0; i < 15; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      work();
-      took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(took.begin(), took.begin() + 7, took.end());
-    return took[7];
-  };
   // The least a step that looks at every door does: take each in hand.
   volatile double seen = 0;
   const double walk = median_seconds([&] {

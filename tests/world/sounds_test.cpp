@@ -6,8 +6,12 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/world/ambience.h"
 #include "engine/world/moving_sound.h"
 #include "engine/world/rotation.h"
 #include "game/world/map_access.h"
@@ -108,6 +112,56 @@ TEST_F(world_sounds, AmbienceSources) {
   for (const auto& item : g.p.items) EXPECT_TRUE(g.p.sound_is_playing(item));
   destroy_all_sources();
   EXPECT_TRUE(pool_sounds().empty());
+}
+
+// On a map of 200,000 point sources the listener hears, wherever it
+// goes, just the sources within hearing distance, those past the edge of
+// the world's bounds included; and a look at the sources costs a small
+// part of one walk over them (every look walked them all: milliseconds,
+// four times a second and after every step).
+TEST_F(world_sounds, AmbienceOfAMapOfManySources) {
+  std::string text;
+  for (int i = 0; i < 200'000; ++i) {
+    const int x = (i % 500) * 40, y = (i / 500) * 40;
+    text += "src:" + std::to_string(x) + ":" + std::to_string(x + 2) + ":" + std::to_string(y) + ":" +
+            std::to_string(y + 2) + ":0:0:rain.ogg:-10\n";
+  }
+  text += "src:999990:999995:0:5:0:0:birds.ogg:-10\n";
+  load_map(text);
+  const std::vector<map_source>& sources = current_map().sources();
+  auto within_hearing = [&](const vector& at) {
+    std::vector<std::string> near;
+    for (const map_source& s : sources) {
+      const double dx = std::clamp(at.x, s.box.minx, s.box.maxx) - at.x;
+      const double dy = std::clamp(at.y, s.box.miny, s.box.maxy) - at.y;
+      const double dz = std::clamp(at.z, s.box.minz, s.box.maxz) - at.z;
+      if (std::sqrt(dx * dx + dy * dy + dz * dz) <= ambience_sources::hearing_distance) near.push_back(s.sound);
+    }
+    return near;
+  };
+  const vector path[] = {{0, 0, 0},       {41, 41, 0},     {100, 260, 0},    {101, 260, 0},
+                         {5000, 3000, 2}, {19990, 9, 0},   {-70, -70, 0},    {999960, 2, 0},
+                         {1'000'050, 2, 0}, {1'000'070, 2, 0}, {2e6, 2, 0},  {10000, 10000, 0}};
+  for (const vector& at : path) {
+    g.me = at;
+    sourcecheckloop();
+    auto heard = pool_sounds(), want = within_hearing(at);
+    std::sort(heard.begin(), heard.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(heard, want) << at.x << "," << at.y << "," << at.z;
+  }
+
+  // The least a look at every source does: its distance from the listener.
+  volatile std::size_t seen = 0;
+  const double walk = median_seconds([&] { seen = within_hearing(vector(-500, -500, 0)).size(); });
+  bool there = false;
+  const double look = median_seconds([&] {
+    there = !there;
+    g.me = vector(there ? -500 : -600, -500, 0);  // a move: the sources are looked at
+    sourcecheckloop();
+  });
+  EXPECT_TRUE(pool_sounds().empty());
+  EXPECT_LT(look * 20, walk) << "a look " << look * 1e3 << " ms, one walk " << walk * 1e3 << " ms";
 }
 
 TEST_F(world_sounds, OtherPlayersFootstepsAndVoices) {
