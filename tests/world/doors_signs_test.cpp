@@ -14,6 +14,7 @@
 #include "game/world/map_access.h"
 #include "game/world/signs.h"
 #include "globals/globals.h"
+#include "tests/support/frame_cost.h"
 #include "tests/support/wait_limit.h"
 #include "tests/world/world_fixture.h"
 
@@ -95,17 +96,8 @@ TEST_F(doors_signs, EveryMoveEnds) {
 TEST_F(doors_signs, DoorsNobodyUsesCostTheFrameNothing) {
   for (int i = 0; i < 200'000; ++i)
     spawn_door(i, 0, 0, 100, i, 1, 0, "dooropen.ogg", "doorclose.ogg", "dooruse.ogg", "0");
-  // The least a step that looks at every door does: take each in hand.
-  volatile double seen = 0;
-  const double walk = median_seconds([&] {
-    double sum = 0;
-    for (std::size_t i = 0; i < g.doors.size(); ++i) {
-      const std::shared_ptr<door> d = g.doors[i];
-      sum += d->dx;
-    }
-    seen = sum;
-  });
-  const double step = median_seconds([] { doorcheckloop(); });
+  const double walk = testsupport::door_walk_seconds();
+  const double step = testsupport::median_seconds([] { doorcheckloop(); });
   EXPECT_LT(step * 20, walk) << "door step " << step * 1e3 << " ms, one walk " << walk * 1e3 << " ms";
 
   // A door used among them still moves.

@@ -20,6 +20,7 @@
 #include "game/world/sources.h"
 #include "game/world/world_sounds.h"
 #include "globals/globals.h"
+#include "tests/support/frame_cost.h"
 #include "tests/world/world_fixture.h"
 
 class world_sounds : public world_test {};
@@ -153,9 +154,9 @@ TEST_F(world_sounds, AmbienceOfAMapOfManySources) {
 
   // The least a look at every source does: its distance from the listener.
   volatile std::size_t seen = 0;
-  const double walk = median_seconds([&] { seen = within_hearing(vector(-500, -500, 0)).size(); });
+  const double walk = testsupport::median_seconds([&] { seen = within_hearing(vector(-500, -500, 0)).size(); });
   bool there = false;
-  const double look = median_seconds([&] {
+  const double look = testsupport::median_seconds([&] {
     there = !there;
     g.me = vector(there ? -500 : -600, -500, 0);  // a move: the sources are looked at
     sourcecheckloop();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,16 +23,3 @@ class world_test : public match_test {
   testsupport::temp_dir dir_;
 };
 
-// The median of 15 runs of `work`, in seconds: a run another program took
-// the processor from does not move it.
-template <class Work>
-double median_seconds(Work&& work) {
-  std::vector<double> took;
-  for (int i = 0; i < 15; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::nth_element(took.begin(), took.begin() + 7, took.end());
-  return took[7];
-}
