@@ -11,7 +11,7 @@
 namespace {
 
 // Longest wait for the next event while nothing happens.
-constexpr int idle_wait_ms = 10;
+constexpr int dialog_idle_wait_ms = 10;
 
 bool window_needs_redraw() {
   for (const SDL_Event& e : lastevents())
@@ -35,7 +35,7 @@ void dlg(const std::string& text) {
     if (key_pressed(SDLK_RETURN) || key_pressed(SDLK_KP_ENTER) || key_pressed(SDLK_ESCAPE) || quit_requested()) break;
     if (key_pressed(SDLK_UP) || key_pressed(SDLK_DOWN) || key_pressed(SDLK_LEFT) || key_pressed(SDLK_RIGHT)) speak(text);
     if (window_needs_redraw()) show_text_screen(text);
-    if (lastevents().empty()) wait_for_event(idle_wait_ms);
+    if (lastevents().empty()) wait_for_event(dialog_idle_wait_ms);
   }
   show_text_screen("");
   consume_events();

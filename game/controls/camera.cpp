@@ -23,14 +23,14 @@ void camera_level(int step) {
   if (is_wall_at_camera()) g.camera.z -= step;
 }
 
-std::string rounded(double value) { return number_text(std::nearbyint(value)); }
+std::string rounded_coordinate(double value) { return number_text(std::nearbyint(value)); }
 
 }  // namespace
 
 frame_step look_around_camera(const std::shared_ptr<frame_closure>&) {
   if (key_down(SDLK_g) && g.watching.empty()) {
     if (key_pressed(SDLK_t) && (g.admin || g.builder)) {
-      speak(gct() + " at " + rounded(g.camera.x) + " , " + rounded(g.camera.y) + ", " + rounded(g.camera.z));
+      speak(gct() + " at " + rounded_coordinate(g.camera.x) + " , " + rounded_coordinate(g.camera.y) + ", " + rounded_coordinate(g.camera.z));
       playcamera();
       return frame_step::end_frame;
     }

@@ -107,7 +107,7 @@ world_step position_for_tile_tests() {
   return world_step::go_on;
 }
 
-world_step ambience_sources() {
+world_step ambience_step() {
   sourcecheckloop();
   return world_step::go_on;
 }
@@ -144,7 +144,7 @@ constexpr world_step (*world_steps[])() = {
     voice_sources,
     network_poll,
     focus_muting,
-    ambience_sources,
+    ambience_step,
     position_for_tile_tests,
     position_watch,
     step_interval,

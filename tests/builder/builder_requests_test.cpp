@@ -82,7 +82,7 @@ const form eaxreverb_values = {{"enter density, default is 1.0", "1.0"},
                                {"enter lfreference, default is 250.0", "250.0"},
                                {"enter room rolloff factor, default is 0.0", "0.0"}};
 
-const form door_form = {{"enter the x of this door", "1"},
+const form door_answers = {{"enter the x of this door", "1"},
                         {"enter the mx of this door", "3"},
                         {"enter the y of this door", "1"},
                         {"enter the my of this door", "3"},
@@ -179,7 +179,7 @@ TEST_F(builder_test, EachBuilderSendsItsRequestAndTheMapReadsIt) {
          EXPECT_FLOAT_EQ(e->_spread, -1.0f);
        }},
       // The third open sound and the first close sound.
-      {"builddoor", door_form, {keys({SDLK_DOWN}), keys({SDLK_DOWN}), keys({SDLK_RETURN}), keys({SDLK_RETURN})},
+      {"builddoor", door_answers, {keys({SDLK_DOWN}), keys({SDLK_DOWN}), keys({SDLK_RETURN}), keys({SDLK_RETURN})},
        "addinmap door:1:3:1:3:0:2:10:10:0:1000:dooropen3.ogg:doorclose.ogg",
        [](const world_map& m) {
          ASSERT_EQ(m.doors().size(), 1u);
@@ -306,7 +306,7 @@ std::vector<form_case> all_forms() {
        {}},
       {"buildchest", {{"enter the x of chest", "1"}, {"enter the y of chest", "1"}, {"enter the z of chest", "1"}}, {}},
       {"buildecho", box("echo", box_values) + echo_values, {}},
-      {"builddoor", door_form, {open_intro}},
+      {"builddoor", door_answers, {open_intro}},
       {"buildreverb", box("reverb", box_values) + reverb_values, {}},
       {"buildeaxreverb", box("eaxreverb", box_values) + eaxreverb_values, {}},
       {"buildtile", box("this tile", box_values), {tile_intro}},

@@ -27,10 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-constexpr const char* handshake_token = "start-handshake-token";
-constexpr const char* sound_key = "start-sound-key";
+constexpr const char* start_handshake_token = "start-handshake-token";
+constexpr const char* start_sound_key = "start-sound-key";
 // Each step of a start-up may take a while in a sanitizer build.
-constexpr milliseconds step_limit{30000};
+constexpr milliseconds start_step_limit{30000};
 
 const std::string motd(testsupport::local_server::message_of_the_day);
 const std::string failure_prefix = "The game cannot start: ";
@@ -50,7 +50,7 @@ std::unique_ptr<e2e::child_process> start_on_display(const e2e::virtual_display&
                                                      const testsupport::speech_log& speech,
                                                      testsupport::local_server& server,
                                                      const e2e::environment& changes) {
-  e2e::environment env = e2e::game_settings(settings, speech.path(), server, handshake_token, sound_key);
+  e2e::environment env = e2e::game_settings(settings, speech.path(), server, start_handshake_token, start_sound_key);
   env["DISPLAY"] = display.name();
   env["SDL_VIDEODRIVER"] = "x11";
   for (const auto& [key, value] : changes) env[key] = value;
@@ -96,11 +96,11 @@ void show_on_failure(const std::string& title, const testsupport::speech_log& sp
 // would, leaves the settings of the copy that runs as they were. A copy
 // with a folder of its own runs.
 TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_settings_alone) {
-  testsupport::local_server server{handshake_token};
+  testsupport::local_server server{start_handshake_token};
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::temp_dir settings{"kalvora-appdata"};
   const std::string name = "kalvora-once-" + std::to_string(getpid());
-  e2e::make_program_folder(folder.path(), sound_key, name);
+  e2e::make_program_folder(folder.path(), start_sound_key, name);
   const fs::path settings_file = settings.path() / "brellworks/kalvora/settings.dat";
   testsupport::write_file(settings_file,
                           R"({"name": "tester", "password": "secret", "savemail": "tester@example.org"})");
@@ -110,7 +110,7 @@ TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_setting
   auto start = [&](const testsupport::speech_log& speech, const std::string& output) {
     return std::make_unique<e2e::child_process>(
         std::vector<std::string>{(folder.path() / name).string()},
-        without_display(e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key)),
+        without_display(e2e::game_settings(settings.path(), speech.path(), server, start_handshake_token, start_sound_key)),
         folder.path() / output);
   };
 
@@ -140,7 +140,7 @@ TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_setting
   testsupport::speech_log third_speech;
   e2e::child_process third(
       {(folder.path() / name).string()},
-      without_display(e2e::game_settings(other_settings.path(), third_speech.path(), server, handshake_token, sound_key)),
+      without_display(e2e::game_settings(other_settings.path(), third_speech.path(), server, start_handshake_token, start_sound_key)),
       folder.path() / "third.txt");
   EXPECT_TRUE(said(third_speech, third, motd));
   EXPECT_TRUE(first->running()) << first->how_it_ended();
@@ -160,9 +160,9 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
   const std::string name = "kalvora-fails-" + std::to_string(getpid());
-  e2e::make_program_folder(folder.path(), sound_key, name);
+  e2e::make_program_folder(folder.path(), start_sound_key, name);
   testsupport::http_server web;  // serves nothing at all
-  testsupport::local_server server{handshake_token};
+  testsupport::local_server server{start_handshake_token};
   const std::string no_digest(64, '0');
 
   struct failing_start {
@@ -184,7 +184,7 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
     const auto started = start_on_display(display, folder.path(), name, settings.path(), speech, server, row.changes);
     e2e::child_process& program = *started;
 
-    const std::string box = e2e::find_window(display.name(), "^Error!$", step_limit);
+    const std::string box = e2e::find_window(display.name(), "^Error!$", start_step_limit);
     ASSERT_FALSE(box.empty()) << "no message box; " << program.how_it_ended() << "\n"
                               << testsupport::read_file(folder.path() / "output.txt");
     // Spoken before the box opens (which waits for the player).
@@ -194,7 +194,7 @@ TEST(shipped_program, every_start_up_failure_is_spoken_and_shown) {
         << "not spoken";
     ASSERT_TRUE(answer(display, box));
     // The launcher's own failures have no report to show after the box.
-    EXPECT_TRUE(ends_within(program, step_limit));
+    EXPECT_TRUE(ends_within(program, start_step_limit));
     EXPECT_EQ(program.how_it_ended(), "exited with status 1");
   }
 }
@@ -209,8 +209,8 @@ TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_informat
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
   const std::string name = "kalvora";
-  e2e::make_program_folder(folder.path(), sound_key, name);
-  testsupport::local_server server{handshake_token};
+  e2e::make_program_folder(folder.path(), start_sound_key, name);
+  testsupport::local_server server{start_handshake_token};
 
   struct failing_start {
     const char* name;
@@ -230,7 +230,7 @@ TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_informat
     const auto started = start_on_display(display, folder.path(), name, settings.path(), speech, server, row.changes);
     e2e::child_process& program = *started;
 
-    const std::string first = e2e::find_window(display.name(), "^Error!$", step_limit);
+    const std::string first = e2e::find_window(display.name(), "^Error!$", start_step_limit);
     if (row.without_pack) fs::rename(folder.path() / "sounds.away", folder.path() / "sounds.dat");
     ASSERT_FALSE(first.empty()) << "no message box; " << program.how_it_ended() << "\n"
                                 << testsupport::read_file(folder.path() / "output.txt");
@@ -245,11 +245,11 @@ TEST(shipped_program, a_failure_in_the_games_start_up_is_spoken_and_its_informat
     EXPECT_TRUE(on_the_screen(display, first));
     ASSERT_TRUE(answer(display, first));
 
-    const std::string information = e2e::find_window(display.name(), "^Error information$", step_limit);
+    const std::string information = e2e::find_window(display.name(), "^Error information$", start_step_limit);
     ASSERT_FALSE(information.empty()) << "no box with the error information; " << program.how_it_ended();
     EXPECT_TRUE(on_the_screen(display, information));
     ASSERT_TRUE(answer(display, information));
-    EXPECT_TRUE(ends_within(program, step_limit));
+    EXPECT_TRUE(ends_within(program, start_step_limit));
     EXPECT_EQ(program.how_it_ended(), "exited with status 1");
     if (testing::Test::HasFailure()) show_on_failure(row.name, speech, folder.path() / "output.txt");
   }
@@ -263,14 +263,14 @@ TEST(shipped_program, a_failure_whose_boxes_are_up_ends_on_sigterm) {
   if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.error();
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
-  e2e::make_program_folder(folder.path(), sound_key);
-  testsupport::local_server server{handshake_token};
+  e2e::make_program_folder(folder.path(), start_sound_key);
+  testsupport::local_server server{start_handshake_token};
   testsupport::speech_log speech;
   const auto program = start_on_display(display, folder.path(), "kalvora", settings.path(), speech, server,
                                         {{"KALVORA_SOUND_KEY", "not-the-key"}});
-  ASSERT_FALSE(e2e::find_window(display.name(), "^Error!$", step_limit).empty())
+  ASSERT_FALSE(e2e::find_window(display.name(), "^Error!$", start_step_limit).empty())
       << "no message box; " << program->how_it_ended();
-  EXPECT_TRUE(program->ask_to_end(step_limit)) << "the program waits for its box";
+  EXPECT_TRUE(program->ask_to_end(start_step_limit)) << "the program waits for its box";
   EXPECT_EQ(program->how_it_ended(), "exited with status 1");
   if (testing::Test::HasFailure()) show_on_failure("the program", speech, folder.path() / "output.txt");
 }
@@ -280,15 +280,15 @@ TEST(shipped_program, a_failure_whose_boxes_are_up_ends_on_sigterm) {
 // day; the output holds nothing else: neither the sound libraries' own
 // account of the devices they tried nor a line for each sound.
 TEST(shipped_program, without_a_sound_device_says_so_once_and_prints_nothing_else) {
-  testsupport::local_server server{handshake_token};
+  testsupport::local_server server{start_handshake_token};
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
-  e2e::make_program_folder(folder.path(), sound_key);
+  e2e::make_program_folder(folder.path(), start_sound_key);
   // ALSA only, its default device on a card no machine has.
   const fs::path alsa_conf = folder.path() / "asound.conf";
   testsupport::write_file(alsa_conf, "pcm.!default {\n  type hw\n  card 99\n}\n");
   testsupport::speech_log speech;
-  e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
+  e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, start_handshake_token, start_sound_key);
   changes["ALSOFT_DRIVERS"] = "alsa";
   changes["ALSA_CONFIG_PATH"] = alsa_conf.string();
   e2e::environment env = without_display(changes);
@@ -312,16 +312,16 @@ TEST(shipped_program, without_a_sound_device_says_so_once_and_prints_nothing_els
 TEST(shipped_program, without_a_display_the_start_fails_and_says_why) {
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
-  e2e::make_program_folder(folder.path(), sound_key);
-  testsupport::local_server server{handshake_token};
+  e2e::make_program_folder(folder.path(), start_sound_key);
+  testsupport::local_server server{start_handshake_token};
   testsupport::speech_log speech;
   e2e::environment env =
-      e2e::environment_with(e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key));
+      e2e::environment_with(e2e::game_settings(settings.path(), speech.path(), server, start_handshake_token, start_sound_key));
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) env.erase(name);
   const fs::path output = folder.path() / "output.txt";
   e2e::child_process program({(folder.path() / "kalvora").string()}, env, output);
 
-  EXPECT_TRUE(ends_within(program, step_limit)) << "the program still waits";
+  EXPECT_TRUE(ends_within(program, start_step_limit)) << "the program still waits";
   EXPECT_EQ(program.how_it_ended(), "exited with status 1");
   EXPECT_TRUE(said(speech, program,
                    [](const std::string& line) {
@@ -378,10 +378,10 @@ TEST(run_script, with_nothing_configured_runs_the_local_mode_and_says_so) {
 // in the program's folder and in "_internal". Files that are no leftover
 // stay.
 TEST(shipped_program, the_start_removes_what_an_update_left_behind) {
-  testsupport::local_server server{handshake_token};
+  testsupport::local_server server{start_handshake_token};
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::settings_dir settings;
-  e2e::make_program_folder(folder.path(), sound_key);
+  e2e::make_program_folder(folder.path(), start_sound_key);
   auto module = [](const std::string& name) { return name + "." KALVORA_PLATFORM_TAG ".so"; };
   const std::vector<std::string> leftovers = {"kalvora1", module("net") + ".1", "_internal/" + module("net") + ".1",
                                               "_internal/" + module("menu") + ".1", module("audio") + ".1"};
@@ -393,7 +393,7 @@ TEST(shipped_program, the_start_removes_what_an_update_left_behind) {
   const fs::path output = folder.path() / "output.txt";
   e2e::child_process program(
       {(folder.path() / "kalvora").string()},
-      without_display(e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key)), output);
+      without_display(e2e::game_settings(settings.path(), speech.path(), server, start_handshake_token, start_sound_key)), output);
 
   // By the message of the day the start-up is long past its clearing.
   ASSERT_TRUE(said(speech, program, motd));

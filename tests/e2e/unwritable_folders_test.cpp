@@ -34,10 +34,10 @@ namespace fs = std::filesystem;
 using e2e::said;
 using std::chrono::milliseconds;
 
-constexpr const char* handshake_token = "folders-handshake-token";
-constexpr const char* sound_key = "folders-sound-key";
+constexpr const char* folders_handshake_token = "folders-handshake-token";
+constexpr const char* folders_sound_key = "folders-sound-key";
 // Each step of a start-up may take a while in a sanitizer build.
-constexpr milliseconds step_limit{30000};
+constexpr milliseconds folders_step_limit{30000};
 
 const std::string not_saved = "Your settings could not be saved. The game goes on and tries again at the next change.";
 const std::string main_menu = "Main menu";
@@ -76,7 +76,7 @@ class read_only {
 class start_up : public testing::Test {
  protected:
   start_up() {
-    e2e::make_program_folder(program_.path(), sound_key);
+    e2e::make_program_folder(program_.path(), folders_sound_key);
     // No message of the day: nothing waits for a key before the main menu.
     server_.web().serve("/kalvora/web_message.txt", "", 404);
   }
@@ -87,7 +87,7 @@ class start_up : public testing::Test {
                                                  const testsupport::speech_log& speech, const std::string& output) {
     return std::make_unique<e2e::child_process>(
         as_a_player(installation / "kalvora"),
-        e2e::without_display(e2e::game_settings(appdata.path(), speech.path(), server_, handshake_token, sound_key)),
+        e2e::without_display(e2e::game_settings(appdata.path(), speech.path(), server_, folders_handshake_token, folders_sound_key)),
         outputs_.path() / output);
   }
 
@@ -102,7 +102,7 @@ class start_up : public testing::Test {
   testsupport::temp_dir program_{"kalvora-program"};
   // Apart from the installation, which may be read-only.
   testsupport::temp_dir outputs_{"kalvora-output"};
-  testsupport::local_server server_{handshake_token};
+  testsupport::local_server server_{folders_handshake_token};
 };
 
 }  // namespace
@@ -133,7 +133,7 @@ TEST_F(start_up, a_folder_the_player_cannot_write_never_keeps_the_game_from_star
     testsupport::speech_log speech;
     const auto earlier = start_from(program_.path(), appdata, speech, "earlier.txt");
     ASSERT_TRUE(said(speech, *earlier, main_menu)) << output_of("earlier.txt");
-    ASSERT_TRUE(earlier->ask_to_end(step_limit));
+    ASSERT_TRUE(earlier->ask_to_end(folders_step_limit));
     as_saved = testsupport::read_file(appdata.path() / settings);
   }
   const row rows[] = {
@@ -206,7 +206,7 @@ TEST_F(start_up, a_folder_the_player_cannot_write_never_keeps_the_game_from_star
         return refused || line == main_menu;
       }, "the refusal"));
       EXPECT_TRUE(refused) << "the second copy started as well";
-      EXPECT_TRUE(second->ask_to_end(step_limit)) << "the refused copy did not end";
+      EXPECT_TRUE(second->ask_to_end(folders_step_limit)) << "the refused copy did not end";
       EXPECT_EQ(second->how_it_ended(), "exited with status 0");
       if (HasFailure()) show("the second copy", second_speech, "second.txt");
     }
@@ -246,7 +246,7 @@ TEST_F(start_up, the_files_an_earlier_start_left_behind_are_mended_or_refused) {
   const std::string reason = "sounds.dat: not a regular file";
   EXPECT_TRUE(said(speech, *program, [&](const std::string& line) { return line.find(reason) != std::string::npos; },
                    "why the pack is refused"));
-  const auto end = std::chrono::steady_clock::now() + step_limit;
+  const auto end = std::chrono::steady_clock::now() + folders_step_limit;
   while (program->running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(50));
   EXPECT_EQ(program->how_it_ended(), "exited with status 1");
   program->stop();

@@ -72,4 +72,9 @@ class scripted_player {
   std::thread thread_;
 };
 
+// What the login says while the server does not answer.
+inline constexpr const char* retry_text =
+    "The server is currently not active. An attempt will be made to connect to the server again "
+    "within 10 seconds. If this persists further, please contact the developers.";
+
 }  // namespace logintest

@@ -198,10 +198,6 @@ TEST(Login, WithoutAnAccountNothingConnects) {
   EXPECT_EQ(env.server.connections(), 0);
 }
 
-const char* const retry_text =
-    "The server is currently not active. An attempt will be made to connect to the server again "
-    "within 10 seconds. If this persists further, please contact the developers.";
-
 TEST(Login, SilentServerGivesTheRetryTextAfterTenSeconds) {
   login_env env;
   // Nothing answers on this port: the connection never comes up.

@@ -18,10 +18,6 @@ using clock_type = std::chrono::steady_clock;
 
 namespace {
 
-const char* const retry_text =
-    "The server is currently not active. An attempt will be made to connect to the server again "
-    "within 10 seconds. If this persists further, please contact the developers.";
-
 // The login's first attempt ends in the retry wait at once: the server
 // drops the connection at the login request. The wait is the game's own.
 void first_attempt_fails(login_env& env) {

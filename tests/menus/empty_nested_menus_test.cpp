@@ -14,16 +14,6 @@
 
 using namespace menutest;
 
-namespace {
-
-std::vector<std::string> item_names() {
-  std::vector<std::string> out;
-  for (const auto& i : gm.m.items) out.push_back(i.name);
-  return out;
-}
-
-}  // namespace
-
 TEST_F(menus_test, EmptyMenuInsideAnotherLeavesItAsItWas) {
   struct outer_menu {
     std::string what;

@@ -22,12 +22,6 @@ std::vector<std::pair<std::string, int>> entries(const inventory_record& r) {
   return {r.begin(), r.end()};
 }
 
-std::vector<std::string> item_texts() {
-  std::vector<std::string> out;
-  for (const auto& i : gm.m.items) out.push_back(i.text);
-  return out;
-}
-
 // The menu as kalvoraloop opens it.
 void open_inventory() {
   g.invmenu = true;

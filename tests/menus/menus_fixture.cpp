@@ -25,6 +25,18 @@ namespace menutest {
 frame keys(std::vector<SDL_Keycode> k) { return frame{std::move(k), nullptr, KMOD_NONE, {}}; }
 frame shifted(std::vector<SDL_Keycode> k) { return frame{std::move(k), nullptr, KMOD_LSHIFT, {}}; }
 frame act(std::function<void()> a) { return frame{{}, std::move(a), KMOD_NONE, {}}; }
+std::vector<std::string> item_names() {
+  std::vector<std::string> out;
+  for (const auto& i : gm.m.items) out.push_back(i.name);
+  return out;
+}
+
+std::vector<std::string> item_texts() {
+  std::vector<std::string> out;
+  for (const auto& i : gm.m.items) out.push_back(i.text);
+  return out;
+}
+
 frame idle() { return frame{}; }
 frame wait_until(std::function<bool()> condition) {
   frame f;

@@ -38,6 +38,10 @@ frame wait_until(std::function<bool()> condition);
 // The player types a text (a prompt open in that frame reads it).
 frame type(const std::string& text);
 
+// The names and the texts of the open menu's items, in order.
+std::vector<std::string> item_names();
+std::vector<std::string> item_texts();
+
 // Thrown when a script ran far past its end (its menus never closed).
 struct script_overrun {};
 

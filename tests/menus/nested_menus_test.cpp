@@ -26,18 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> item_names() {
-  std::vector<std::string> out;
-  for (const auto& i : gm.m.items) out.push_back(i.name);
-  return out;
-}
-
-std::vector<std::string> item_texts() {
-  std::vector<std::string> out;
-  for (const auto& i : gm.m.items) out.push_back(i.text);
-  return out;
-}
-
 // The I key, as the frame's key handling meets it.
 void press_inventory_key() {
   testsupport::push_key(SDLK_i);

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string languages_json =
+const std::string worker_languages_json =
     R"([{"code":"en","name":"English"},{"code":"de","name":"German"},{"code":"fr","name":"French"}])";
 
 class translation_worker_test : public menus_test {
@@ -55,7 +55,7 @@ class translation_worker_test : public menus_test {
 // hears that they are loading, the world goes on (a server message is
 // applied) and Escape leaves the chooser before the list has come.
 TEST_F(translation_worker_test, TheMatchGoesOnWhileTheLanguagesLoad) {
-  web_.serve("/languages", languages_json, 200, "application/json");
+  web_.serve("/languages", worker_languages_json, 200, "application/json");
   web_.delay("/languages", 3s);
   g.me.x = g.me.y = 1;
   server_.send(0, "move 7 8 0");
@@ -105,7 +105,7 @@ TEST_F(translation_worker_test, BufferTranslationsRunOneAtATime) {
 TEST_F(translation_worker_test, NamesKeptByAnEarlierVersionAreSentAsCodes) {
   web_.serve("/languages", "[]", 200, "application/json");
   google_get_translation_languages();  // as after a start: no list at hand
-  web_.serve("/languages", languages_json, 200, "application/json");
+  web_.serve("/languages", worker_languages_json, 200, "application/json");
   web_.serve("/translate", R"({"translatedText":"hallo"})", 200, "application/json");
   g.sendsourcelang = "English";
   g.sendtargetlang = "German";

@@ -35,7 +35,7 @@ void record(const netmessage& msg) {
 }
 
 constexpr char ping[] = "ping", pong[] = "pong", zone[] = "zone", inventory[] = "inventory", chat[] = "chat",
-               misc[] = "misc", positional[] = "positional", update[] = "update", door[] = "door";
+               misc[] = "misc", positional[] = "positional", update[] = "update", door_kind[] = "door";
 
 // A handler that converts a field the message may not hold.
 void strict(const netmessage& msg) {
@@ -57,7 +57,7 @@ dispatch_tables test_tables() {
   t.player_update = record<update>;
   t.map_edit = {{"zone", 0, record<zone>}};
   t.commands = {{"ping", 2, record<ping>}, {"pong", 0, record<pong>}, {"strict", 0, strict},
-                {"own", 0, own_conversion}, {"door", 3, record<door>, 3}};
+                {"own", 0, own_conversion}, {"door", 3, record<door_kind>, 3}};
   return t;
 }
 

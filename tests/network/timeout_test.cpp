@@ -101,7 +101,7 @@ class slow_link {
   std::thread thread_;
 };
 
-std::optional<network_event> next_event(network& n, std::chrono::milliseconds limit) {
+std::optional<network_event> next_connection_event(network& n, std::chrono::milliseconds limit) {
   const auto deadline = clock_type::now() + limit;
   while (clock_type::now() < deadline) {
     network_event e = n.request();
@@ -119,7 +119,7 @@ TEST(NetworkTimeout, AServerThatVanishesOnASlowLinkIsToldWithinTheBound) {
   network n;
   ASSERT_TRUE(n.setup_client(100, 100));  // as the login sets it up
   ASSERT_NE(n.connect("127.0.0.1", link.port()), 0);
-  auto e = next_event(n, testsupport::wait_limit);
+  auto e = next_connection_event(n, testsupport::wait_limit);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->type, event_connect);
   // A few round trips, so ENet's estimate of the round trip is the link's.
@@ -132,7 +132,7 @@ TEST(NetworkTimeout, AServerThatVanishesOnASlowLinkIsToldWithinTheBound) {
   const auto cut_at = clock_type::now();
   // ENet's own time-out takes 34 s or more here; the bound is 10 s from the
   // oldest unanswered packet, sent within a ping interval of the cut.
-  e = next_event(n, network::lost_after + 10s);
+  e = next_connection_event(n, network::lost_after + 10s);
   const auto waited = clock_type::now() - cut_at;
   ASSERT_TRUE(e) << "no disconnect within "
                  << std::chrono::duration_cast<std::chrono::seconds>(waited).count() << " s";
