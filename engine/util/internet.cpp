@@ -27,13 +27,21 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+// libcurl asks this often while data flows and about once a second while
+// none does.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+  return cancel->load() ? 1 : 0;  // non-zero ends the transfer
+}
+
 }  // namespace
 
 namespace {
 
 // One request: a GET, or a POST of `post_body` when it is given.
 url_response perform(const std::string& url, const std::string* post_body,
-                     const std::string& content_type, long timeout_ms, std::size_t max_bytes) {
+                     const std::string& content_type, long timeout_ms, std::size_t max_bytes,
+                     const std::atomic<bool>* cancel = nullptr) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -62,6 +70,11 @@ url_response perform(const std::string& url, const std::string* post_body,
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+  if (cancel) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancel);
+  }
   curl_slist* headers = nullptr;
   if (post_body) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post_body->data());
@@ -78,6 +91,8 @@ url_response perform(const std::string& url, const std::string* post_body,
 
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     r.error = "the answer is too large";
+  } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+    r.error = "given up";
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     r.error = "no answer in time";
   } else if (code != CURLE_OK) {
@@ -99,8 +114,9 @@ const char* redirect_protocols(const std::string& url) {
   return secure ? "https" : "http,https";
 }
 
-url_response url_get(const std::string& url, long timeout_ms, std::size_t max_bytes) {
-  return perform(url, nullptr, {}, timeout_ms, max_bytes);
+url_response url_get(const std::string& url, long timeout_ms, std::size_t max_bytes,
+                     const std::atomic<bool>* cancel) {
+  return perform(url, nullptr, {}, timeout_ms, max_bytes, cancel);
 }
 
 url_response url_post(const std::string& url, const std::string& body,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -16,8 +17,10 @@ struct url_response {
 // GET over libcurl: http and https only (also after redirects, at most 5),
 // TLS peer and host verified, the whole transfer bounded by `timeout_ms` and
 // the body by `max_bytes`. Never throws; failures come back in the response.
+// Once `cancel` (when given) reads true, the transfer is given up within
+// about a second.
 url_response url_get(const std::string& url, long timeout_ms = 10000,
-                     std::size_t max_bytes = 8 * 1024 * 1024);
+                     std::size_t max_bytes = 8 * 1024 * 1024, const std::atomic<bool>* cancel = nullptr);
 
 // The protocols a fetch of `url` may be redirected to, as libcurl takes
 // them: only "https" from an https address, "http,https" from any other.

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <chrono>
 #include <exception>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "engine/speech/speech.h"
 #include "engine/util/config.h"
 #include "engine/util/stream_resolver.h"
+#include "engine/util/worker_call.h"
 #include "game/controls/modifiers.h"
 #include "game/game_module.h"
 #include "game/menus/video_search.h"
@@ -45,39 +45,36 @@ void release_player() {
 // The tool's time limit for one watch page.
 constexpr int resolve_limit_ms = 30000;
 
-// The entry whose stream is being found on a worker: the tool may take
-// seconds, and the frame (keys, network, sound) goes on meanwhile. Dropping
-// it stops the tool; its player never starts.
-struct resolving_entry {
-  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
-  std::future<stream_answer> answer;
-  ~resolving_entry() { *cancel = true; }  // then the future waits for the worker, which ends at once
+// How opening an entry ended: its player, not yet playing, or why there is
+// none, in words for the player.
+struct opened_entry {
+  std::shared_ptr<libvlc_media_player_t> player;
+  std::string failure;
 };
-std::unique_ptr<resolving_entry> resolving;
 
-// Starts finding the stream of a watch page; an entry still being found is
-// given up for it (the newest choice plays).
-void start_resolving(const std::string& page) {
-  resolving.reset();
-  resolving = std::make_unique<resolving_entry>();
-  resolving->answer = std::async(std::launch::async, [page, cancel = resolving->cancel] {
-    return resolve_audio_stream(page, resolve_limit_ms, cancel.get());
-  });
+// Finds the stream of a watch page and makes its player. Both wait on the
+// outside world: the tool may take seconds, libVLC's first open loads its
+// plugins, and a new player opens its audio output (a sound server that
+// does not answer holds that for half a minute).
+opened_entry open_entry(const std::string& page, const std::atomic<bool>& cancel) {
+  const stream_answer stream = resolve_audio_stream(page, resolve_limit_ms, &cancel);
+  if (!stream.ok()) return {nullptr, "Cannot play this video: " + stream.error};
+  if (!is_web_address(stream.url)) return {nullptr, "Cannot play this video: its stream is not a web address"};
+  auto player = media_open(stream.url);
+  if (!player) return {nullptr, "Cannot play this video: the media player cannot start"};
+  return {std::move(player), ""};
 }
 
-// A player for a found stream, or none, with the reason spoken.
-std::shared_ptr<libvlc_media_player_t> open_stream(const stream_answer& stream) {
-  if (!stream.ok()) {
-    speak("Cannot play this video: " + stream.error);
-    return nullptr;
-  }
-  if (!is_web_address(stream.url)) {
-    speak("Cannot play this video: its stream is not a web address");
-    return nullptr;
-  }
-  auto player = media_open(stream.url);
-  if (!player) speak("Cannot play this video: the media player cannot start");
-  return player;
+// The entry being opened on a worker while the frame (keys, network,
+// sound) goes on. Dropping it stops the tool; its player never starts.
+std::unique_ptr<worker_call<opened_entry>> resolving;
+
+// Starts opening a watch page; an entry still being opened is given up for
+// it (the newest choice plays).
+void start_resolving(const std::string& page) {
+  resolving.reset();
+  resolving = std::make_unique<worker_call<opened_entry>>(
+      [page](const std::atomic<bool>& cancel) { return open_entry(page, cancel); });
 }
 
 // Makes the entry `target` of the last results (negative counts from the
@@ -92,12 +89,13 @@ void play_entry(int target, int fallback) {
   start_resolving(*item_at(g.video_urls, target));
 }
 
-// Plays the current entry once its stream has been found.
+// Plays the current entry once it has been opened.
 void finish_resolving() {
-  if (!resolving || resolving->answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  const stream_answer stream = resolving->answer.get();
+  if (!resolving || !resolving->ready()) return;
+  opened_entry entry = resolving->take();
   resolving.reset();
-  g.media_player = open_stream(stream);
+  if (!entry.failure.empty()) speak(entry.failure);
+  g.media_player = std::move(entry.player);
   if (g.media_player) libvlc_media_player_play(g.media_player.get());
 }
 
@@ -119,15 +117,26 @@ void seek_by(libvlc_media_player_t* player, int ms) {
   libvlc_media_player_set_time(player, std::max<libvlc_time_t>(0, std::max<libvlc_time_t>(now, 0) + ms));
 }
 
-void search_and_play(const std::string& text) {
+using search_results = ordered_map<std::string, std::string>;
+
+// The service's time limit for one page of results.
+constexpr long search_limit_ms = 8000;
+
+// The search under way on a worker: the service may take its whole time
+// limit, and the match goes on meanwhile. A newer search replaces it.
+std::unique_ptr<worker_call<search_results>> searching;
+
+void start_search(const std::string& text) {
   speak("Please wait ...");
-  ordered_map<std::string, std::string> results;
-  try {
-    results = youtubesearch(config_value("KALVORA_VIDEO_KEY"), text, 50);
-  } catch (const std::exception& e) {
-    speak(std::string("The video search failed: ") + e.what());
-    return;
-  }
+  searching.reset();
+  searching = std::make_unique<worker_call<search_results>>(
+      [key = config_value("KALVORA_VIDEO_KEY"), text](const std::atomic<bool>& cancel) {
+        return youtubesearch(key, text, 50, search_limit_ms, &cancel);
+      });
+}
+
+// The results as a menu, and the chosen entry opened.
+void offer_results(const search_results& results) {
   if (results.empty()) {
     speak("No results found");
     return;
@@ -148,11 +157,31 @@ void search_and_play(const std::string& text) {
   play_entry(choice - 1, 0);
 }
 
+// Offers the results once the search has its answer.
+void finish_search() {
+  if (!searching || !searching->ready()) return;
+  search_results results;
+  try {
+    results = searching->take();
+  } catch (const std::exception& e) {
+    searching.reset();
+    speak(std::string("The video search failed: ") + e.what());
+    return;
+  }
+  searching.reset();
+  offer_results(results);
+}
+
 }  // namespace
 
 bool media_entry_resolving() { return resolving != nullptr; }
 
-void drop_resolving_entry() { resolving.reset(); }
+bool video_search_running() { return searching != nullptr; }
+
+void drop_media_calls() {
+  resolving.reset();
+  searching.reset();
+}
 
 frame_step media_player_keys(const std::shared_ptr<frame_closure>&) {
   finish_resolving();
@@ -194,9 +223,10 @@ frame_step media_player_keys(const std::shared_ptr<frame_closure>&) {
 }
 
 frame_step video_search_key(const std::shared_ptr<frame_closure>&) {
+  finish_search();
   if (!key_pressed(SDLK_F9)) return frame_step::go_on;
   const std::string text = get_input("Enter something to search for");
-  if (!text.empty()) search_and_play(text);
+  if (!text.empty()) start_search(text);
   process_events();
   return frame_step::go_on;
 }

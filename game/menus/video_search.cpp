@@ -45,7 +45,8 @@ void set_param(query& q, const std::string& key, const std::string& value) {
   q.emplace_back(key, value);
 }
 
-nlohmann::json fetch_page(const std::string& base, const query& q, long timeout_ms) {
+nlohmann::json fetch_page(const std::string& base, const query& q, long timeout_ms,
+                          const std::atomic<bool>* cancel) {
   std::string url = base + search_path;
   char sep = '?';
   for (const auto& [k, v] : q) {
@@ -53,7 +54,7 @@ nlohmann::json fetch_page(const std::string& base, const query& q, long timeout_
     url += k + "=" + query_value(v);
     sep = '&';
   }
-  const url_response r = url_get(url, timeout_ms, answer_limit);
+  const url_response r = url_get(url, timeout_ms, answer_limit, cancel);
   if (!r.ok()) throw std::runtime_error(r.error);
   nlohmann::json answer = nlohmann::json::parse(r.body, nullptr, false);
   if (answer.is_discarded() || !answer.is_object()) throw std::runtime_error("the answer is not readable");
@@ -79,7 +80,8 @@ void add_items(const nlohmann::json& answer, ordered_map<std::string, std::strin
 std::string watch_page_url(const std::string& video_id) { return watch_prefix + query_value(video_id); }
 
 ordered_map<std::string, std::string> youtubesearch(const std::string& apikey, const std::string& searchterm,
-                                                    int maxresults, long timeout_ms) {
+                                                    int maxresults, long timeout_ms,
+                                                    const std::atomic<bool>* cancel) {
   const std::string base = config_value("KALVORA_VIDEO_API");
   if (base.empty()) throw std::runtime_error("the video search is not set up");
   query q{{"part", "snippet"},
@@ -88,7 +90,7 @@ ordered_map<std::string, std::string> youtubesearch(const std::string& apikey, c
           {"maxResults", std::to_string(std::min(maxresults, page_limit))},
           {"key", apikey}};
   ordered_map<std::string, std::string> results;
-  nlohmann::json latest = fetch_page(base, q, timeout_ms);
+  nlohmann::json latest = fetch_page(base, q, timeout_ms, cancel);
   add_items(latest, results);
   int remaining = maxresults - page_limit;
   while (remaining > 0 && latest.contains("nextPageToken")) {
@@ -96,7 +98,7 @@ ordered_map<std::string, std::string> youtubesearch(const std::string& apikey, c
     set_param(q, "pageToken", token.is_string() ? token.get<std::string>() : token.dump());
     const int page = std::min(remaining, page_limit);
     set_param(q, "maxResults", std::to_string(page));
-    latest = fetch_page(base, q, timeout_ms);
+    latest = fetch_page(base, q, timeout_ms, cancel);
     add_items(latest, results);
     remaining -= page;
   }

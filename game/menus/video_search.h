@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "globals/globals.h"
@@ -15,9 +16,12 @@
 // answer, an answer that is not the service's result list) throws
 // std::runtime_error with a short reason for the player; the reason never
 // holds the key or the request's address.
-// `timeout_ms` bounds each request.
+// `timeout_ms` bounds each request. Once `cancel` (when given) reads true,
+// the request under way is given up within about a second and the search
+// throws.
 ordered_map<std::string, std::string> youtubesearch(const std::string& apikey, const std::string& searchterm,
-                                                    int maxresults = 50, long timeout_ms = 8000);
+                                                    int maxresults = 50, long timeout_ms = 8000,
+                                                    const std::atomic<bool>* cancel = nullptr);
 
 // Where a video's watch page is: the site's watch address followed by the
 // id, encoded as a query value.

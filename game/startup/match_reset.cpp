@@ -61,7 +61,7 @@ void reset(bool resetpool) {
   }
   g.can_move = true;
   end_door_moves();
-  drop_resolving_entry();
+  drop_media_calls();
   if (g.media_player) {
     libvlc_media_player_stop(g.media_player.get());
     g.media_player.reset();  // its owner's deleter releases it

@@ -3,10 +3,16 @@
 // resolved by a stand-in for yt-dlp that points at the harness's web
 // server; nothing here reaches the network.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vlc/vlc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -53,6 +59,49 @@ bool eventually(Check check) {
   return check();
 }
 
+// A sound server that takes connections and never answers them: a new
+// libVLC player opening its audio output waits for it (about half a
+// minute), until the server goes and the connections close.
+class unanswering_sound_server {
+ public:
+  unanswering_sound_server() {
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (dir_ / "native").c_str());
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0)
+      throw std::runtime_error("unanswering_sound_server: cannot listen");
+    thread_ = std::thread([this] {
+      std::vector<int> taken;
+      while (!stop_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (poll(&p, 1, 20) == 1) {
+          const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+          if (fd >= 0) taken.push_back(fd);
+          connections_ = static_cast<int>(taken.size());
+        }
+      }
+      for (int fd : taken) close(fd);
+    });
+  }
+  ~unanswering_sound_server() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  // The value for PULSE_SERVER.
+  std::string address() const { return "unix:" + (dir_ / "native").string(); }
+  int connections() const { return connections_; }
+
+ private:
+  testsupport::temp_dir dir_;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
 class media_keys : public keys_test {
  protected:
   media_keys() {
@@ -73,7 +122,10 @@ class media_keys : public keys_test {
     setenv("KALVORA_VIDEO_API", web_.base_url().c_str(), 1);
     setenv("KALVORA_VIDEO_KEY", "K-1", 1);
   }
-  ~media_keys() override { g.media_player.reset(); }
+  ~media_keys() override {
+    drop_media_calls();
+    g.media_player.reset();
+  }
 
   void start(const std::string& location) {
     g.media_player = media_open(location);
@@ -91,6 +143,17 @@ class media_keys : public keys_test {
       std::this_thread::sleep_for(5ms);
     }
     EXPECT_FALSE(media_entry_resolving());
+  }
+  // Frames without keys until the search has its answer (it is asked for
+  // on a worker while the frames go on) and its results menu, if any, has
+  // been answered.
+  static void until_searched() {
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (video_search_running() && std::chrono::steady_clock::now() < deadline) {
+      kalvoraloop();
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(video_search_running());
   }
 
   testsupport::temp_dir tools_;
@@ -201,6 +264,7 @@ TEST_F(media_keys, SearchingAndPlaying) {
       push_key(SDLK_RETURN);
     });
     press(SDLK_F9);
+    until_searched();
   }
   until_resolved();
   EXPECT_EQ(g.video_urls, (strings{watch_page_url("a"), watch_page_url("b"), watch_page_url("c")}));
@@ -221,6 +285,7 @@ TEST_F(media_keys, SearchingAndPlaying) {
     answer_when_spoken prompt(speech_, "Enter something to search for", types("more"));
     answer_when_spoken menu(speech_, "1 results.", presses(SDLK_ESCAPE));
     press(SDLK_F9);
+    until_searched();
   }
   EXPECT_EQ(g.media_player.get(), playing);
   EXPECT_EQ(g.video_urls, strings{watch_page_url("e")});
@@ -257,6 +322,7 @@ TEST_F(media_keys, FailuresAreSpoken) {
       std::optional<answer_when_spoken> menu;
       if (c.menu) menu.emplace(speech_, "1 results.", presses(SDLK_RETURN));
       press(SDLK_F9);
+      until_searched();
     }
     until_resolved();
     const strings lines = speech_.lines();
@@ -292,4 +358,80 @@ TEST_F(media_keys, ASlowResolveLeavesTheKeysAnswered) {
   EXPECT_EQ(mrl_of(g.media_player.get()), stream("b"));
   // Far less than the sleeping tool's minute: nothing waited for it.
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// A search service that takes the request and never answers leaves the
+// match running: a key is answered while the search waits, and the
+// search's failure is told only once its time limit has passed.
+TEST_F(media_keys, ASearchNeverAnsweredLeavesTheKeysAnswered) {
+  web_.never_answer("/youtube/v3/search");
+  const auto searched = std::chrono::steady_clock::now();
+  {
+    answer_when_spoken prompt(speech_, "Enter something to search for", types("cats"));
+    press(SDLK_F9);
+  }
+  EXPECT_TRUE(eventually([&] { return !web_.requests().empty(); }));
+  const char* failure = "The video search failed: no answer in time";
+  const strings before = speech_.lines();
+  EXPECT_NE(std::find(before.begin(), before.end(), "Please wait ..."), before.end());
+  ASSERT_EQ(std::find(before.begin(), before.end(), failure), before.end()) << "the frame waited for the search";
+  EXPECT_TRUE(video_search_running());
+
+  speech_.clear();
+  const auto pressed = std::chrono::steady_clock::now();
+  press(SDLK_z);
+  const auto answered = std::chrono::steady_clock::now();
+  const strings said = speech_.lines();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front().rfind("Current area: ", 0), 0u) << said.front();
+  EXPECT_TRUE(video_search_running());
+  std::printf("a key during the search was answered in %.1f ms\n",
+              std::chrono::duration<double, std::milli>(answered - pressed).count());
+
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (!speech_.wait_for(failure, 0ms) && std::chrono::steady_clock::now() < deadline) {
+    kalvoraloop();
+    std::this_thread::sleep_for(5ms);
+  }
+  const auto failed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(speech_.wait_for(failure, 0ms));
+  EXPECT_GE(failed - searched, 7900ms);  // the search's limit is 8 s
+  EXPECT_FALSE(video_search_running());
+  EXPECT_FALSE(g.media_player);
+}
+
+// Opening the found stream waits on the outside world too (the first
+// open loads libVLC's plugins, a new player opens its audio output): a
+// sound server that does not answer holds the open, not the frame. The
+// entry plays once the server has gone.
+TEST_F(media_keys, ASlowOpenLeavesTheFramesRunning) {
+  g.video_urls = {watch_page_url("a")};
+  g.video_index = -1;
+  g.media_player = media_open(song_);
+  {
+    unanswering_sound_server sound;
+    setenv("PULSE_SERVER", sound.address().c_str(), 1);
+    press(SDLK_F8, {SDLK_LSHIFT});
+    auto longest = std::chrono::steady_clock::duration::zero();
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (sound.connections() == 0 && std::chrono::steady_clock::now() < deadline) {
+      const auto start = std::chrono::steady_clock::now();
+      kalvoraloop();
+      longest = std::max(longest, std::chrono::steady_clock::now() - start);
+      std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GT(sound.connections(), 0) << "the player never opened its audio output";
+    // Far less than the half minute the open waits.
+    EXPECT_LT(longest, 10s);
+    EXPECT_TRUE(media_entry_resolving());
+    speech_.clear();
+    press(SDLK_z);
+    const strings said = speech_.lines();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front().rfind("Current area: ", 0), 0u) << said.front();
+    EXPECT_TRUE(media_entry_resolving());
+    EXPECT_FALSE(g.media_player);
+  }
+  until_resolved();
+  EXPECT_EQ(mrl_of(g.media_player.get()), stream("a"));
 }

@@ -32,6 +32,11 @@ http_server::http_server() : server_(std::make_unique<httplib::Server>()) {
       res.set_content("not found", "text/plain");
       return;
     }
+    if (r.held) {
+      std::unique_lock lock(mutex_);
+      stopping_changed_.wait(lock, [this] { return stopping_; });
+      return;  // the connection closes without an answer
+    }
     if (r.delay.count() > 0) std::this_thread::sleep_for(r.delay);
     res.status = r.status;
     res.set_content(r.body, r.content_type.c_str());
@@ -46,6 +51,11 @@ http_server::http_server() : server_(std::make_unique<httplib::Server>()) {
 }
 
 http_server::~http_server() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopping_changed_.notify_all();
   server_->stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -73,6 +83,11 @@ void http_server::serve_in_turn(const std::string& path, std::vector<std::string
 void http_server::delay(const std::string& path, std::chrono::milliseconds d) {
   std::lock_guard lock(mutex_);
   routes_[path].delay = d;
+}
+
+void http_server::never_answer(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  routes_[path].held = true;
 }
 
 std::vector<http_request> http_server::requests() const {

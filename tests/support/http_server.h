@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,9 @@ class http_server {
                      std::string content_type = "application/json");
   // Holds the answer for `path` back by `delay` (for time-out tests).
   void delay(const std::string& path, std::chrono::milliseconds delay);
+  // Never answers the requests for `path`: each is held until the server
+  // is destroyed (a service that takes requests and then hangs).
+  void never_answer(const std::string& path);
 
   std::vector<http_request> requests() const;
 
@@ -56,11 +60,14 @@ class http_server {
     int status = 200;
     std::string content_type;
     std::chrono::milliseconds delay{0};
+    bool held = false;
   };
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
+  std::condition_variable stopping_changed_;
+  bool stopping_ = false;
   std::map<std::string, route> routes_;
   std::vector<http_request> requests_;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/util/internet.h"
 #include "tests/support/http_server.h"
@@ -56,6 +58,25 @@ TEST(UrlGet, SlowServerTimesOut) {
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
   EXPECT_LT(took, std::chrono::milliseconds(1500)) << "given up well before the late answer";
+}
+
+// A fetch nobody wants any more (a search replaced, a match left) ends
+// soon after it is given up, not at its time limit.
+TEST(UrlGet, AGivenUpFetchEndsLongBeforeItsLimit) {
+  http_server server;
+  server.never_answer("/hangs");
+  std::atomic<bool> cancel{false};
+  std::thread giving_up([&] {
+    while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const url_response r = url_get(server.base_url() + "/hangs", 120000, 1024, &cancel);
+  const auto took = std::chrono::steady_clock::now() - start;
+  giving_up.join();
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error, "given up");
+  EXPECT_LT(took, std::chrono::seconds(30)) << "the limit was two minutes";
 }
 
 TEST(UrlGet, WebUrlIsEmptyWithoutAWebSite) {
