@@ -1,10 +1,12 @@
 #include "net/frontend_screens.h"
 
-#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "engine/speech/dlg.h"
 #include "engine/speech/input.h"
+#include "engine/util/file_directories.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "menu/frontend_menu.h"
@@ -96,11 +98,15 @@ void login_settings() {
 }
 
 void readmemenu() {
-  std::ifstream file("readme.txt");
-  if (!file) {
+  std::string text;
+  std::string error;
+  const file_read found = read_file("readme.txt", text, &error, read_limit::text);
+  if (found != file_read::ok) {
+    if (found != file_read::missing) std::cerr << "readme: cannot read " << error << "\n";
     dlg("The readme file could not be found.");
     return;
   }
+  std::istringstream file(text);
   frontend::menu screen;
   screen.reset(true);
   frontend::setupmenu();

@@ -117,7 +117,9 @@ bool buffers_save(const std::string& path, const std::vector<message_buffer>& bu
 // exit the file alone holds everything.
 std::string buffers_journal_path(const std::string& path);
 // The buffers of the file at `path` with its journal's changes applied; no
-// value when the file does not decode whole (its journal is then unused).
+// value when the file does not decode whole (its journal is then unused),
+// or when a journal is there that cannot be read (not a regular file, or
+// larger than read_limit::buffers): a save would write over it unread.
 std::optional<std::vector<message_buffer>> buffers_load(const std::string& path);
 
 // With a path set, every change (items, positions, new buffers, and mute

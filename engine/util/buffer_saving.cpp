@@ -280,10 +280,13 @@ void buffer_saving_changed() {
 std::string buffers_journal_path(const std::string& path) { return path + ".journal"; }
 
 std::optional<std::vector<message_buffer>> buffers_load(const std::string& path) {
-  const std::string file = file_get_contents(path, "rb");
+  std::string file;
+  if (read_file(path, file, nullptr, read_limit::buffers) != file_read::ok) return std::nullopt;
   auto list = buffers_decode(file);
   if (!list) return std::nullopt;
-  const std::string journal = file_get_contents(buffers_journal_path(path), "rb");
+  std::string journal;
+  const file_read journal_read = read_file(buffers_journal_path(path), journal, nullptr, read_limit::buffers);
+  if (journal_read == file_read::unreadable || journal_read == file_read::too_large) return std::nullopt;
   const std::string header = journal_header(file);
   if (!journal.starts_with(header)) return list;
   constexpr std::string_view tag = "record ";

@@ -19,7 +19,7 @@ constexpr std::string_view application_id = "kalvora computer id v1";
 
 std::string machine_id() {
   for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-    std::string id = file_get_contents(path, "rb");
+    std::string id = file_get_contents(path, "rb", "", read_limit::small);
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     if (!id.empty()) return id;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -45,7 +46,7 @@ bool file_delete(const std::string& path) {
   return !fs::exists(fs::symlink_status(path, ec));
 }
 
-file_read read_file(const std::string& path, std::string& data, std::string* error) {
+file_read read_file(const std::string& path, std::string& data, std::string* error, std::size_t limit) {
   data.clear();
   auto fail = [&](const std::string& why) {
     data.clear();
@@ -63,9 +64,19 @@ file_read read_file(const std::string& path, std::string& data, std::string* err
     ::close(fd);
     return fail(S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
   }
+  const auto too_large = [&] {
+    ::close(fd);
+    data.clear();
+    data.shrink_to_fit();
+    if (error) *error = path + ": is larger than " + std::to_string(limit) + " bytes";
+    return file_read::too_large;
+  };
+  if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > limit) return too_large();
   if (info.st_size > 0) data.reserve(static_cast<size_t>(info.st_size));
   char chunk[65536];
   for (;;) {
+    // A file that grows while it is read is held to the same limit.
+    if (data.size() > limit) return too_large();
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got == 0) break;
     if (got < 0) {
@@ -81,10 +92,10 @@ file_read read_file(const std::string& path, std::string& data, std::string* err
 }
 
 std::string file_get_contents(const std::string& path, const std::string& /*mode*/,
-                              const std::string& encoding) {
+                              const std::string& encoding, std::size_t limit) {
   // "r" and "rb" read the same bytes here: text mode translates nothing.
   std::string data;
-  if (read_file(path, data) != file_read::ok) return "";
+  if (read_file(path, data, nullptr, limit) != file_read::ok) return "";
   if ((encoding == "utf-8" || encoding == "utf8" || encoding == "UTF-8") && !is_utf8(data))
     return "";
   return data;

@@ -55,7 +55,11 @@ bool savedata::load() {
   const bool stamped = stamp_of(path_, stamp);
   std::string text;
   std::string error;
-  switch (read_file(path_, text, &error)) {
+  switch (read_file(path_, text, &error, read_limit::settings)) {
+    case file_read::too_large:
+      // No settings file is ever that large: it is kept aside as a damaged
+      // one is, and the next save writes a good one in its place.
+      return keep_aside(path_ + " is far too large for a settings file");
     case file_read::missing:
       return true;
     case file_read::unreadable:
@@ -76,7 +80,10 @@ bool savedata::load() {
     }
     return true;
   }
+  return keep_aside(path_ + " is damaged");
+}
 
+bool savedata::keep_aside(const std::string& what) {
   // Keep the damaged file for the player (or support) to look at, and start
   // empty so the next save writes a good one. An earlier damaged copy stays.
   std::error_code ec;
@@ -88,7 +95,7 @@ bool savedata::load() {
   else
     fs::rename(path_, aside, ec);
   if (!ec) damaged_kept_as_ = aside;
-  std::cerr << "settings: " << path_ << " is damaged and was ignored"
+  std::cerr << "settings: " << what << " and was ignored"
             << (ec ? " (it could not be moved aside)" : "; it was kept as " + aside) << '\n';
   return false;
 }

@@ -14,8 +14,8 @@ class savedata {
   const std::string& path() const { return path_; }
 
   // Replaces the content with what the file holds. A missing file leaves the
-  // store empty (first start). A file that does not hold a JSON object is
-  // reported on stderr, moved aside to "<path>.corrupt" (or ".corrupt.2",
+  // store empty (first start). A file that does not hold a JSON object, or
+  // is larger than any settings file (read_limit::settings), is reported on stderr, moved aside to "<path>.corrupt" (or ".corrupt.2",
   // ".corrupt.3" ... so an earlier copy is never replaced) and the store is
   // left empty, so the next save writes a good file. A file that exists but
   // cannot be read is left where it is and the store is left empty and
@@ -58,6 +58,9 @@ class savedata {
   bool save();
 
  private:
+  // Moves the file aside (as path.corrupt, or .corrupt.N beside an earlier
+  // one) so that a save can write a good one; `what` says why, on stderr.
+  bool keep_aside(const std::string& what);
   // What identifies the file as this store last read or wrote it.
   struct file_stamp {
     unsigned long long device = 0, inode = 0, size = 0;

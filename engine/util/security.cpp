@@ -65,7 +65,8 @@ std::optional<password_key> load_password_key(bool create) {
   std::string error;
   // A key that is there but cannot be read is not replaced: every password
   // protected with it would read as "" from then on.
-  if (read_file(path, data, &error) == file_read::unreadable) {
+  const file_read found = read_file(path, data, &error, read_limit::small);
+  if (found == file_read::unreadable || found == file_read::too_large) {
     if (!create) return std::nullopt;
     throw std::runtime_error("password key: cannot read " + error);
   }
@@ -106,13 +107,14 @@ std::string enciphered_text(const std::string& plain, const std::string& key) {
 bool file_encrypt(const std::string& path, const std::string& key) {
   std::string plain;
   std::string error;
-  switch (read_file(path, plain, &error)) {
+  switch (read_file(path, plain, &error, read_limit::language)) {
     case file_read::ok:
       break;
     case file_read::missing:
       std::cerr << "file_encrypt: no file " << path << '\n';
       return false;
     case file_read::unreadable:
+    case file_read::too_large:
       std::cerr << "file_encrypt: cannot read " << error << '\n';
       return false;
   }
@@ -123,7 +125,7 @@ bool file_encrypt(const std::string& path, const std::string& key) {
 }
 
 std::optional<std::string> file_decrypt(const std::string& path, const std::string& key) {
-  const std::string data = file_get_contents(path, "rb");
+  const std::string data = file_get_contents(path, "rb", "", read_limit::language);
   if (!is_enciphered(data) || data.size() < file_magic.size() + nonce_size + tag_size)
     return std::nullopt;
   const file_key k = derive_file_key(key);

@@ -11,8 +11,8 @@
 
 #include "engine/speech/dlg.h"
 #include "engine/speech/speech.h"
-#include "engine/util/atomic_file.h"
 #include "engine/util/variable_management.h"
+#include "game/netmsg/server_storage.h"
 #include "game/request_text.h"
 #include "game/startup/leaving.h"
 #include "game/world/players.h"
@@ -137,10 +137,7 @@ void writefile(const netmessage& msg) {
     std::cerr << "writefile: refused to replace something that is not a plain file\n";
     return;
   }
-  std::string error;
-  if (!write_file_atomic(name, with_crlf(content), 0644, &error)) {
-    std::cerr << "writefile: " << error << "\n";
-  }
+  store_server_file(".", name, with_crlf(content), server_files_bound, server_file_name_allowed, "writefile");
 }
 
 void pong(const netmessage&) {

@@ -3,17 +3,18 @@
 #include <iostream>
 
 #include "engine/speech/miscellaneous.h"
-#include "engine/util/atomic_file.h"
 #include "engine/util/security.h"
 #include "engine/util/translation.h"
+#include "game/netmsg/server_storage.h"
 #include "game/world/moving_sounds.h"
 #include "globals/globals.h"
 #include "net/exchange.h"
 
 namespace {
 
-// Writes the language file enciphered from the start (it never lies on disk
-// in plain text) and returns its data; no value when refused or not written.
+// Stores the language file enciphered from the start (it never lies on disk
+// in plain text) and returns its data; no value when refused. The write
+// itself happens off the frame.
 std::optional<std::string> write_language_file(const netmessage& msg) {
   const std::string& code = msg.field(1);
   if (!language_code_allowed(code)) {
@@ -21,11 +22,10 @@ std::optional<std::string> write_language_file(const netmessage& msg) {
     return std::nullopt;
   }
   const std::string data = net::without_prefix(msg.message, msg.field(0) + " " + code + " ");
-  std::string error;
-  if (!write_file_atomic("lang/" + code + ".lng", enciphered_text(data, g.langkey), 0644, &error)) {
-    std::cerr << "netloop: language file not written: " << error << "\n";
+  // Every file of the folder counts: each is read at every start.
+  if (!store_server_file("lang", code + ".lng", enciphered_text(data, g.langkey), language_files_bound,
+                         [](const std::string&) { return true; }, "netloop: language file"))
     return std::nullopt;
-  }
   return data;
 }
 

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/speech/speech.h"
+#include "engine/util/file_directories.h"
 #include "engine/util/utf8.h"
 #include "game/game_module.h"
 #include "game/startup/preferences.h"
@@ -52,10 +51,17 @@ const agreement privacy_policy = {
 // file is a failure: the flag stays 0 and the question comes back at the
 // next start.
 std::vector<std::string> text_lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + path);
+  std::string text;
+  std::string error;
+  switch (read_file(path, text, &error, read_limit::text)) {
+    case file_read::ok:
+      break;
+    case file_read::missing:
+      throw std::runtime_error("cannot read " + path + ": no such file");
+    case file_read::unreadable:
+    case file_read::too_large:
+      throw std::runtime_error("cannot read " + error);
+  }
   if (!is_utf8(text)) throw std::runtime_error(path + " is not UTF-8 text");
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < text.size(); ++i) {

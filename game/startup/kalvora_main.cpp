@@ -15,6 +15,7 @@
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
 #include "engine/util/atomic_file.h"
+#include "engine/util/background_writes.h"
 #include "engine/util/config.h"
 #include "engine/util/constants.h"
 #include "engine/util/file_directories.h"
@@ -129,10 +130,10 @@ bool write_openal_config(const std::string& path) {
   // written again; any other content is the player's own and is kept.
   std::string now;
   std::string error;
-  const file_read found = read_file(path, now, &error);
+  const file_read found = read_file(path, now, &error, read_limit::small);
   const std::string_view ours = openal_config_text;
   if (found == file_read::ok && !(now.size() < ours.size() && ours.starts_with(now))) return true;
-  if (found != file_read::unreadable) {
+  if (found == file_read::ok || found == file_read::missing) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     if (write_file_atomic(path, openal_config_text, 0644, &error)) return true;
@@ -144,12 +145,21 @@ bool write_openal_config(const std::string& path) {
 
 void encipher_language_files() {
   std::error_code ec;
+  const bool writable = directory_writable("lang");
+  int left_plain = 0;
   for (const auto& entry : fs::directory_iterator("lang", ec)) {
     if (!entry.is_regular_file(ec)) continue;
     const std::string path = "lang/" + entry.path().filename().string();
-    if (file_get_contents(path, "r", "utf-8").empty()) continue;
+    if (file_get_contents(path, "r", "utf-8", read_limit::language).empty()) continue;
+    if (!writable) {
+      ++left_plain;
+      continue;
+    }
     if (!file_encrypt(path, g.langkey)) throw std::runtime_error("cannot encipher " + path);
   }
+  if (left_plain > 0)
+    std::cerr << "language files: the folder lang cannot be written; " << left_plain
+              << " plain language file(s) stay as they are\n";
   // A program folder the player may not write has no language folder
   // unless it was installed with one: there is nothing to encipher.
   if (ec && ec != std::errc::no_such_file_or_directory)
@@ -168,9 +178,9 @@ void kalvora::main() {
   // Before any other sound library opens a device.
   wait_for_capture_library();
   const std::string config = openal_config_path();
-  write_openal_config(config);
-  // OpenAL Soft reads the file named here when it first opens the device.
-  set_openal_config(config);
+  // OpenAL Soft reads the file named here when it first opens the device;
+  // it would wait on a pipe there, or read a device without end.
+  if (write_openal_config(config)) set_openal_config(config);
   encipher_language_files();
   if (gm.compiled && check_if_already_running()) {
     dlg("You cannot open the game twice");
@@ -205,4 +215,7 @@ void kalvora::main() {
   first_run();
   g.writeprefs();
   run_top_level(mainmenu);
+  // The program ends at once after this: what the server stored is
+  // written first.
+  finish_file_writes();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/input/events.h"
+#include "engine/util/background_writes.h"
 #include "engine/util/buffer.h"
 #include "engine/speech/speech.h"
 #include "game/controls/joystick_queries.h"
@@ -104,6 +105,7 @@ void end_on_window_close() {
     leave_server();
     if (g.writeprefs) g.writeprefs();
     buffers_save_now();
+    finish_file_writes();
     std::fflush(nullptr);
     std::_Exit(0);
   });

@@ -3,6 +3,7 @@
 #include <vlc/vlc.h>
 
 #include "engine/sound/oal.h"
+#include "engine/util/background_writes.h"
 #include "engine/world/player.h"
 #include "game/controls/media_keys.h"
 #include "game/controls/rain.h"
@@ -26,6 +27,9 @@ void free_voice_stream(unsigned int source, unsigned int buffer) {
 }
 
 void reset(bool resetpool) {
+  // What the server had stored is on disk before the next match (or the
+  // next start) reads the folders.
+  finish_file_writes();
   g.pinging = false;
   g.inbike = false;
   release_rain_reverb();

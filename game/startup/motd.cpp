@@ -16,7 +16,7 @@ std::string motdhash_path() { return DIRECTORY_APPDATA() + "/brellworks/kalvora/
 }  // namespace
 
 void getmotd() {
-  g.motdhash = file_get_contents(motdhash_path());
+  g.motdhash = file_get_contents(motdhash_path(), "r", "", read_limit::small);
   const std::string address = web_url("/kalvora/web_message.txt");
   // Without the web site there is no message; a failed fetch must not keep
   // the player out of the game, so it is reported and start-up goes on.

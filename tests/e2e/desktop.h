@@ -31,6 +31,8 @@ class child_process {
   child_process& operator=(const child_process&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Its process id (its /proc entry), or -1 when it never started.
+  pid_t pid() const { return pid_; }
   // True while the program runs; once it has ended, its wait status is kept.
   bool running();
   // A description of how it ended ("still running" while it runs).

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "engine/speech/miscellaneous.h"
+#include "engine/util/background_writes.h"
 #include "engine/util/open_link.h"
 #include "engine/util/security.h"
 #include "engine/util/translation.h"
 #include "game/netmsg/netloop.h"
+#include "game/netmsg/server_storage.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "tests/match/match_fixture.h"
@@ -36,6 +38,8 @@ class server_files : public match_test {
   void apply(const std::string& text) {
     g.e = network_event{event_receive, 0, 1, text};
     netloop(false, false);
+    // Files are written off the frame; the test looks once they are down.
+    finish_file_writes();
   }
   // Every file under the program folder and the folder above it.
   std::vector<std::string> files_now() {
@@ -119,6 +123,52 @@ TEST_F(server_files, UnsafeLanguageCodesChangeNothing) {
   EXPECT_EQ(files_now(), before);
   EXPECT_EQ(g.lang, "en");
   EXPECT_EQ(g.lngdata, "kept");
+}
+
+// A server that writes without end: the program folder and the language
+// folder each stay within their bound (what would pass it is refused, with
+// a line on stderr), what came first is kept whole and may still be
+// replaced, and no write holds up the frame that applies it (a key waits
+// as long as the frame does).
+TEST_F(server_files, WhatTheServerWritesStaysWithinEachFoldersBound) {
+  const std::string largest_file(4u << 20, 'x');
+  const std::string language(1u << 20, 'y');
+  std::chrono::steady_clock::duration longest{};
+  const auto applied = [&](const std::string& text) {
+    g.e = network_event{event_receive, 0, 1, text};
+    const auto start = std::chrono::steady_clock::now();
+    netloop(false, false);
+    longest = std::max(longest, std::chrono::steady_clock::now() - start);
+  };
+  // Bytes in the regular files of a folder, those of the language folder
+  // apart.
+  const auto stored = [](const fs::path& folder) {
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) total += entry.file_size();
+    return total;
+  };
+  testing::internal::CaptureStderr();
+  const std::size_t files = server_files_bound / largest_file.size() + 4;
+  for (std::size_t i = 0; i < files; ++i) applied("writefile server" + std::to_string(i) + ".txt " + largest_file);
+  const std::size_t languages = language_files_bound / language.size() + 4;
+  for (std::size_t i = 0; i < languages; ++i) applied("updatelang l" + std::to_string(i) + " " + language);
+  finish_file_writes();
+  const std::string said = testing::internal::GetCapturedStderr();
+
+  EXPECT_LE(stored("."), server_files_bound);
+  EXPECT_LE(stored("lang"), language_files_bound);
+  EXPECT_NE(said.find("writefile: refused"), std::string::npos) << said;
+  EXPECT_NE(said.find("language file: refused"), std::string::npos) << said;
+  EXPECT_EQ(fs::file_size("server0.txt"), largest_file.size());
+  EXPECT_EQ(file_decrypt("lang/l0.lng", g.langkey), language);
+  EXPECT_LT(longest, 100ms);
+
+  // A file of the server's may still be replaced within the bound.
+  apply("writefile server0.txt short");
+  EXPECT_EQ(testsupport::read_file("server0.txt"), "short");
+  apply("updatelang l0 kurz");
+  EXPECT_EQ(file_decrypt("lang/l0.lng", g.langkey), "kurz");
 }
 
 TEST_F(server_files, OnlyWebLinksAreOpened) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/background_writes.h"
 #include "engine/util/open_link.h"
 #include "game/netmsg/netloop.h"
 #include "globals/globals.h"
@@ -28,6 +29,7 @@ class server_names : public match_test {
   void apply(const std::string& text) {
     g.e = network_event{event_receive, 0, 1, text};
     netloop(false, false);
+    finish_file_writes();
   }
   testsupport::program_dir dir_;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// What the server may have this computer store, in all, per folder: far
+// above what a real server writes (a few texts, a language file or two),
+// low enough that a server that writes without end fills neither the disk
+// nor the next start's reading.
+inline constexpr std::uintmax_t server_files_bound = 64u << 20;    // the program folder
+inline constexpr std::uintmax_t language_files_bound = 32u << 20;  // the language folder
+
+// Stores `data` as `folder`/`name` when the folder's files that `counts`
+// accepts (by name), with this one, stay within `bound`; each file counts
+// as the disk space it takes, at least one block, and a file it replaces no
+// longer counts. The write itself happens off the frame (write_file_later),
+// in the order asked. False, with a line on stderr after `what`, when the
+// bound refuses it.
+bool store_server_file(const std::string& folder, const std::string& name, std::string data, std::uintmax_t bound,
+                       const std::function<bool(const std::string&)>& counts, const std::string& what);
