@@ -17,7 +17,7 @@ struct pending_write {
   std::string what;
 };
 
-struct writer_state {
+struct background_writer_state {
   std::mutex m;
   std::condition_variable wake;
   std::condition_variable done;
@@ -28,13 +28,13 @@ struct writer_state {
 
 // Never destroyed: the worker may still wait on it while the program's
 // static objects go.
-writer_state& writer() {
-  static writer_state* s = new writer_state;
+background_writer_state& background_writer() {
+  static background_writer_state* s = new background_writer_state;
   return *s;
 }
 
 void write_in_turn() {
-  writer_state& s = writer();
+  background_writer_state& s = background_writer();
   std::unique_lock lock(s.m);
   for (;;) {
     s.wake.wait(lock, [&] { return !s.waiting.empty(); });
@@ -54,7 +54,7 @@ void write_in_turn() {
 }  // namespace
 
 void write_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what) {
-  writer_state& s = writer();
+  background_writer_state& s = background_writer();
   std::lock_guard lock(s.m);
   if (!s.started) {
     std::thread(write_in_turn).detach();
@@ -72,7 +72,7 @@ void write_file_later(const std::string& path, std::string data, mode_t mode, co
 }
 
 void finish_file_writes() {
-  writer_state& s = writer();
+  background_writer_state& s = background_writer();
   std::unique_lock lock(s.m);
   s.done.wait(lock, [&] { return s.waiting.empty() && !s.writing; });
 }
