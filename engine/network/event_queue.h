@@ -6,9 +6,10 @@
 #include "engine/network/network_event.h"
 
 // The received events waiting for request(), oldest first. Not locked: the
-// owner guards it. It is bounded by the memory its events take, so a server
-// that floods a client whose frame thread is blocked cannot exhaust memory:
-// once full, the owner stops taking events from ENet until some are read.
+// owner guards it. Its bound is on the memory its events take: past it the
+// reader has fallen behind, and the owner takes in only what must arrive
+// (it never stops reading: a server that hears nothing back drops the
+// client). The frame, which drains it, is what keeps it within the bound.
 //
 // A ring that keeps its slots while events come and go, so a burst costs no
 // allocation per event beyond the payloads themselves; slots beyond a
@@ -20,7 +21,7 @@ class event_queue {
 
   explicit event_queue(size_t limit = default_limit) : limit_(limit) {}
 
-  // Always takes the event; full() tells the owner to stop taking more.
+  // Always takes the event; full() tells the owner it is past the bound.
   void push(network_event event);
   // The oldest event, or an idle one when there is none.
   network_event pop();

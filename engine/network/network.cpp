@@ -100,6 +100,7 @@ int network::connect(const std::string& address, int port) {
   enet_host_flush(host_);
   server_ = server;
   came_up_ = false;
+  last_heard_ = std::chrono::steady_clock::now();
   connection_ = ++last_connection_;
   peer = connection_;
   return connection_;

@@ -31,9 +31,11 @@ inline constexpr int event_receive = 3;
 // A service thread, started by setup_client, keeps the connection serviced
 // (acknowledgements, pings, resends) while nobody calls request(), for
 // instance while the frame thread sits in a blocking prompt. Everything it
-// receives waits, in order, for request(). That backlog is bounded (see
-// event_queue.h): past the bound the client stops reading from the server
-// until request() catches up.
+// receives waits, in order, for request(). The thread reads from the
+// server whatever that backlog holds, so a frame that falls behind never
+// costs the connection; past the backlog's bound (see event_queue.h) the
+// packets the server sent unreliably are let go, every reliable one is
+// kept.
 class network {
  public:
   network() = default;
@@ -103,9 +105,11 @@ class network {
   static void between_datagrams(_ENetHost* host);
 
   // A connection whose server stops answering ends (an event_disconnect)
-  // once its oldest unacknowledged packet is lost_after old, on any link;
-  // on a fast link once it is lost_soonest old and ENet's resends ran out.
+  // once nothing came from it for silent_limit, on any link; on a fast link
+  // as early as lost_soonest, when ENet's resends ran out. The frame then
+  // has the rest of lost_after to tell the player.
   static constexpr std::chrono::milliseconds lost_soonest{5000};
+  static constexpr std::chrono::milliseconds silent_limit{9000};
   static constexpr std::chrono::milliseconds lost_after{10000};
 
   // The current (or last) server connection's id; 0 before the first one.
@@ -118,16 +122,18 @@ class network {
   void wake();
   // What a service pass left behind: nothing, events ENet still holds, an
   // event queued into an empty queue (the frame is to be woken; ENet may
-  // hold more), or a full queue.
-  enum class pass { drained, more, arrived, full };
+  // hold more), or no host to service.
+  enum class pass { drained, more, arrived, no_host };
   pass pump();
   // How long the service thread may sleep when nothing arrives; the caller
   // holds mutex_.
   int quiet_wait_ms() const;
   // What queueing one event did.
-  enum class queued { nothing, first, more, full };
+  enum class queued { nothing, first, more };
   queued take(_ENetEvent& event);
-  bool queue_full();
+  queued queue(network_event event);
+  bool shed_unreliable();
+  void watch_silence();
 
   std::atomic<void (*)()> arrival_{nullptr};
   std::mutex life_;  // setup_client and destroy, one at a time
@@ -138,6 +144,10 @@ class network {
   _ENetHost* host_ = nullptr;
   _ENetPeer* server_ = nullptr;  // the connection's ENet peer while it exists
   bool came_up_ = false;         // the current connection reached event_connect
+  // When the latest datagram of the server arrived (or the connection was
+  // started).
+  std::chrono::steady_clock::time_point last_heard_{};
+  size_t shed_ = 0;  // unreliable packets let go in this spell behind
   int connection_ = 0;           // id of the current connection
   int last_connection_ = 0;
   int channels_ = 21;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -51,16 +52,9 @@ void network::on_arrival(void (*notify)()) { arrival_ = notify; }
 
 network_event network::request() {
   std::lock_guard lock(queue_mutex_);
-  bool was_full = queue_.full();
   network_event event = queue_.pop();
   queued_.store(!queue_.empty(), std::memory_order_release);
-  if (was_full && !queue_.full()) wake();
   return event;
-}
-
-bool network::queue_full() {
-  std::lock_guard lock(queue_mutex_);
-  return queue_.full();
 }
 
 // The caller holds mutex_ or queue_mutex_, or is the one thread that sets
@@ -82,6 +76,7 @@ void network::serve(int socket, int wake) {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       result = pump();
+      watch_silence();
       wait_ms = quiet_wait_ms();
     }
     if (result == pass::arrived) {
@@ -89,8 +84,9 @@ void network::serve(int socket, int wake) {
       continue;
     }
     if (result == pass::more) continue;
-    // While the queue is full, the socket is left alone (it would stay
-    // readable) until request() makes room or the interval passes.
+    // The socket is watched whatever the queue holds: a server that hears
+    // no acknowledgements drops the client, so reading never waits for the
+    // frame.
     pollfd fds[2] = {{wake, POLLIN, 0}, {socket, POLLIN, 0}};
     poll(fds, result == pass::drained ? 2 : 1, wait_ms);
     if (fds[0].revents & POLLIN) {
@@ -115,7 +111,7 @@ int network::quiet_wait_ms() const {
 
 // One service pass; the caller holds mutex_.
 network::pass network::pump() {
-  if (!host_) return pass::full;
+  if (!host_) return pass::no_host;
   servicing = this;
   datagrams_read = 0;
   struct pass_over {
@@ -127,15 +123,11 @@ network::pass network::pump() {
     enet_host_flush(host_);
   }
   ENetEvent event;
-  bool full = queue_full();
   for (int i = 0; i < events_per_pass; ++i) {
-    if (full) return pass::full;
     // A socket error fails this pass only; the next one tries again.
     if (enet_host_service(host_, &event, 0) <= 0) return pass::drained;
-    const queued q = take(event);
     // The frame may be asleep: it is woken now, not after the whole pass.
-    if (q == queued::first) return pass::arrived;
-    full = q == queued::full;
+    if (take(event) == queued::first) return pass::arrived;
   }
   return pass::more;
 }
@@ -146,16 +138,15 @@ network::pass network::pump() {
 // changes but the queues it fills.
 void network::between_datagrams(ENetHost* host) {
   network* self = servicing;
-  if (!self || host != self->host_ || ++datagrams_read % datagrams_per_hand_over != 0) return;
+  if (!self || host != self->host_) return;
+  self->last_heard_ = std::chrono::steady_clock::now();
+  if (++datagrams_read % datagrams_per_hand_over != 0) return;
   if (!self->server_ || self->server_->state != ENET_PEER_STATE_CONNECTED) return;
-  if (self->queue_full()) return;
   ENetEvent event;
   while (enet_host_check_events(host, &event) > 0) {
-    const queued q = self->take(event);
-    if (q == queued::first) {
+    if (self->take(event) == queued::first) {
       if (auto notify = self->arrival_.load()) notify();
     }
-    if (q == queued::full) return;
   }
 }
 
@@ -175,6 +166,10 @@ network::queued network::take(ENetEvent& event) {
       out.type = event_connect;
       break;
     case ENET_EVENT_TYPE_RECEIVE:
+      if (!(event.packet->flags & ENET_PACKET_FLAG_RELIABLE) && shed_unreliable()) {
+        enet_packet_destroy(event.packet);
+        return queued::nothing;
+      }
       out.type = event_receive;
       out.channel = event.channelID;
       if (event.packet->dataLength > 0)
@@ -192,9 +187,47 @@ network::queued network::take(ENetEvent& event) {
     default:
       return queued::nothing;
   }
+  return queue(std::move(out));
+}
+
+network::queued network::queue(network_event event) {
   std::lock_guard lock(queue_mutex_);
   const bool first = queue_.empty();
-  queue_.push(std::move(out));
+  queue_.push(std::move(event));
   queued_.store(true, std::memory_order_release);
-  return first ? queued::first : queue_.full() ? queued::full : queued::more;
+  return first ? queued::first : queued::more;
+}
+
+// Past the queue's bound the frame is behind: what the server sent without
+// a promise of delivery (voices, positions, soon stale anyway) is let go, so
+// the backlog grows only by what must arrive. Said once per such spell.
+bool network::shed_unreliable() {
+  {
+    std::lock_guard lock(queue_mutex_);
+    if (!queue_.full()) {
+      if (shed_ > 0)
+        std::fprintf(stderr, "network: the game fell behind the server; %zu unreliable packets were let go\n", shed_);
+      shed_ = 0;
+      return false;
+    }
+  }
+  ++shed_;
+  return true;
+}
+
+// A server from which not a datagram came for silent_limit is gone, on any
+// link: a slow one that still answers sends its acknowledgements and pings
+// well within it. ENet's own time-out waits for resends that back off, far
+// longer on a slow link. The caller holds mutex_.
+void network::watch_silence() {
+  if (!server_ || !came_up_) return;
+  if (std::chrono::steady_clock::now() - last_heard_ < silent_limit) return;
+  enet_peer_disconnect_now(server_, 0);
+  server_ = nullptr;
+  network_event lost;
+  lost.type = event_disconnect;
+  lost.peer_id = connection_;
+  if (queue(std::move(lost)) == queued::first) {
+    if (auto notify = arrival_.load()) notify();
+  }
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/input/events.h"
 #include "engine/speech/miscellaneous.h"
@@ -12,6 +13,13 @@
 namespace {
 
 constexpr int idle_wait_ms = 10;
+
+std::function<void()>& prompt_frame() {
+  static std::function<void()> frame;
+  return frame;
+}
+
+int open_prompts = 0;
 
 // A character spoken alone: a blank would be silence.
 std::string spoken_form(const std::string& chars) { return chars == " " ? "space" : chars; }
@@ -106,12 +114,20 @@ class prompt_session {
 
 }  // namespace
 
+void set_prompt_frame(std::function<void()> frame) { prompt_frame() = std::move(frame); }
+
+bool prompt_open() { return open_prompts > 0; }
+
+prompt_hold::prompt_hold() { ++open_prompts; }
+prompt_hold::~prompt_hold() { --open_prompts; }
+
 std::string get_input(const std::string& prompt, const std::string& initial, bool password) {
   speak(prompt);
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "text prompt without a keyboard: %s\n", prompt.c_str());
     return "";
   }
+  const prompt_hold open;
   prompt_session session(prompt, initial, password);
   session.show();
   std::string result;
@@ -119,6 +135,12 @@ std::string get_input(const std::string& prompt, const std::string& initial, boo
     process_events();
     for (const SDL_Event& e : lastevents())
       if (session.take(e, result)) return result;
-    if (lastevents().empty()) wait_for_event(idle_wait_ms);
+    // Copied: the frame may replace itself.
+    if (auto frame = prompt_frame()) {
+      // The pump waits while nothing happens, as under an open menu.
+      frame();
+    } else if (lastevents().empty()) {
+      wait_for_event(idle_wait_ms);
+    }
   }
 }

@@ -3,7 +3,9 @@
 // exists. The slots still empty are listed as comments where their rows
 // go, with the field-count guard a row needs ({keyword, min, handler, max};
 // counts include the keyword; a message failing a guard goes on down the
-// chain as if its keyword were unknown).
+// chain as if its keyword were unknown). A row whose handler opens a menu,
+// a dialog or a prompt says so last (asks::question, asks::form): such a
+// message waits while a text prompt is open.
 #include "game/netmsg/account.h"
 #include "game/netmsg/buffer_messages.h"
 #include "game/netmsg/builder_requests.h"
@@ -72,35 +74,35 @@ const dispatch_tables& netmsg_tables() {
         {"addplatform", 0, addplatform},
         {"removeplatform", 0, removeplatform},
         {"updateplatform", 0, updateplatform},
-        {"viewticket", 0, viewticket},
-        {"viewticket2", 0, viewticket2},
+        {"viewticket", 0, viewticket, 0, asks::question},
+        {"viewticket2", 0, viewticket2, 0, asks::question},
     };
 
     // Channel 0. Unknown keywords are spoken whole.
     t.commands = {
         // Tickets and inventory categories.
-        {"ticketcreate", 0, ticketcreate},
+        {"ticketcreate", 0, ticketcreate, 0, asks::question},
         {"invcat", 0, invcat},
 
         // Builder requests.
-        {"buildzone", 0, buildzone},
-        {"buildsign", 0, buildsign},
-        {"buildchest", 0, buildchest},
-        {"buildecho", 0, buildecho},
-        {"addline", 0, addline},
-        {"editmap", 0, editmap},
+        {"buildzone", 0, buildzone, 0, asks::form},
+        {"buildsign", 0, buildsign, 0, asks::form},
+        {"buildchest", 0, buildchest, 0, asks::form},
+        {"buildecho", 0, buildecho, 0, asks::form},
+        {"addline", 0, addline, 0, asks::question},
+        {"editmap", 0, editmap, 0, asks::question},
 
         // Door, reverb and EAX reverb builders.
-        {"builddoor", 0, builddoor},
-        {"buildreverb", 0, buildreverb},
-        {"buildeaxreverb", 0, buildeaxreverb},
+        {"builddoor", 0, builddoor, 0, asks::form},
+        {"buildreverb", 0, buildreverb, 0, asks::form},
+        {"buildeaxreverb", 0, buildeaxreverb, 0, asks::form},
 
         // Tile, hidden area, stair and wall builders.
-        {"buildtile", 0, buildtile},
-        {"buildhidden_area", 0, buildhidden_area},
-        {"buildstairs", 0, buildstairs},
-        {"buildwall", 0, buildwall},
-        {"buildwall2", 0, buildwall2},
+        {"buildtile", 0, buildtile, 0, asks::form},
+        {"buildhidden_area", 0, buildhidden_area, 0, asks::form},
+        {"buildstairs", 0, buildstairs, 0, asks::form},
+        {"buildwall", 0, buildwall, 0, asks::form},
+        {"buildwall2", 0, buildwall2, 0, asks::form},
 
         // Vehicles, distant sounds, parachutes, name lists, settings, links.
         {"motorspawn", 0, motorspawn},
@@ -112,20 +114,20 @@ const dispatch_tables& netmsg_tables() {
         {"weaponlist", 2, weaponlist},
         {"gunlist", 2, gunlist},
         {"nomudtileslist", 2, nomudtileslist},
-        {"opensettings", 0, opensettings},
+        {"opensettings", 0, opensettings, 0, asks::question},
         {"openlink", 2, openlink},
 
         // Sound-source builders.
-        {"buildsrc", 0, buildsrc},
-        {"buildsrc2", 0, buildsrc2},
-        {"buildelectric", 0, buildelectric},
-        {"buildamb", 0, buildamb},
+        {"buildsrc", 0, buildsrc, 0, asks::form},
+        {"buildsrc2", 0, buildsrc2, 0, asks::form},
+        {"buildelectric", 0, buildelectric, 0, asks::form},
+        {"buildamb", 0, buildamb, 0, asks::form},
 
         // Map line editing and server questions.
-        {"menueditline", 0, menueditline},
-        {"editline", 0, editline},
-        {"menudeleteline", 0, menudeleteline},
-        {"yesno", 0, yesno_question},
+        {"menueditline", 0, menueditline, 0, asks::question},
+        {"editline", 0, editline, 0, asks::question},
+        {"menudeleteline", 0, menudeleteline, 0, asks::question},
+        {"yesno", 0, yesno_question, 0, asks::question},
 
         // Weapon data, drawing, reloading, chat switch, ping.
         {"weapondata", 3, weapondata},
@@ -177,9 +179,9 @@ const dispatch_tables& netmsg_tables() {
         // Echoes, prompts, dialogs, range sounds and tracking.
         {"echo", 0, echo},
         {"echocommand", 0, echocommand},
-        {"input", 0, input},
-        {"matchteammenu", 0, matchteammenu},
-        {"voicechatvolume", 0, voicechatvolume},
+        {"input", 0, input, 0, asks::question},
+        {"matchteammenu", 0, matchteammenu, 0, asks::question},
+        {"voicechatvolume", 0, voicechatvolume, 0, asks::question},
         {"playrange", 0, playrange},
         {"trackobj", 0, trackobj},
 
@@ -197,7 +199,7 @@ const dispatch_tables& netmsg_tables() {
         {"itemmessage", 0, itemmessage},
         {"teammessage", 0, teammessage},
         {"adminmessage", 0, adminmessage},
-        {"launchmenu", 0, launchmenu},
+        {"launchmenu", 0, launchmenu, 0, asks::question},
         {"notify", 0, notify},
 
         // Account and connection commands.
@@ -208,7 +210,7 @@ const dispatch_tables& netmsg_tables() {
         {"writefile", 0, writefile},
         {"pong", 0, pong},
         {"reboot_server", 0, reboot_server},
-        {"exiting", 0, exiting},
+        {"exiting", 0, exiting, 0, asks::question},
 
         // Match state, rain and beacons.
         {"noweaponauto", 0, noweaponauto},
@@ -260,7 +262,7 @@ const dispatch_tables& netmsg_tables() {
         // Other players' landings and falls; the player's own death.
         {"land", 0, land_heard},
         {"fall", 0, fall_heard},
-        {"die", 0, die_message},
+        {"die", 0, die_message, 0, asks::question},
 
         // Players joining and leaving, doors.
         {"offline", 2, offline},

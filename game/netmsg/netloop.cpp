@@ -1,9 +1,11 @@
 #include "game/netmsg/netloop.h"
 
+#include <deque>
 #include <iostream>
 #include <string_view>
 
 #include "engine/input/events.h"
+#include "engine/speech/input.h"
 #include "engine/speech/speech.h"
 #include "game/netmsg/map_loading.h"
 #include "globals/globals.h"
@@ -17,18 +19,50 @@ bool same_keyword(std::string_view keyword, std::string_view row) {
   return keyword.size() == row.size() && (row.empty() || (keyword[0] == row[0] && keyword == row));
 }
 
-// Walks one keyword chain. True when a row took the message.
-bool apply_keyword(const std::vector<keyword_row>& chain, const netmessage& msg) {
-  if (msg.fields.empty()) return false;
+// The row of a keyword chain that takes the message, or none.
+const keyword_row* find_row(const std::vector<keyword_row>& chain, const netmessage& msg) {
+  if (msg.fields.empty()) return nullptr;
   std::string_view keyword = msg.fields[0];
   for (const keyword_row& row : chain) {
     if (same_keyword(keyword, row.keyword) && msg.fields.size() >= row.min_fields &&
-        (row.max_fields == 0 || msg.fields.size() <= row.max_fields)) {
-      row.handler(msg);
-      return true;
-    }
+        (row.max_fields == 0 || msg.fields.size() <= row.max_fields))
+      return &row;
   }
-  return false;
+  return nullptr;
+}
+
+// Walks one keyword chain. True when a row took the message.
+bool apply_keyword(const std::vector<keyword_row>& chain, const netmessage& msg) {
+  const keyword_row* row = find_row(chain, msg);
+  if (!row) return false;
+  if (row->of_player == asks::form) {
+    const prompt_hold form;
+    row->handler(msg);
+  } else {
+    row->handler(msg);
+  }
+  return true;
+}
+
+// Whether the message's handler would ask the player something.
+bool asks_the_player(const netmessage& msg, const dispatch_tables& t) {
+  const keyword_row* row = msg.channel == CHANNEL_MAP_EDIT   ? find_row(t.map_edit, msg)
+                           : msg.channel == CHANNEL_COMMANDS ? find_row(t.commands, msg)
+                                                             : nullptr;
+  return row && row->of_player != asks::nothing;
+}
+
+// Messages that would have asked the player something while a prompt was
+// open, in the order they came.
+std::deque<network_event> waiting_questions;
+
+// The next event: a message that waited for a prompt first, once none is
+// open, then the server's.
+network_event next_event() {
+  if (waiting_questions.empty() || prompt_open()) return g.n.request();
+  network_event e = std::move(waiting_questions.front());
+  waiting_questions.pop_front();
+  return e;
 }
 
 void call(message_handler handler, const netmessage& msg) {
@@ -128,7 +162,7 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
   // its effect when the call returns.
   if (!finish_map_load(!request)) g.e = network_event{};
   try {
-    if (request && !map_load_pending()) g.e = g.n.request();
+    if (request && !map_load_pending()) g.e = next_event();
     if (g.e.channel == CHANNEL_VOICE) {
       g.vcdata = g.e.message;
     } else if (g.e.channel == CHANNEL_COMMUNITY_VOICE) {
@@ -165,8 +199,14 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
     report_dropped(msg.channel, std::string(), error.what());
     return;
   }
+  if (request && prompt_open() && asks_the_player(msg, tables)) {
+    waiting_questions.push_back(network_event{type, msg.channel, g.e.peer_id, std::move(msg.message)});
+    return;
+  }
   dispatch_message(msg, tables);
   if (!request) finish_map_load(true);
 }
 
 void netloop(bool events, bool request) { netloop(netmsg_tables(), events, request); }
+
+void drop_waiting_questions() { waiting_questions.clear(); }

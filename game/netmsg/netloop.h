@@ -55,6 +55,19 @@ double map_coordinate(double value);
 // A handler takes only the message; replies go out with g.n.send_reliable.
 using message_handler = void (*)(const netmessage&);
 
+// What a handler asks of the player. One that opens a menu, a dialog or a
+// prompt while a text prompt is open waits until the prompt has closed, and
+// then runs in the order such messages came; the messages after it are
+// handled meanwhile.
+enum class asks {
+  nothing,  // it changes the match, speaks or plays, and returns
+  question, // it opens a menu, a dialog or a prompt
+  // A builder form: a question whose prompts, and the yes/no and choosers
+  // that complete it, are held as one prompt until its answers are sent,
+  // so that no menu comes between the fields of a half-filled form.
+  form,
+};
+
 // One row of a keyword chain: field 0 equal to `keyword`, at least
 // `min_fields` and at most `max_fields` fields (keyword included; 0 = no
 // bound) selects `handler`. A row whose condition fails lets the message go
@@ -64,6 +77,7 @@ struct keyword_row {
   std::size_t min_fields;
   message_handler handler;
   std::size_t max_fields = 0;
+  asks of_player = asks::nothing;
 };
 
 // The tables the dispatch walks, filled in dispatch_table.cpp (the one
@@ -99,7 +113,8 @@ std::vector<std::string> split_fields(const std::string& text);
 std::vector<std::string> split_map_edit_fields(const std::string& text);
 
 // One call of the network pump: takes at most one event (request true
-// polls g.n; false re-applies g.e), files voice frames, runs the frame
+// polls g.n, or takes the oldest message that waited for a prompt to close
+// once none is open; false re-applies g.e), files voice frames, runs the frame
 // work and voice playback, pumps the window events when `events` is true,
 // and applies the one message the event carries. A lost connection speaks,
 // resets, waits and throws unwind_to_login.
@@ -112,3 +127,7 @@ void netloop(const dispatch_tables& tables, bool events, bool request);
 // line on stderr. The unwinding exceptions pass through.
 void dispatch_message(const netmessage& msg, const dispatch_tables& tables = netmsg_tables());
 
+
+// Forgets the messages waiting for a prompt to close: they belong to a
+// match that is over.
+void drop_waiting_questions();

@@ -8,6 +8,7 @@
 #include "game/controls/media_keys.h"
 #include "game/controls/rain.h"
 #include "game/netmsg/map_loading.h"
+#include "game/netmsg/netloop.h"
 #include "game/request_text.h"
 #include "game/world/doors.h"
 #include "game/world/map_access.h"
@@ -73,6 +74,7 @@ void reset(bool resetpool) {
   g.connected = false;
   g.inthegame = false;
   cancel_map_load();
+  drop_waiting_questions();
   clear_map();
   release_zone_effects();  // while the players' sources still live
   // Each player's voice playback is stopped first (its threads may still

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "engine/input/events.h"
+#include "engine/speech/input.h"
 #include "engine/util/file_directories.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
@@ -111,6 +112,10 @@ void publish_operations() {
   g.netloop = [](bool events, bool request) { netloop(events, request); };
   g.reset = [](bool resetpool) { reset(resetpool); };
   g.mainloop = mainloop;
+  // A prompt opened during a match runs the match as an open menu does.
+  set_prompt_frame([] {
+    if (g.inthegame) mainloop();
+  });
   g.mouse_update = mouse_update;
   g.fallloop = fallloop;
   g.fallcheck = fallcheck;

@@ -99,6 +99,7 @@ class client_session : public testing::Test {
   void start_program() {
     e2e::environment changes = e2e::game_settings(settings.path(), speech.path(), server, handshake_token, sound_key);
     changes["DISPLAY"] = display.name();
+    if (game_port != 0) changes["KALVORA_PORT"] = std::to_string(game_port);
     changes["SDL_VIDEODRIVER"] = "x11";
     changes["KALVORA_MATCH_TOKEN"] = match_token;
     changes["KALVORA_SOUND_LOG"] = sound_log.string();
@@ -299,6 +300,9 @@ class client_session : public testing::Test {
   // How long a step may take: start-up steps may take a while in a
   // sanitizer build.
   milliseconds limit = step_limit;
+  // The port the client connects to, when not the game server's own (a
+  // relay in between); 0 for the server's.
+  int game_port = 0;
 };
 
 }  // namespace e2e

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace testsupport {
+
+// A UDP relay on 127.0.0.1 between one client and the server at
+// `server_port`: every datagram arrives `delay` late, each way. Once cut,
+// it passes nothing on, as a server that vanished.
+class slow_link {
+ public:
+  using clock = std::chrono::steady_clock;
+
+  slow_link(int server_port, std::chrono::milliseconds delay);
+  ~slow_link();
+  slow_link(const slow_link&) = delete;
+  slow_link& operator=(const slow_link&) = delete;
+
+  // Where the client connects to.
+  int port() const;
+  void cut() { cut_ = true; }
+  // When the latest datagram from the server reached the client.
+  clock::time_point last_to_client() const;
+
+ private:
+  struct datagram {
+    clock::time_point due;
+    bool to_server;
+    std::string bytes;
+  };
+  void run();
+
+  std::chrono::milliseconds delay_;
+  int outer_ = -1, inner_ = -1;  // facing the client, facing the server
+  sockaddr_in server_{}, client_{};
+  std::deque<datagram> queue_;
+  mutable std::mutex mutex_;
+  clock::time_point last_to_client_{};  // under mutex_
+  std::atomic<bool> cut_{false}, stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace testsupport
