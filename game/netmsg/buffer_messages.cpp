@@ -5,6 +5,7 @@
 #include "engine/input/events.h"
 #include "engine/util/buffer.h"
 #include "engine/util/variable_management.h"
+#include "game/menus/server_menu.h"
 #include "globals/globals.h"
 #include "net/exchange.h"
 
@@ -42,13 +43,16 @@ void teammessage(const netmessage& msg) { file_in(msg, "team messages"); }
 void adminmessage(const netmessage& msg) { file_in(msg, "admin messages"); }
 
 // A title and an identifier hold their blanks as "[SPCE]"; the items keep
-// the message's own text after the identifier.
+// the message's own text after the identifier. A menu past the bounds is
+// dropped whole: the menu open, the keys of the frame and the match stay
+// as they were.
 void launchmenu(const netmessage& msg) {
   const std::string title = string_replace(msg.field(1), "[SPCE]", " ", true);
   const std::string id = string_replace(msg.field(2), "[SPCE]", " ", true);
   // No items after the identifier: an empty menu, which shows nothing.
   const std::string prefix = msg.field(0) + " " + msg.field(1) + " " + msg.field(2) + " ";
   const std::string items = msg.message.starts_with(prefix) ? msg.message.substr(prefix.size()) : "";
+  if (!server_menu_within_bounds(items)) return;
   g.serverside_menu(id, title, items, 0);
   process_events();
 }
