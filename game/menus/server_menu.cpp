@@ -1,9 +1,7 @@
 #include "game/menus/server_menu.h"
 
-#include <algorithm>
 #include <cctype>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -63,21 +61,6 @@ void go_back(const std::string& sndtxt) {
 }
 
 }  // namespace
-
-bool server_menu_within_bounds(const std::string& menuitems) {
-  if (menuitems.size() > max_server_menu_bytes) {
-    std::cerr << "server menu: refused a menu of " << menuitems.size() << " bytes (at most "
-              << max_server_menu_bytes << ")\n";
-    return false;
-  }
-  const std::size_t entries = static_cast<std::size_t>(std::count(menuitems.begin(), menuitems.end(), '\t')) + 1;
-  if (entries > max_server_menu_entries) {
-    std::cerr << "server menu: refused a menu of " << entries << " entries (at most " << max_server_menu_entries
-              << ")\n";
-    return false;
-  }
-  return true;
-}
 
 void serverside_menu(const std::string& sndtxt, const std::string& Menu, const std::string& menuitems, int pos) {
   menu_depth depth("server menu");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // Menus the server describes ("launchmenu <intro> <id> <items text>").
@@ -29,13 +28,3 @@
 // reported ends the menu silently; the input events are pumped once after
 // every menu that was shown.
 void serverside_menu(const std::string& sndtxt, const std::string& Menu, const std::string& menuitems, int pos = 0);
-
-// Far beyond any menu a server describes (a list of every player of a busy
-// server holds a few thousand entries): the most entries (TAB-separated
-// pieces, empty ones included) and bytes an items text may have.
-inline constexpr std::size_t max_server_menu_entries = 100'000;
-inline constexpr std::size_t max_server_menu_bytes = std::size_t{8} << 20;
-
-// Whether `menuitems` stays within both bounds; an items text beyond one is
-// reported in one line on stderr (its size, never its text).
-bool server_menu_within_bounds(const std::string& menuitems);

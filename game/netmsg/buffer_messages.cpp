@@ -1,11 +1,12 @@
 #include "game/netmsg/buffer_messages.h"
 
+#include <algorithm>
+#include <iostream>
 #include <string>
 
 #include "engine/input/events.h"
 #include "engine/util/buffer.h"
 #include "engine/util/variable_management.h"
-#include "game/menus/server_menu.h"
 #include "globals/globals.h"
 #include "net/exchange.h"
 
@@ -15,6 +16,22 @@ namespace {
 std::string filed_text(const netmessage& msg) { return net::without_prefix(msg.message, msg.field(0) + " "); }
 
 void file_in(const netmessage& msg, const char* buffer) { add_buffer_item(buffer, filed_text(msg)); }
+
+// Its size is reported, never its text.
+bool launchmenu_within_bounds(const std::string& message, const std::string& items) {
+  if (message.size() > max_launchmenu_bytes) {
+    std::cerr << "launchmenu: refused a menu of " << message.size() << " bytes (at most " << max_launchmenu_bytes
+              << ")\n";
+    return false;
+  }
+  const auto entries = static_cast<std::size_t>(std::count(items.begin(), items.end(), '\t')) + 1;
+  if (entries > max_launchmenu_entries) {
+    std::cerr << "launchmenu: refused a menu of " << entries << " entries (at most " << max_launchmenu_entries
+              << ")\n";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -52,7 +69,7 @@ void launchmenu(const netmessage& msg) {
   // No items after the identifier: an empty menu, which shows nothing.
   const std::string prefix = msg.field(0) + " " + msg.field(1) + " " + msg.field(2) + " ";
   const std::string items = msg.message.starts_with(prefix) ? msg.message.substr(prefix.size()) : "";
-  if (!server_menu_within_bounds(items)) return;
+  if (!launchmenu_within_bounds(msg.message, items)) return;
   g.serverside_menu(id, title, items, 0);
   process_events();
 }

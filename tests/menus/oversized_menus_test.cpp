@@ -9,6 +9,7 @@
 #include "game/game_module.h"
 #include "game/menus/menu_depth.h"
 #include "game/menus/server_menu.h"
+#include "game/netmsg/buffer_messages.h"
 #include "globals/globals.h"
 #include "tests/menus/menus_fixture.h"
 
@@ -53,18 +54,23 @@ std::size_t oversized_menu_count(const std::string& text, const std::string& wha
 TEST_F(menus_test, MenusPastTheBoundsAreRefusedAndTheMatchGoesOn) {
   struct row {
     std::string what;
-    std::string items;
+    std::string message;
     std::string refusal;  // the stderr line's own words
   };
-  const std::string one_entry = "Big<big<true";
+  const std::string big = "launchmenu Big big ";
+  // A message of exactly `bytes` bytes: `head`, filler, then `tail`.
+  auto sized = [](const std::string& head, const std::string& tail, std::size_t bytes) {
+    return head + std::string(bytes - head.size() - tail.size(), 'A') + tail;
+  };
+  const std::string over_bytes = "refused a menu of " + std::to_string(max_launchmenu_bytes + 1) + " bytes";
+  const std::string over_entries = "refused a menu of " + std::to_string(max_launchmenu_entries + 1) + " entries";
   const std::vector<row> rows = {
-      {"one entry more than the bound", oversized_menu_entries(max_server_menu_entries + 1),
-       "refused a menu of " + std::to_string(max_server_menu_entries + 1) + " entries"},
-      {"only separators, one more than the bound", std::string(max_server_menu_entries, '\t'),
-       "refused a menu of " + std::to_string(max_server_menu_entries + 1) + " entries"},
-      {"one entry a byte longer than the bound",
-       std::string(max_server_menu_bytes + 1 - one_entry.size(), 'A') + one_entry,
-       "refused a menu of " + std::to_string(max_server_menu_bytes + 1) + " bytes"},
+      {"one entry more than the bound", big + oversized_menu_entries(max_launchmenu_entries + 1), over_entries},
+      {"only separators, one more than the bound", big + std::string(max_launchmenu_entries, '\t'), over_entries},
+      {"one entry making the message a byte longer than the bound",
+       sized(big, "<big<true", max_launchmenu_bytes + 1), over_bytes},
+      {"a title making it a byte longer", sized("launchmenu ", " big Big<big<true", max_launchmenu_bytes + 1),
+       over_bytes},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -73,7 +79,7 @@ TEST_F(menus_test, MenusPastTheBoundsAreRefusedAndTheMatchGoesOn) {
     std::string err;
     script({idle(), keys({SDLK_DOWN}), idle(), act([&] {
               testing::internal::CaptureStderr();
-              server_.send(0, "launchmenu Big big " + r.items);
+              server_.send(0, r.message);
               apply_next(0);
               err = testing::internal::GetCapturedStderr();
               during = oversized_menu_names();
@@ -91,14 +97,12 @@ TEST_F(menus_test, MenusPastTheBoundsAreRefusedAndTheMatchGoesOn) {
     EXPECT_EQ(oversized_menu_requests(sent()), (std::vector<std::string>{"outer two"}));
   }
   // The next menu the server sends, at both bounds, opens and answers.
-  const std::string last = "<last<true";
-  std::string items = oversized_menu_entries(max_server_menu_entries - 1) + '\t';
-  items += std::string(max_server_menu_bytes - items.size() - last.size(), 'L') + last;
-  ASSERT_EQ(items.size(), max_server_menu_bytes);
+  std::string at_bounds = big + oversized_menu_entries(max_launchmenu_entries - 1) + '\t';
+  at_bounds = sized(at_bounds, "<last<true", max_launchmenu_bytes);
   std::size_t shown = 0;
   script({act([&] { shown = gm.m.items.size(); }), keys({SDLK_END}), keys({SDLK_RETURN})});
-  server_.send(0, "launchmenu Big big " + items);
+  server_.send(0, at_bounds);
   apply_next(0);
-  EXPECT_EQ(shown, max_server_menu_entries);
+  EXPECT_EQ(shown, max_launchmenu_entries);
   EXPECT_EQ(oversized_menu_requests(sent()), (std::vector<std::string>{"big last"}));
 }
