@@ -81,8 +81,9 @@ class menu : public menu_options {
   using callback2_type = std::function<void()>;
 
   explicit menu(const menu_options& options = {});
-  // A copy shares the sound pool and fonts; a nested run on the same object
-  // uses one to put the outer menu back.
+  // A copy shares the sound pool and fonts. A run nested in a callback on
+  // the same object puts the outer menu back from a copy, or from the
+  // state a nested reset moved away.
   menu(const menu& other) = default;
   menu& operator=(const menu& other) = default;
   menu(menu&& other) = default;
