@@ -17,11 +17,21 @@ menu::menu(const menu_options& options) : menu_options(options), pool(std::make_
 menu::~menu() { detail::forget_menu(this); }
 
 void menu::reset(bool /*completely*/) {
+  hand_outer_to_keeper(true);
   // Everything returns to a menu built with no options; a fresh sound pool
   // replaces the old one.
   *this = menu();
-  ++uses_.value;
   detail::remember_reset(this);
+}
+
+void menu::hand_outer_to_keeper(bool give_away) {
+  std::optional<menu>* kept = keeper_.kept;
+  if (!kept || kept->has_value()) return;
+  if (give_away) {
+    kept->emplace(std::move(*this));
+  } else {
+    kept->emplace(*this);
+  }
 }
 
 void menu::add_item_tts(const std::string& text, const std::string& name, std::optional<bool> enabled) {

@@ -81,10 +81,13 @@ class menu : public menu_options {
   using callback2_type = std::function<void()>;
 
   explicit menu(const menu_options& options = {});
-  // A copy shares the sound pool and fonts; a nested run on the same object
-  // uses one to put the outer menu back.
+  // A copy shares the sound pool and fonts. A run nested in a callback on
+  // the same object puts the outer menu back from a copy, or from the
+  // state a nested reset moved away.
   menu(const menu& other) = default;
   menu& operator=(const menu& other) = default;
+  menu(menu&& other) = default;
+  menu& operator=(menu&& other) = default;
   ~menu();
 
   // Back to a menu built with no options: entries, options, callbacks,
@@ -187,6 +190,11 @@ class menu : public menu_options {
   // reset or ran this object, and answers true when one of them showed
   // another menu on it.
   bool run_callbacks();
+  // A reset or run of this object while one of its callbacks is under way
+  // first hands the menu as it stands to that callback's keeper, once: the
+  // frames that open nothing copy nothing. A reset gives its state away
+  // (it is replaced anyway); a run keeps it and hands over a copy.
+  void hand_outer_to_keeper(bool give_away);
 
   // Counts that belong to the object, not to its state: copying a menu
   // onto it (a reset, putting an outer menu back) leaves them alone.
@@ -196,10 +204,18 @@ class menu : public menu_options {
     object_counter(const object_counter&) {}
     object_counter& operator=(const object_counter&) { return *this; }
   };
-  // Resets and runs of this object, those that found no entries included.
-  object_counter uses_;
   // Runs that showed the menu (found entries).
   object_counter runs_shown_;
+  // Where the callback under way keeps the outer menu, empty until a nested
+  // reset or run fills it; nullptr outside callbacks. Like the counts, it
+  // belongs to the object and is never copied with the menu.
+  struct outer_keeper {
+    std::optional<menu>* kept = nullptr;
+    outer_keeper() = default;
+    outer_keeper(const outer_keeper&) {}
+    outer_keeper& operator=(const outer_keeper&) { return *this; }
+  };
+  outer_keeper keeper_;
 };
 
 // Waits, pumping events, until the controller's hat is centred (returns at

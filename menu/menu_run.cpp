@@ -84,8 +84,8 @@ void first_letter_search(menu& m) {
 }  // namespace
 
 menu_result menu::run(const std::string& intro, bool is_intro_tts, int starting_position) {
+  hand_outer_to_keeper(false);
   screen = detail::shared_screen();
-  ++uses_.value;
   if (items.empty()) return menu_result{0, std::nullopt, true};
   if (items.size() == 1) wrap = true;
   detail::setup_display(*this, intro);
@@ -233,14 +233,24 @@ bool menu::run_callbacks() {
   // A nested call that reset the object and then showed nothing (a server
   // menu without entries) puts it back too, but this menu goes on as if
   // nothing had happened: the player heard nothing else in between.
+  // The outer menu is kept only when a nested reset or run hands it over
+  // (hand_outer_to_keeper): most frames open nothing, and a copy of a long
+  // menu in each of them would cost the player every key.
   bool nested = false;
   auto guarded = [this, &nested](auto&& call) {
-    const std::uint64_t used = uses_.value;
     const std::uint64_t shown = runs_shown_.value;
-    const menu outer(*this);
+    struct keeping {
+      menu& m;
+      std::optional<menu>* outer_keeper;
+      std::optional<menu> outer;
+      explicit keeping(menu& owner) : m(owner), outer_keeper(std::exchange(owner.keeper_.kept, &outer)) {}
+      ~keeping() { m.keeper_.kept = outer_keeper; }
+      keeping(const keeping&) = delete;
+      keeping& operator=(const keeping&) = delete;
+    } keep(*this);
     call();
-    if (uses_.value != used) {
-      *this = outer;
+    if (keep.outer) {
+      *this = std::move(*keep.outer);
       dirty = true;
     }
     if (runs_shown_.value != shown) nested = true;

@@ -1,5 +1,7 @@
 #include "game/netmsg/buffer_messages.h"
 
+#include <algorithm>
+#include <iostream>
 #include <string>
 
 #include "engine/input/events.h"
@@ -14,6 +16,22 @@ namespace {
 std::string filed_text(const netmessage& msg) { return net::without_prefix(msg.message, msg.field(0) + " "); }
 
 void file_in(const netmessage& msg, const char* buffer) { add_buffer_item(buffer, filed_text(msg)); }
+
+// Its size is reported, never its text.
+bool launchmenu_within_bounds(const std::string& message, const std::string& items) {
+  if (message.size() > max_launchmenu_bytes) {
+    std::cerr << "launchmenu: refused a menu of " << message.size() << " bytes (at most " << max_launchmenu_bytes
+              << ")\n";
+    return false;
+  }
+  const auto entries = static_cast<std::size_t>(std::count(items.begin(), items.end(), '\t')) + 1;
+  if (entries > max_launchmenu_entries) {
+    std::cerr << "launchmenu: refused a menu of " << entries << " entries (at most " << max_launchmenu_entries
+              << ")\n";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -42,13 +60,16 @@ void teammessage(const netmessage& msg) { file_in(msg, "team messages"); }
 void adminmessage(const netmessage& msg) { file_in(msg, "admin messages"); }
 
 // A title and an identifier hold their blanks as "[SPCE]"; the items keep
-// the message's own text after the identifier.
+// the message's own text after the identifier. A menu past the bounds is
+// dropped whole: the menu open, the keys of the frame and the match stay
+// as they were.
 void launchmenu(const netmessage& msg) {
   const std::string title = string_replace(msg.field(1), "[SPCE]", " ", true);
   const std::string id = string_replace(msg.field(2), "[SPCE]", " ", true);
   // No items after the identifier: an empty menu, which shows nothing.
   const std::string prefix = msg.field(0) + " " + msg.field(1) + " " + msg.field(2) + " ";
   const std::string items = msg.message.starts_with(prefix) ? msg.message.substr(prefix.size()) : "";
+  if (!launchmenu_within_bounds(msg.message, items)) return;
   g.serverside_menu(id, title, items, 0);
   process_events();
 }
