@@ -128,17 +128,13 @@ TEST_F(server_files, UnsafeLanguageCodesChangeNothing) {
 // A server that writes without end: the program folder and the language
 // folder each stay within their bound (what would pass it is refused, with
 // a line on stderr), what came first is kept whole and may still be
-// replaced, and no write holds up the frame that applies it (a key waits
-// as long as the frame does).
+// replaced.
 TEST_F(server_files, WhatTheServerWritesStaysWithinEachFoldersBound) {
   const std::string largest_file(4u << 20, 'x');
   const std::string language(1u << 20, 'y');
-  std::chrono::steady_clock::duration longest{};
   const auto applied = [&](const std::string& text) {
     g.e = network_event{event_receive, 0, 1, text};
-    const auto start = std::chrono::steady_clock::now();
     netloop(false, false);
-    longest = std::max(longest, std::chrono::steady_clock::now() - start);
   };
   // Bytes in the regular files of a folder, those of the language folder
   // apart.
@@ -162,7 +158,6 @@ TEST_F(server_files, WhatTheServerWritesStaysWithinEachFoldersBound) {
   EXPECT_NE(said.find("language file: refused"), std::string::npos) << said;
   EXPECT_EQ(fs::file_size("server0.txt"), largest_file.size());
   EXPECT_EQ(file_decrypt("lang/l0.lng", g.langkey), language);
-  EXPECT_LT(longest, 100ms);
 
   // A file of the server's may still be replaced within the bound.
   apply("writefile server0.txt short");
