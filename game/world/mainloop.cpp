@@ -4,11 +4,11 @@
 
 #include "engine/util/buffer.h"
 #include "engine/util/file_directories.h"
-#include "engine/world/moving_sound.h"
 #include "game/controls/mouse.h"
 #include "game/game_module.h"
 #include "game/netmsg/map_loading.h"
 #include "game/world/jump_and_fall.h"
+#include "game/world/moving_sounds.h"
 #include "game/world/positions.h"
 #include "game/world/sonar.h"
 #include "game/world/sources.h"
@@ -47,23 +47,12 @@ world_step mouse_step() {
   return world_step::go_on;
 }
 
-// A moving sound left over from another map is never heard again. One of
-// another map that has not started yet is kept: it starts once the player
-// reaches its map.
-void drop_moving_sounds_of_other_maps() {
-  std::erase_if(g.msounds, [](const std::shared_ptr<moving_sound>& m) {
-    if (m && (m->map == g.mapname || !m->loopint)) return false;
-    if (m) g.p.destroy_sound(m->loopint);
-    return true;
-  });
-}
-
 world_step once_a_second_cleanup() {
   if (gm.msoundtimer.elapsed() > 1000) {
     gm.msoundtimer.restart();
     if (file_exists(nameless_language_file)) file_delete(nameless_language_file);
     buffers_save_due();
-    drop_moving_sounds_of_other_maps();
+    drop_msounds_of_other_maps();
   }
   return world_step::go_on;
 }
