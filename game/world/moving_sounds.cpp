@@ -122,7 +122,8 @@ bool msound_within_bounds(const std::string& id, const std::string& sound, const
                                     std::to_string(max_msound_id_bytes) + "); such ones are dropped");
     return false;
   }
-  const std::size_t longest = std::max(sound.size() + 4, map.size());  // ".ogg" may be added
+  const std::size_t stored = sound.ends_with(".ogg") ? sound.size() : sound.size() + 4;
+  const std::size_t longest = std::max(stored, map.size());
   if (longest > max_msound_name_bytes) {
     refuse_once(x.said_long_name, "a sound or map name of " + std::to_string(longest) + " bytes (at most " +
                                       std::to_string(max_msound_name_bytes) + "); such ones are dropped");
