@@ -96,7 +96,7 @@ void start(moving_sound& m) {
 }
 
 // start() for a sound counted as without a loop.
-void start_waiting(msound_index& x, moving_sound& m) {
+void start_waiting_msound(msound_index& x, moving_sound& m) {
   start(m);
   if (m.loopint)
     forget_without_loop(x, m);
@@ -109,7 +109,7 @@ void stop(moving_sound& m) {
   m.loopint = nullptr;
 }
 
-void refuse_once(bool& said, const std::string& why) {
+void refuse_msound_once(bool& said, const std::string& why) {
   if (said) return;
   said = true;
   std::cerr << "createmsound: refused " << why << "\n";
@@ -118,28 +118,28 @@ void refuse_once(bool& said, const std::string& why) {
 bool msound_within_bounds(const std::string& id, const std::string& sound, const std::string& map) {
   auto& x = msounds_known();
   if (id.size() > max_msound_id_bytes) {
-    refuse_once(x.said_long_id, "an identifier of " + std::to_string(id.size()) + " bytes (at most " +
+    refuse_msound_once(x.said_long_id, "an identifier of " + std::to_string(id.size()) + " bytes (at most " +
                                     std::to_string(max_msound_id_bytes) + "); such ones are dropped");
     return false;
   }
   const std::size_t stored = sound.ends_with(".ogg") ? sound.size() : sound.size() + 4;
   const std::size_t longest = std::max(stored, map.size());
   if (longest > max_msound_name_bytes) {
-    refuse_once(x.said_long_name, "a sound or map name of " + std::to_string(longest) + " bytes (at most " +
+    refuse_msound_once(x.said_long_name, "a sound or map name of " + std::to_string(longest) + " bytes (at most " +
                                       std::to_string(max_msound_name_bytes) + "); such ones are dropped");
     return false;
   }
   return true;
 }
 
-void retry_waiting_on(msound_index& x, const std::string& map) {
+void retry_msounds_waiting_on(msound_index& x, const std::string& map) {
   const auto bucket = x.waiting_on.find(map);
   if (bucket == x.waiting_on.end()) return;
-  // start_waiting may drop the bucket: work from a copy of its ids.
+  // start_waiting_msound may drop the bucket: work from a copy of its ids.
   const std::vector<std::string> ids(bucket->second.begin(), bucket->second.end());
   for (const std::string& id : ids) {
     const std::size_t slot = slot_of_msound(id);
-    if (slot < g.msounds.size()) start_waiting(x, *g.msounds[slot]);
+    if (slot < g.msounds.size()) start_waiting_msound(x, *g.msounds[slot]);
   }
 }
 
@@ -161,7 +161,7 @@ void createmsound(const std::string& id, const std::string& sound, double x, dou
   auto& index = msounds_index();
   if (!m->loopint) {
     if (index.without_loop >= max_waiting_msounds) {
-      refuse_once(index.said_crowd, "a moving sound that cannot play yet: " +
+      refuse_msound_once(index.said_crowd, "a moving sound that cannot play yet: " +
                                         std::to_string(max_waiting_msounds) +
                                         " are waiting already; further ones are dropped");
       return;
@@ -180,7 +180,7 @@ void updatemsound(const std::string& id, double x, double y, double z, double vo
   m.y = y;
   m.z = z;
   m.volume = clamp_volume(volume);
-  if (!m.loopint) return start_waiting(msounds_index(), m);
+  if (!m.loopint) return start_waiting_msound(msounds_index(), m);
   m.loopint->x = x;
   m.loopint->y = y;
   m.loopint->z = z;
@@ -228,5 +228,5 @@ void msoundloop() {
   x.audio_was_ready = ready;
   if (!audio_came && g.mapname == x.map_tried) return;
   x.map_tried = g.mapname;
-  retry_waiting_on(x, g.mapname);
+  retry_msounds_waiting_on(x, g.mapname);
 }
