@@ -151,3 +151,20 @@ TEST_F(controls_test, AimReturnsToLevelWithTheOption) {
   EXPECT_EQ(g.aim, 1);
   EXPECT_EQ(requests(), (strings{"aim 1", "aim 0", "aim 1"}));
 }
+
+// Long after the last aim step (the match has gone on), a step up or down
+// also stays for its 2000 ms before the aim goes level.
+TEST_F(controls_test, AimStepsLongAfterTheLastStayTheirTwoSeconds) {
+  g.aim_mode = 1;
+  g.usesub = 1;
+  g.stopaim = 1;
+  for (auto [key, aim] : {std::pair{SDLK_w, 1}, std::pair{SDLK_s, -1}}) {
+    clock_.advance(5000);
+    frame();
+    press({key});
+    for (auto [ms, expected] : std::initializer_list<std::pair<int, int>>{{0, aim}, {1999, aim}, {1, 0}}) {
+      after(ms);
+      EXPECT_EQ(g.aim, expected) << "key " << key << ", after " << ms << " ms more";
+    }
+  }
+}

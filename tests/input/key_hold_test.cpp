@@ -89,3 +89,25 @@ TEST_F(key_repeat, key_holding_keeps_one_schedule_per_key_and_timing_pair) {
   EXPECT_TRUE(key_holding(SDLK_UP, 250, 250));
   EXPECT_FALSE(key_holding(SDLK_DOWN));
 }
+
+// A key let go and pressed again in a frame that did not ask (it ended
+// early) is found held by the next frame that asks: that is a new press,
+// which fires at once and starts its own schedule, never the old one's.
+TEST_F(key_repeat, a_new_press_found_held_after_a_release_fires_and_starts_over) {
+  key_hold hold(SDLK_PAGEDOWN, 200, 80);
+  testsupport::push_key_down(SDLK_PAGEDOWN);
+  frame_after(0);
+  ASSERT_TRUE(hold.pressing());
+  testsupport::push_key_up(SDLK_PAGEDOWN);
+  frame_after(50);
+  EXPECT_FALSE(hold.pressing());
+  testsupport::push_key_down(SDLK_PAGEDOWN);
+  frame_after(10);  // nobody asks in this frame
+  const step found_held[] = {{0, true}, {199, false}, {200, true}, {280, true}};
+  int now = 0;
+  for (const step& s : found_held) {
+    frame_after(s.at_ms - now);
+    now = s.at_ms;
+    EXPECT_EQ(hold.pressing(), s.expect) << s.at_ms << " ms after it was found held";
+  }
+}

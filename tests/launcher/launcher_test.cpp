@@ -123,6 +123,19 @@ TEST(Launcher, InstallFailuresLeaveNothingBehind) {
   }
 }
 
+// Checked bytes that cannot be put under the library's name (a folder
+// stands there) fail the install and leave no file behind.
+TEST(Launcher, InstallThatCannotPutTheLibraryInPlaceFails) {
+  download_site site;
+  temp_dir folder;
+  fs::create_directories(folder / "libphonon.so" / "in the way");
+  std::string error;
+  EXPECT_FALSE(launcher::install_library(site.web.base_url() + "/libphonon.so", folder / "libphonon.so",
+                                         string_hash(phonon_bytes), error));
+  EXPECT_NE(error.find("cannot put"), std::string::npos) << error;
+  EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{"libphonon.so", "libphonon.so/in the way"}));
+}
+
 TEST(Launcher, DigestLetterCaseDoesNotMatter) {
   download_site site;
   temp_dir folder;

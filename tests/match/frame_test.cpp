@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/input/events.h"
 #include "engine/speech/speech.h"
 #include "game/controls/kalvoraloop.h"
 #include "game/netmsg/netloop.h"
@@ -77,6 +78,27 @@ TEST_F(match_test, AFrameTakesEveryQueuedMessageInOrder) {
   kalvoraloop();
   EXPECT_EQ(polls, before + 1);  // an idle frame polls once
   EXPECT_EQ(speech_.lines(), texts);
+}
+
+// A frame that finds server messages already queued, the wake-up their
+// arrival sent taken by the frame before (as when a loaded frame left some),
+// does not sleep in its wait for input while they wait.
+TEST_F(match_test, AFrameWithMessagesQueuedDoesNotSleep) {
+  using clock = std::chrono::steady_clock;
+  connect();
+  server_.send(0, "queued notice");
+  ASSERT_TRUE(server_.wait_delivered()) << "the scripted server's message did not arrive";
+  const auto deadline = clock::now() + testsupport::wait_limit;
+  while (!g.n.pending() && clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(g.n.pending()) << "nothing arrived from the scripted server";
+  process_events();  // takes the wake-up
+  set_idle_wait(std::chrono::seconds(20));
+  const auto start = clock::now();
+  process_events();
+  const auto slept = clock::now() - start;
+  set_idle_wait(std::chrono::milliseconds(0));
+  EXPECT_LT(slept, std::chrono::seconds(10));
+  EXPECT_TRUE(g.n.pending());
 }
 
 // Escape during a jump does not ask.

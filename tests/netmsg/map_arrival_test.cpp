@@ -36,3 +36,16 @@ TEST_F(map_arrival, AMapBeingReadWhenTheMatchEndsIsDropped) {
   ASSERT_TRUE(pump_until([this] { return !speech_.lines().empty(); }));
   EXPECT_EQ(get_tile_at(5, 5, 0), "");
 }
+
+// A message handed to the pump to apply (as the login hands it the map it
+// took) while a map is still being read is applied once that map is in
+// place, on it, not dropped.
+TEST_F(map_arrival, AMessageHandedInWhileAMapIsReadIsAppliedOnIt) {
+  load_map("platform:0:10:0:10:0:0:grass\n");
+  server_.send(0, "mapdata platform:0:10:0:10:0:0:wood\nzone:0:10:0:10:0:0:hall");
+  ASSERT_TRUE(pump_until([] { return map_load_pending(); }));
+  receive(4, "updatezone{}[]0{}[]10{}[]0{}[]10{}[]0{}[]0{}[]hall{}[]0{}[]10{}[]0{}[]10{}[]0{}[]0{}[]porch");
+  EXPECT_FALSE(map_load_pending());
+  EXPECT_EQ(get_tile_at(5, 5, 0), "wood");
+  EXPECT_EQ(get_zone_at(5, 5, 0), "porch");
+}

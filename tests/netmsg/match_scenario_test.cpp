@@ -10,6 +10,7 @@
 #include "engine/world/player.h"
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/world_calls.h"
+#include "game/startup/match_entry.h"
 #include "globals/globals.h"
 #include "tests/netmsg/server_message_fixture.h"
 
@@ -68,4 +69,17 @@ TEST_F(match_scenario, MapPlayersSoundsChatAndWelcome) {
   EXPECT_EQ(requests(), (std::vector<std::string>{"resetfriends", "resetfriends"}));
   EXPECT_TRUE(speech_.lines().empty());
   world_check = {};
+}
+
+// Entering a match plays its two cues once each: neither goes on looping
+// under the match.
+TEST_F(match_scenario, EnteringPlaysItsCuesOnce) {
+  g.netloop = [](bool, bool) { throw stop_frames{}; };
+  EXPECT_THROW(game(true), stop_frames);
+  g.netloop = nullptr;
+  for (const char* cue : {"newmenuopen3.ogg", "misc349.ogg"}) {
+    const pool_item item = newest(cue);
+    ASSERT_TRUE(item) << cue;
+    EXPECT_FALSE(item->looping) << cue;
+  }
 }

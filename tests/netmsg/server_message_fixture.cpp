@@ -20,7 +20,7 @@ const std::vector<std::string> server_messages::pack_names = {
     "jump3.ogg", "jump4.ogg", "land.ogg", "fall.ogg", "grassland.ogg", "grassfall.ogg",
     "fallingwithoutparachute.ogg", "parachuteloop.ogg", "grassstep1.ogg", "grassstep2.ogg",
     "grassstep3.ogg", "grassstep4.ogg", "grassstep5.ogg", "misc128.ogg", "misc193.ogg", "misc240.ogg",
-    "misc154.ogg", "molotofburning.ogg", "birds.ogg"};
+    "misc154.ogg", "molotofburning.ogg", "birds.ogg", "newmenuopen3.ogg", "misc349.ogg"};
 
 server_messages::server_messages() {
   soundtest::make_open_pack(dir_.path(), pack_names, 5.0);

@@ -49,18 +49,21 @@ TEST_F(server_names, LinksWithUserInformationAreNeitherSpokenNorOpened) {
 }
 
 // A copy of the program under another name, started from its own folder,
-// is told to write a file of its own name: the program stays whole. (This
-// test program stands for the client; the copy runs only this test.)
+// is told to write a file of its own name, and one of another link to the
+// same file beside it: the program stays whole under both. (This test
+// program stands for the client; the copy runs only this test.)
 TEST_F(server_names, WriteFileNeverReplacesTheRunningProgram) {
   const fs::path self = fs::read_symlink("/proc/self/exe");
   if (std::getenv(as_copy)) {
     fs::current_path(self.parent_path());
-    apply("writefile " + self.filename().string() + " replaced by the server");
+    for (const std::string& name : {self.filename().string(), std::string("linked-client")})
+      apply("writefile " + name + " replaced by the server");
     return;
   }
   testsupport::temp_dir folder;
   const fs::path copy = folder / "renamed-client";
   fs::copy_file(self, copy);
+  fs::create_hard_link(copy, folder / "linked-client");
   const auto size = fs::file_size(copy);
   const std::string filter = "--gtest_filter=server_names.WriteFileNeverReplacesTheRunningProgram";
   const pid_t pid = fork();
@@ -75,8 +78,10 @@ TEST_F(server_names, WriteFileNeverReplacesTheRunningProgram) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(fs::file_size(copy), size);
-  EXPECT_EQ(testsupport::read_file(copy).substr(0, 4), "\x7f" "ELF");
+  for (const fs::path& file : {copy, folder / "linked-client"}) {
+    EXPECT_EQ(fs::file_size(file), size) << file;
+    EXPECT_EQ(testsupport::read_file(file).substr(0, 4), "\x7f" "ELF") << file;
+  }
 
   // In the working folder, a plain new name is still written.
   apply("writefile notes.txt kept");

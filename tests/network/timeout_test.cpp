@@ -57,3 +57,33 @@ TEST(NetworkTimeout, AServerThatVanishesOnASlowLinkIsToldWithinTheBound) {
   // Counted from the last datagram that reached the client.
   EXPECT_LE(clock_type::now() - link.last_to_client(), network::lost_after);
 }
+
+// On a fast link ENet's resends run out within a second or two of the cut:
+// the client tells of the lost server at the sooner bound, not the later one.
+TEST(NetworkTimeout, AServerThatVanishesOnAFastLinkIsToldAtTheSoonerBound) {
+  testsupport::scripted_server server;
+  slow_link link(server.port(), 0ms);
+  network n;
+  ASSERT_TRUE(n.setup_client(100, 100));
+  ASSERT_NE(n.connect("127.0.0.1", link.port()), 0);
+  auto e = next_event(n, testsupport::wait_limit);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->type, event_connect);
+  // Enough round trips that ENet's estimate of the round trip (half a
+  // second before any) comes down to the link's.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(n.send_reliable(0, "hello " + std::to_string(i), 0));
+    ASSERT_TRUE(server.wait_for(0, "hello " + std::to_string(i)));
+  }
+
+  link.cut();
+  const auto cut_at = clock_type::now();
+  e = next_event(n, network::lost_after + 10s);
+  const auto waited = clock_type::now() - cut_at;
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->type, event_disconnect);
+  EXPECT_GE(waited, network::lost_soonest);
+  // The later bound is measured from a packet sent after the cut.
+  EXPECT_LT(waited, network::lost_after) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+                                         << " ms";
+}

@@ -177,3 +177,20 @@ TEST_F(saved_buffers, AFailedSaveIsMadeGoodByTheNext) {
   expect_same(*buffers_load(path), buffers);
   EXPECT_EQ(buffers[1].items, (std::vector<std::string>{"one", "two", "three"}));
 }
+
+// A save that writes the file whole and fails (a folder stands where the
+// file goes) leaves its change waiting: once the name is free, the save at
+// exit writes the file with it.
+TEST_F(saved_buffers, AFailedWholeSaveIsWrittenAtExit) {
+  buffers_autosave(path);
+  fs::create_directories(fs::path(path) / "in the way");
+  add_buffer_item("misc", "kept");
+  buffers_saved();
+  ASSERT_FALSE(buffers_load(path)) << "the file was written through a folder";
+  fs::remove_all(path);
+  buffers_save_now();
+  const auto loaded = buffers_load(path);
+  ASSERT_TRUE(loaded) << "the change was dropped";
+  expect_same(*loaded, buffers);
+  EXPECT_EQ(buffers[1].items, std::vector<std::string>{"kept"});
+}

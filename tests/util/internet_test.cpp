@@ -1,8 +1,13 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/util/internet.h"
@@ -104,4 +109,56 @@ TEST(UrlGet, AnHttpsFetchFollowsOnlyHttpsRedirects) {
       {"", "http,https"},
   };
   for (const row& r : rows) EXPECT_STREQ(redirect_protocols(r.url), r.allowed) << '"' << r.url << '"';
+}
+
+namespace {
+
+// A web server that answers one request with `body` and no length ahead
+// (the body ends when the connection closes), as a streamed answer comes.
+class unsized_answer {
+ public:
+  explicit unsized_answer(std::string body) : body_(std::move(body)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    listen(listener_, 1);
+    socklen_t size = sizeof a;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      const int c = accept(listener_, nullptr, nullptr);
+      if (c < 0) return;
+      char request[4096];
+      (void)!recv(c, request, sizeof request, 0);
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + body_;
+      (void)!send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+      close(c);
+    });
+  }
+  ~unsized_answer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/stream"; }
+
+ private:
+  std::string body_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// An answer beyond the bound that gives no length ahead is cut off where
+// it passes the bound, and the failure says it was too large.
+TEST(UrlGet, AnUnsizedAnswerBeyondTheBoundIsTooLarge) {
+  unsized_answer server(std::string(200000, 'x'));
+  const url_response r = url_get(server.url(), 5000, 1000);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.body, "");
+  EXPECT_EQ(r.error, "the answer is too large");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/world/area_index.h"
+#include "tests/support/frame_cost.h"
 
 namespace {
 
@@ -87,3 +88,34 @@ TEST(AreaIndexMove, MovingABoxNotFiledFilesIt) {
 }
 
 }  // namespace
+
+// An owner that drops its lowest ids and moves the others down keeps its
+// lookups as cheap as an index filed fresh with what is left, even where
+// every box holds the point (ambiences stacked over one place): the highest
+// id is found and the rest passed over, never all of them walked.
+TEST(AreaIndexMove, LookupsAfterIdsMovedDownCostWhatAFreshIndexDoes) {
+  constexpr std::uint32_t count = 40000, dropped = count / 2;
+  std::vector<area_box> boxes;
+  for (std::uint32_t id = 0; id < count; ++id) boxes.push_back({-1.0 - id * 1e-3, 1.0 + id * 1e-3, -1, 1, -1, 1});
+  area_index moved;
+  for (std::uint32_t id = 0; id < count; ++id) moved.add(id, boxes[id]);
+  for (std::uint32_t id = 0; id < dropped; ++id) moved.remove(id);
+  for (std::uint32_t id = dropped; id < count; ++id) moved.move_id(id, id - dropped);
+  const std::vector<area_box> left(boxes.begin() + dropped, boxes.end());
+  area_index fresh;
+  fresh.build(left);
+
+  std::int64_t found_moved = 0, found_fresh = 0;
+  const double moved_seconds = testsupport::median_seconds([&] {
+    for (int i = 0; i < 200; ++i) found_moved = moved.find(0, 0, 0, left);
+  });
+  const double fresh_seconds = testsupport::median_seconds([&] {
+    for (int i = 0; i < 200; ++i) found_fresh = fresh.find(0, 0, 0, left);
+  });
+  EXPECT_EQ(found_moved, count - dropped - 1);
+  EXPECT_EQ(found_fresh, count - dropped - 1);
+  // A walk of every box costs hundreds of times a lookup that finds the
+  // highest and stops.
+  EXPECT_LT(moved_seconds, 10 * fresh_seconds + 1e-4)
+      << "moved " << moved_seconds * 1e6 << " us, fresh " << fresh_seconds * 1e6 << " us";
+}
