@@ -18,6 +18,11 @@ void menu::play(const std::string& snd) {
 
 void menu::cycle(int dir) {
   if (items.size() == 1) {
+    // Up and Down both reach the one entry, also from no selection, and
+    // say it again.
+    at_edge = false;
+    position = 0;
+    _update_scroll();
     speak_item();
     return;
   }

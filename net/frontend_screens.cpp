@@ -18,12 +18,18 @@ namespace {
 // Each screen has its own menu object: the screens open one another, and a
 // login or an account creation started from one of them uses the login
 // module's object.
+// The focus starts on the entry named `focus` (the one chosen before, so
+// that coming back from it finds the player where they were), else first.
 std::string choose(frontend::menu& screen, const std::string& intro,
-                   std::initializer_list<std::pair<std::string, const char*>> items) {
+                   std::initializer_list<std::pair<std::string, const char*>> items, const std::string& focus = "") {
   screen.reset(true);
   frontend::setupmenu(true);
-  for (const auto& [text, name] : items) screen.add_item_tts(text, name);
-  int chosen = screen.run(intro);
+  int start = 0;
+  for (const auto& [text, name] : items) {
+    if (name == focus) start = static_cast<int>(screen.items.size());
+    screen.add_item_tts(text, name);
+  }
+  int chosen = screen.run(intro, true, start);
   return chosen > 0 ? screen.get_item_name(chosen) : "";
 }
 
@@ -49,14 +55,16 @@ void edit(std::string& field, const std::string& prompt, bool secret, const char
 
 void mainmenu() {
   frontend::menu screen;
+  std::string choice;
   while (true) {
-    std::string choice = choose(screen, "Main menu",
-                                {{"Log in", "login"},
-                                 {"Create an account", "create"},
-                                 {"Account settings", "settings"},
-                                 {"Settings", "options"},
-                                 {"Readme", "readme"},
-                                 {"Exit", "exit"}});
+    choice = choose(screen, "Main menu",
+                    {{"Log in", "login"},
+                     {"Create an account", "create"},
+                     {"Account settings", "settings"},
+                     {"Settings", "options"},
+                     {"Readme", "readme"},
+                     {"Exit", "exit"}},
+                    choice);
     if (choice == "login") {
       net::login();
     } else if (choice == "create") {

@@ -22,13 +22,9 @@ constexpr int chat_channel = 1;
 
 void message_thread(std::string prefix, int channel, std::string text) {
   try {
-    if (g.should_translate) {
-      const std::string source = g.sendsourcelang.load();
-      const std::string target = g.sendtargetlang.load();
-      std::optional<std::string> translated = translate_or_tell(source, target, text);
-      if (!translated) return;
-      text = std::move(*translated);
-    }
+    std::optional<std::string> sent = text_to_send(std::move(text));
+    if (!sent) return;
+    text = std::move(*sent);
     g.n.send_reliable(0, prefix + text, channel);
   } catch (...) {
     // A failed translation or send loses this message only.

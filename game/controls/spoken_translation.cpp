@@ -12,10 +12,25 @@
 namespace {
 
 const char* failure_words(const std::string& source, const std::string& target) {
-  return source.empty() || target.empty() ? "No language selected for translation" : "The translation failed.";
+  return translation_pair_chosen(source, target) ? "The translation failed." : "No language selected for translation";
 }
 
 }  // namespace
+
+bool translation_pair_chosen(const std::string& source, const std::string& target) {
+  return !source.empty() && !target.empty();
+}
+
+std::optional<std::string> text_to_send(std::string text) {
+  if (!g.should_translate) return text;
+  const std::string source = g.sendsourcelang.load();
+  const std::string target = g.sendtargetlang.load();
+  std::optional<std::string> translated = translate_or_tell(source, target, text);
+  // With no language chosen the player hears why, and the message goes out
+  // as typed rather than being lost.
+  if (!translated && !translation_pair_chosen(source, target)) return text;
+  return translated;
+}
 
 std::optional<std::string> translate_or_tell(const std::string& source, const std::string& target,
                                              const std::string& text) {

@@ -13,6 +13,16 @@
 std::optional<std::string> translate_or_tell(const std::string& source, const std::string& target,
                                              const std::string& text);
 
+// True when both languages of a pair are chosen.
+bool translation_pair_chosen(const std::string& source, const std::string& target);
+
+// A typed message as it is sent: translated with the sent pair when
+// should_translate is on. No value after a failed translation was spoken;
+// with no language of the pair chosen, "No language selected for
+// translation" is spoken and the text is sent as typed. Waits for the
+// service: call it on a worker thread.
+std::optional<std::string> text_to_send(std::string text);
+
 // Said when a buffer translation is asked for while the last one runs.
 inline constexpr const char* translation_busy_notice = "The last translation is still under way.";
 

@@ -33,8 +33,7 @@ std::optional<std::string> focused_friend() {
 
 void send_private_message(std::string message, std::string recipient) {
   try {
-    std::optional<std::string> text = std::move(message);
-    if (g.should_translate) text = translate_or_tell(g.sendsourcelang.load(), g.sendtargetlang.load(), *text);
+    const std::optional<std::string> text = text_to_send(std::move(message));
     if (!text) return;
     g.n.send_reliable(0, "/pm " + recipient + " " + *text, 1);
   } catch (const std::exception& error) {

@@ -208,7 +208,8 @@ std::vector<setting_entry> make_entries() {
   {
     // Not a stored setting: each start begins with it off.
     setting_entry translate = custom(
-        "should_translate", "Translate the messages I send", setting_kind::toggle,
+        "should_translate", "Translate the messages I send (Shift+L in a match chooses the languages)",
+        setting_kind::toggle,
         [] { return g.should_translate ? 1 : 0; }, [](double v) { g.should_translate = v == 1; });
     translate.saved = false;
     e.push_back(std::move(translate));

@@ -37,6 +37,18 @@ struct menu_visit {
   std::map<std::string, double> numbers_at_opening;
 };
 
+// The value of a setting as text, to compare with another of its values.
+std::string value_of(const setting_entry& e) {
+  return e.kind == setting_kind::choice ? e.get_text() : std::to_string(e.get());
+}
+
+// The values the settings that only a start applies held when the menu
+// first opened: those in use until the game starts again.
+std::map<std::string, std::string>& values_in_use() {
+  static std::map<std::string, std::string> in_use;
+  return in_use;
+}
+
 menu_visit*& open_visit() {
   static menu_visit* open = nullptr;
   return open;
@@ -47,8 +59,10 @@ menu_visit*& open_visit() {
 class visit_scope {
  public:
   visit_scope() : outer_(std::exchange(open_visit(), &visit_)) {
-    for (const setting_entry& e : settings_entries())
+    for (const setting_entry& e : settings_entries()) {
       if (e.kind == setting_kind::number) visit_.numbers_at_opening[e.name] = e.get();
+      if (e.next_start) values_in_use().emplace(e.name, value_of(e));
+    }
   }
   ~visit_scope() { open_visit() = outer_; }
   visit_scope(const visit_scope&) = delete;
@@ -109,11 +123,17 @@ double rounded(double v, int decimals) {
   return std::round(v * scale) / scale;
 }
 
+// Two numbers closer than this are one value: a gain kept as a float
+// reads back as 1.100000023841858 after the player set 1.1.
+bool same_number(double a, double b) {
+  return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(a));
+}
+
 // With the entry's decimals, and more where the value lies between them
 // (a stored 0.35 is not said "0.4", which Right then also gives).
 std::string number_words(double v, int decimals) {
   constexpr int most_decimals = 6;
-  while (decimals < most_decimals && std::abs(rounded(v, decimals) - v) > 1e-9) ++decimals;
+  while (decimals < most_decimals && !same_number(rounded(v, decimals), v)) ++decimals;
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, rounded(v, decimals));
   return text;
@@ -121,8 +141,8 @@ std::string number_words(double v, int decimals) {
 
 // True when `to` lies beyond `from` in the direction.
 bool beyond(double from, double to, int direction) {
-  constexpr double tolerance = 1e-9;
-  return direction > 0 ? to > from + tolerance : to < from - tolerance;
+  if (same_number(from, to)) return false;
+  return direction > 0 ? to > from : to < from;
 }
 
 // The next value in the direction: the next step (a value between steps
@@ -131,7 +151,7 @@ bool beyond(double from, double to, int direction) {
 std::optional<double> next_number(const setting_entry& e, double now, int direction) {
   std::optional<double> next;
   const double steps = now / e.step;
-  constexpr double tolerance = 1e-9;
+  constexpr double tolerance = 1e-6;
   double step = direction > 0 ? (std::floor(steps + tolerance) + 1) * e.step
                               : (std::ceil(steps - tolerance) - 1) * e.step;
   step = rounded(std::clamp(step, e.low, e.high), e.decimals);
@@ -171,19 +191,29 @@ void settings_keys(frontend::menu& m) {
     direction = -1;
   } else if (key_pressed(SDLK_RIGHT)) {
     direction = 1;
-  } else if (!(e->kind == setting_kind::toggle && (key_pressed(SDLK_RETURN) || key_pressed(SDLK_KP_ENTER)))) {
+  } else if (!key_pressed(SDLK_RETURN) && !key_pressed(SDLK_KP_ENTER)) {
+    return;
+  } else if (e->kind != setting_kind::toggle) {
+    // Enter changes no number or list: the entry is said again.
+    speak(translate(setting_text(*e)));
     return;
   }
-  const bool changed = change_setting(*e, direction);
+  bool changed = false;
+  {
+    const unsaved_told_by_caller told_below;
+    changed = change_setting(*e, direction);
+  }
   const std::string text = translate(setting_text(*e));
   m.items[static_cast<std::size_t>(m.position)].text = text;
   m.dirty = true;
   // At an end the entry is said again: the player hears it stayed.
   speak(text);
-  if (changed && (e->next_start || (e->waits_for_next_start && e->waits_for_next_start())))
+  // A change back to the value in use waits for nothing.
+  const auto in_use = values_in_use().find(e->name);
+  const bool back_to_use = in_use != values_in_use().end() && in_use->second == value_of(*e);
+  if (changed && ((e->next_start && !back_to_use) || (e->waits_for_next_start && e->waits_for_next_start())))
     speak(next_start_notice, false);
-  // Each change that is lost is said: the failed save itself is told only
-  // once, and its words were cut short by the entry's.
+  // Each change that is lost is said after its entry, once.
   if (changed && e->saved && settings_unsaved()) speak(settings_not_saved, false);
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/sound/sound.h"
 #include "engine/speech/dlg.h"
@@ -174,10 +175,14 @@ bool last_save_failed = false;
 // save on every press.
 bool unsaved_said = false;
 
+// Set while the settings menu saves a change: it says the failure itself,
+// after the entry's new value, which would otherwise cut this short.
+bool menu_tells_unsaved = false;
+
 void tell_unsaved() {
   if (unsaved_said) return;
   unsaved_said = true;
-  report_problem(settings_not_saved);
+  if (!menu_tells_unsaved) report_problem(settings_not_saved);
 }
 
 void saved(bool ok, const std::string& why) {
@@ -202,6 +207,9 @@ void report_damaged_settings(const std::string& kept_as) {
 }  // namespace
 
 bool settings_unsaved() { return last_save_failed; }
+
+unsaved_told_by_caller::unsaved_told_by_caller() : outer_(std::exchange(menu_tells_unsaved, true)) {}
+unsaved_told_by_caller::~unsaved_told_by_caller() { menu_tells_unsaved = outer_; }
 
 void report_settings_unwritable(const std::string& folder) {
   std::cerr << "settings: the folder " << folder << " cannot be written\n";

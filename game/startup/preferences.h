@@ -15,6 +15,18 @@ inline constexpr const char* settings_not_saved =
     "Your settings could not be saved. The game goes on and tries again at the next change.";
 // True when the last writeprefs could not save the settings.
 bool settings_unsaved();
+// While one lives, a failed save is not told: the caller (the settings
+// menu) says settings_not_saved itself after the change it lost.
+class unsaved_told_by_caller {
+ public:
+  unsaved_told_by_caller();
+  ~unsaved_told_by_caller();
+  unsaved_told_by_caller(const unsaved_told_by_caller&) = delete;
+  unsaved_told_by_caller& operator=(const unsaved_told_by_caller&) = delete;
+
+ private:
+  bool outer_;
+};
 // Start-up found the settings folder unwritable: the player hears it then
 // (once, as a failed save is told), not only at a change that would need a
 // save; nothing may need saving for a long time.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/sound/quiet_probing.h"
+#include "engine/speech/speech.h"
 #include "globals/globals.h"
 
 voice_capture voice;
@@ -54,12 +55,19 @@ int frames_per_buffer(int samplerate) {
 
 int voice_samplerate() { return voice.samplerate != 0 ? voice.samplerate : g.samplerate.load(); }
 
+std::string refused_samplerate_notice(int rate) {
+  return "Voice chat cannot use the sample rate " + std::to_string(rate) + ", so it uses 48000.";
+}
+
 void make_voice_encoder() {
   int rate = voice_samplerate();
   int err = OPUS_OK;
   OpusEncoder* encoder = opus_encoder_create(rate, CHANNELS, OPUS_APPLICATION_VOIP, &err);
   if (!encoder || err != OPUS_OK) {
     std::cerr << "voice: sample rate " << rate << " refused (" << opus_strerror(err) << "), using 48000\n";
+    // The encoder takes 8000, 12000, 16000, 24000 and 48000 only; a stored
+    // 44100 is replaced, and saved so, only after the player heard it.
+    speak(refused_samplerate_notice(rate));
     rate = 48000;
     g.samplerate = rate;
     encoder = opus_encoder_create(rate, CHANNELS, OPUS_APPLICATION_VOIP, &err);

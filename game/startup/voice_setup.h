@@ -55,8 +55,11 @@ int frames_per_buffer(int samplerate);
 // Makes voice.opus_encoder for voice_samplerate() (one channel, voice over
 // IP) and sets voice.samplerate to it. A rate Opus refuses falls back to
 // 48000 (and g.samplerate follows), so a bad setting cannot keep the game
-// from starting. Throws when even that fails.
+// from starting; the player hears refused_samplerate_notice. Throws when
+// even that fails.
 void make_voice_encoder();
+// Said when the stored voice sample rate is refused and 48000 is used.
+std::string refused_samplerate_notice(int rate);
 // Sets the encoder's bit rate (g.bitrate) and complexity 0; throws on refusal.
 void set_voice_encoder_rate();
 

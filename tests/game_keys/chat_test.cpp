@@ -160,9 +160,11 @@ TEST_F(keys_test, MessageThreadsTranslateWhenAsked) {
     std::string text;
     const char* spoken;
   };
+  // With no language chosen the message goes out as typed; other failures
+  // send nothing.
   const failure failures[] = {
       {"no target language", service.base_url(), "en", "", "hello", "No language selected for translation"},
-      {"no source language", service.base_url(), "", "de", "hello", "No language selected for translation"},
+      {"no source language", service.base_url(), "", "de", "hello again", "No language selected for translation"},
       {"no service", "", "en", "de", "hello", "The translation failed."},
       {"the service fails", failing.base_url(), "en", "de", "hello", "The translation failed."},
       {"a text over 64 KiB", service.base_url(), "en", "de", std::string(64 * 1024 + 1, 'a'), "The translation failed."},
@@ -179,7 +181,11 @@ TEST_F(keys_test, MessageThreadsTranslateWhenAsked) {
     EXPECT_EQ(speech_.lines(), strings{f.spoken});
   }
   g.should_translate = false;
-  EXPECT_EQ(requests_so_far(), strings{"mapmessage hallo zusammen"});
+  ASSERT_TRUE(server_.wait_for(0, "mapmessage hello").has_value());
+  ASSERT_TRUE(server_.wait_for(0, "mapmessage hello again").has_value());
+  strings requests = requests_so_far();  // each from its own thread, in any order
+  std::sort(requests.begin(), requests.end());
+  EXPECT_EQ(requests, (strings{"mapmessage hallo zusammen", "mapmessage hello", "mapmessage hello again"}));
 }
 
 // Many threads at once, each with its own text: every message arrives

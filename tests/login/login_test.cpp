@@ -484,7 +484,8 @@ TEST(MainMenu, SettingsOpensThePlayersSettingsMenu) {
   login_env env;
   int opened = 0;
   frontend::option_menu() = [&opened] { ++opened; };
-  scripted_player p(env.speech, [](scripted_player& me) {
+  std::string focused_after;  // the entry said after the main menu came back
+  scripted_player p(env.speech, [&focused_after](scripted_player& me) {
     if (!me.hear("Main menu")) return;
     me.press(SDLK_END);
     if (!me.hear_entry("Exit")) return;
@@ -493,11 +494,17 @@ TEST(MainMenu, SettingsOpensThePlayersSettingsMenu) {
     me.press(SDLK_UP);
     if (!me.hear_entry("Settings")) return;
     me.press(SDLK_RETURN);
-    if (me.hear("Main menu")) me.press(SDLK_ESCAPE);
+    if (!me.hear("Main menu")) return;
+    me.hear_if([&focused_after](const std::string& line) {
+      focused_after = line;
+      return true;
+    });
+    me.press(SDLK_ESCAPE);
   });
   EXPECT_NO_THROW(mainmenu());
   frontend::option_menu() = nullptr;
   EXPECT_TRUE(p.ok());
   EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(focused_after.starts_with("Settings")) << "back from Settings, the focus is on: " << focused_after;
   EXPECT_EQ(env.games, 0);
 }

@@ -91,6 +91,17 @@ TEST(MenuRun, WrappingAndOneEntryMenus) {
   EXPECT_EQ(single.run("", true, 0), 1);
   EXPECT_TRUE(single.wrap);
   EXPECT_EQ(lines_after(env, before), (std::vector<std::string>{"Only", "Only"}));
+
+  // With nothing selected (a notice with one entry) each key says it too.
+  for (SDL_Keycode first : {SDLK_DOWN, SDLK_UP}) {
+    SCOPED_TRACE(first == SDLK_DOWN ? "down first" : "up first");
+    menu notice;
+    fill(notice, {"Cancel"});
+    script(notice, {keys({first}), keys({SDLK_DOWN}), keys({SDLK_UP}), keys({SDLK_ESCAPE})});
+    const std::size_t at = env.speech.lines().size();
+    notice.run("Loading", true, -1);
+    EXPECT_EQ(lines_after(env, at), (std::vector<std::string>{"Loading", "Cancel", "Cancel", "Cancel"}));
+  }
 }
 
 TEST(MenuRun, DisabledEntryIsNotChosenAndAnEmptyMenuReturnsAtOnce) {

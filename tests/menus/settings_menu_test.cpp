@@ -88,7 +88,7 @@ TEST_F(settings_menu_test, EveryEntrySaysWhatItDoesAndItsValue) {
       {"differentgroupplayers", "Players of other groups: on"},
       {"onlinemsg", "Announce friends coming online and going offline: on"},
       {"buffersave", "Keep the message buffers between runs: on"},
-      {"should_translate", "Translate the messages I send: off"},
+      {"should_translate", "Translate the messages I send (Shift+L in a match chooses the languages): off"},
   };
   std::vector<std::pair<std::string, std::string>> seen;
   for (const setting_entry& e : settings_entries()) {
@@ -142,7 +142,7 @@ TEST_F(settings_menu_test, ChangesStepWithinTheirBoundsAndAreSavedAtOnce) {
       {"voicechatwho", "sameteam", 1, "map", "Who hears my voice: the players on my map"},
       {"voicechatwho", "friend", 1, nullptr, "Who hears my voice: my friends"},
       {"soundcard", "", -1, nullptr, "Sound card: Default"},
-      {"should_translate", 0, 0, nullptr, "Translate the messages I send: on"},
+      {"should_translate", 0, 0, nullptr, "Translate the messages I send (Shift+L in a match chooses the languages): on"},
   };
   g.reinit_voicechat = [] {};  // the real restart is tried below
   for (const row& r : rows) {

@@ -62,5 +62,7 @@ TEST_F(settings_unsaved_test, EveryChangeThatIsLostIsToldAfterItsEntry) {
   EXPECT_EQ(after_each[0], settings_not_saved);
   EXPECT_EQ(after_each[1], settings_not_saved);
   EXPECT_NE(after_each[2], settings_not_saved) << "a change that was saved is not lost";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), settings_not_saved), 2)
+      << "once for each lost change: " << testing::PrintToString(lines);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "settings.dat"));
 }

@@ -89,6 +89,18 @@ TEST_F(settings_menu_test, StoredValuesStayChoosableWhileTheMenuIsOpen) {
       {"itembeep", 0, {SDLK_RETURN}, 1, {"Item beeps: on", later}, {}},
       {"itembeep", 1, {SDLK_RETURN}, 0, {"Item beeps: off"}, {"itemdisable"}},
       {"buffersave", 1, {SDLK_RETURN}, 0, {"Keep the message buffers between runs: off", later}, {}},
+      // Back to the value in use: nothing waits for a start.
+      {"buffersave", 1, {SDLK_RETURN, SDLK_RETURN}, 1,
+       {"Keep the message buffers between runs: off", later, "Keep the message buffers between runs: on"}, {}},
+      // The listener keeps its gain as a float: 1.1 reads back 1.100000023841858.
+      {"mastervolume2", static_cast<double>(1.1F), {SDLK_LEFT, SDLK_RIGHT}, 1.1,
+       {"Master volume: 1.1", "Master volume: 1.0", "Master volume: 1.1"}, {}},
+      {"mastervolume2", static_cast<double>(0.7F), {SDLK_RIGHT, SDLK_LEFT}, 0.7,
+       {"Master volume: 0.7", "Master volume: 0.8", "Master volume: 0.7"}, {}},
+      // Enter on a number or a list says the value again.
+      {"volume", 8, {SDLK_RETURN}, 8, {"Voice volume: 8", "Voice volume: 8"}, {}},
+      {"voicechatwho", "everyone", {SDLK_RETURN}, "everyone",
+       {"Who hears my voice: everyone", "Who hears my voice: everyone"}, {}},
   };
   g.reinit_voicechat = [] {};  // the encoder is not what this is about
   g.inthegame = true;
@@ -116,9 +128,8 @@ TEST_F(settings_menu_test, StoredValuesStayChoosableWhileTheMenuIsOpen) {
       EXPECT_EQ(now, r.after);
     const auto lines = speech_.lines();
     EXPECT_TRUE(in_order(lines, r.says)) << testing::PrintToString(lines);
-    if (std::find(r.says.begin(), r.says.end(), later) == r.says.end()) {
-      EXPECT_EQ(std::count(lines.begin(), lines.end(), later), 0) << testing::PrintToString(lines);
-    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), later), std::count(r.says.begin(), r.says.end(), later))
+        << testing::PrintToString(lines);
     EXPECT_EQ(sent(), r.told);
   }
   g.buffersave = 1;

@@ -134,7 +134,8 @@ TEST_F(translation_test, AFailingServiceIsSpoken) {
 }
 
 // The private message goes out translated while translation is on; when
-// the translation gives nothing the player hears why and nothing is sent.
+// the translation gives nothing the player hears why and nothing is sent,
+// but with no language chosen it goes out as typed.
 TEST_F(translation_test, PrivateMessagesAreTranslatedOnTheirThread) {
   g.should_translate = false;
   std::thread(send_private_message, "as typed, no escaping: /pm x", "bob").join();
@@ -151,6 +152,7 @@ TEST_F(translation_test, PrivateMessagesAreTranslatedOnTheirThread) {
   std::thread(send_private_message, "hello", "bob").join();
   EXPECT_TRUE(speech_.wait_for("No language selected for translation"));
   EXPECT_EQ(speech_.lines(), (std::vector<std::string>{"The translation failed.", "No language selected for translation"}));
+  EXPECT_TRUE(server_.wait_for(1, "/pm bob hello").has_value());
   g.sendtargetlang = "de";
 
   web_.serve("/translate", R"({"translatedText":"hallo"})", 200, "application/json");

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/util/constants.h"
 #include "engine/util/security.h"
@@ -91,6 +93,32 @@ TEST_F(startup_test, waiting_sound_pack_takes_the_place_of_the_old_one) {
     EXPECT_EQ(testsupport::read_file(pack), c.result);
     EXPECT_FALSE(fs::exists(waiting));
   }
+}
+
+// A stored sample rate the encoder refuses (44100, which the sound card
+// offers) is replaced by 48000, and the player hears it; a rate it takes is
+// kept without a word.
+TEST_F(startup_test, a_refused_sample_rate_is_said_when_it_is_replaced) {
+  const struct {
+    int stored;
+    int used;
+  } rows[] = {{44100, 48000}, {24000, 24000}, {8000, 8000}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.stored);
+    voice.samplerate = 0;
+    g.samplerate = r.stored;
+    speech_.clear();
+    make_voice_encoder();
+    opus_int32 rate = 0;
+    EXPECT_EQ(opus_encoder_ctl(voice.opus_encoder, OPUS_GET_SAMPLE_RATE(&rate)), OPUS_OK);
+    EXPECT_EQ(rate, r.used);
+    EXPECT_EQ(g.samplerate, r.used);
+    const std::vector<std::string> said =
+        r.used == r.stored ? std::vector<std::string>{} : std::vector<std::string>{refused_samplerate_notice(r.stored)};
+    EXPECT_EQ(speech_.lines(), said);
+  }
+  voice.samplerate = 0;
+  g.samplerate = 48000;
 }
 
 // A stored bit rate the encoder refuses falls back to the usual one instead
