@@ -219,14 +219,15 @@ bool move_player(int direction) {
     play_world_3d(std::string(ahead) + ".ogg", to.x, to.y, to.z);
     return false;
   }
-  // Onto a staircase: up or down one level along it. From a staircase's
-  // top onto its upper end, or down from above onto it, likewise.
-  if (const map_staircase* s = m.staircase_at(to.x, to.y, to.z)) {
-    const int d = climb(*s, from, to);
-    if (d > 0 && !is_wall(m.tile_at(to.x, to.y, to.z + 1))) to.z += 1;
-    else if (d < 0 && m.staircase_at(to.x, to.y, to.z - 1)) to.z -= 1;
-  } else if (const map_staircase* below = m.staircase_at(to.x, to.y, to.z - 1)) {
-    if (climb(*below, from, to) < 0) to.z -= 1;
+  // A step up the staircase onto a tile of it at the level stood on climbs
+  // one level; a step down takes that level back off when the tile left
+  // holds the staircase one level below. The descent is the climb's exact
+  // inverse, so a tile reads the same height whichever way it is crossed.
+  if (const map_staircase* s = m.staircase_at(to.x, to.y, to.z); s && climb(*s, from, to) > 0) {
+    if (!is_wall(m.tile_at(to.x, to.y, to.z + 1))) to.z += 1;
+  } else if (const map_staircase* left = m.staircase_at(from.x, from.y, from.z - 1);
+             left && climb(*left, from, to) < 0) {
+    to.z -= 1;
   }
   g.me = to;
   playstep();
