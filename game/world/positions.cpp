@@ -35,6 +35,13 @@ void checkloc() {
     return;
   }
   if (!g.currentloc.empty()) {
+    // With no map in place (between the login's position and the map's
+    // arrival) there is no zone to have left: the arriving map's zone is
+    // what the player hears first.
+    if (g.mapzones.size() == 0 && g.map.size() == 0) {
+      g.currentloc.clear();
+      return;
+    }
     speak("unknown area");
     g.currentloc.clear();
   }

@@ -9,5 +9,6 @@ void positions();
 
 // Announces the map zone the player stands in when it differs from the
 // one recorded last: speaks it (not while spectating) and tells the server
-// ("update_zone <name>"); leaving every zone speaks "unknown area".
+// ("update_zone <name>"); leaving every zone speaks "unknown area", except
+// where no map is in place yet (no zone and no floor), which tells nothing.
 void checkloc();

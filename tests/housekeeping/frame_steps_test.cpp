@@ -10,6 +10,7 @@
 #include "game/world/mainloop.h"
 #include "game/world/map_access.h"
 #include "game/world/moving_sounds.h"
+#include "game/world/positions.h"
 #include "globals/globals.h"
 #include "tests/housekeeping/housekeeping_fixture.h"
 
@@ -97,4 +98,34 @@ TEST_F(frame_steps_test, MovingSoundsOfAnotherMapWaitForIt) {
   mainloop();
   EXPECT_TRUE(g.msounds.empty());
   EXPECT_FALSE(g.p.sound_is_playing(loop));
+}
+
+// Between the login and the map's arrival the player stands on no map at
+// all (the match reset cleared it): the frame's zone check there tells
+// nothing, and the arriving map's zone is the first thing said, whether a
+// zone was found in an earlier match or none ever was. Walking out of every
+// zone of a map in place is still said.
+TEST_F(frame_steps_test, NoZoneIsSaidBeforeTheMapArrives) {
+  const char* const arriving = "platform:0:20:0:20:0:0:grass\nzone:0:20:8:14:0:10:the meadow\n";
+  for (const char* before : {"Unknown area", "the meadow"}) {
+    SCOPED_TRACE(before);
+    clear_map();
+    g.mapready = false;
+    g.currentloc = before;
+    g.old_x = g.old_y = g.old_z = -1;
+    g.me = vector(10, 10, 0);  // where the login puts the player
+    speech_.clear();
+    clock_.advance(10);
+    mainloop();
+    EXPECT_EQ(speech_.lines(), std::vector<std::string>{});
+    load_map(arriving);
+    g.mapready = true;
+    checkloc();  // as the map's "welcome" runs it
+    EXPECT_EQ(speech_.lines(), std::vector<std::string>{"the meadow"});
+    speech_.clear();
+    g.me = vector(10, 16, 0);
+    clock_.advance(10);
+    mainloop();
+    EXPECT_EQ(speech_.lines(), std::vector<std::string>{"unknown area"});
+  }
 }
