@@ -3,22 +3,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "engine/sound/sound_log.h"
 
 namespace {
-void end_thread(std::thread& t) {
-  if (!t.joinable()) return;
-  // The last holder of a player may be its own playback thread; a thread
-  // cannot join itself, so it is let go to finish on its own.
-  if (t.get_id() == std::this_thread::get_id())
-    t.detach();
-  else
-    t.join();
-}
-
 // Whoever deletes one of a player's OpenAL objects empties its field, so an
 // object is never deleted twice (its name may already belong to another).
 void free_stream(std::optional<unsigned>& src, std::optional<unsigned>& buf) {
@@ -34,21 +23,6 @@ void free_stream(std::optional<unsigned>& src, std::optional<unsigned>& buf) {
   }
 }
 }  // namespace
-
-void player::stop_voice() {
-  {
-    std::lock_guard lock(stop_lock_);
-    voice_stop = true;
-  }
-  stop_signal_.notify_all();
-  end_thread(voice_thread);
-  end_thread(voice_thread2);
-}
-
-bool player::wait_voice_stop(int ms) {
-  std::unique_lock lock(stop_lock_);
-  return stop_signal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return voice_stop.load(); });
-}
 
 player::~player() {
   stop_voice();

@@ -1,17 +1,12 @@
 #include "game/netmsg/player_voice.h"
 
-#include <iostream>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
 #include "engine/world/player_list.h"
-#include "game/voice/batch_playback.h"
-#include "game/voice/playback_thread.h"
 #include "game/voice/voice_stream.h"
 #include "game/world/voice_sources.h"
 #include "globals/globals.h"
@@ -25,28 +20,23 @@ std::optional<unsigned> made(ALuint name) {
   return name;
 }
 
-void make_stream(const std::shared_ptr<player>& p, const voice_stream& s, std::thread& thread,
-                 void (*playback)(std::shared_ptr<player>)) {
-  {
-    std::lock_guard lock(s.lock);
-    al.alGetError();  // an error left by someone else is not ours
+// Only what the stream lacks is made, so a second call leaks nothing.
+void make_stream(const voice_stream& s) {
+  std::lock_guard lock(s.lock);
+  al.alGetError();  // an error left by someone else is not ours
+  if (!s.buf) {
     ALuint buffer = 0;
     al.alGenBuffers(1, &buffer);
     s.buf = made(buffer);
-    ALuint source = 0;
-    al.alGenSources(1, &source);
-    s.src = made(source);
-    if (s.src) {
-      al.alSourcef(*s.src, AL_GAIN, static_cast<float>(g.volumeg.load()) / 100.0f);
-      al.alSourcei(*s.src, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-      if (s.buf) al.alSourcei(*s.src, AL_BUFFER, static_cast<ALint>(*s.buf));
-    }
-    s.decoder = make_voice_decoder(p->samplerate);
   }
-  try {
-    thread = std::thread(playback, p);
-  } catch (const std::system_error& error) {
-    std::cerr << "voice: a playback thread could not start: " << error.what() << "\n";
+  if (s.src) return;
+  ALuint source = 0;
+  al.alGenSources(1, &source);
+  s.src = made(source);
+  if (s.src) {
+    al.alSourcef(*s.src, AL_GAIN, static_cast<float>(g.volumeg.load()) / 100.0f);
+    al.alSourcei(*s.src, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    if (s.buf) al.alSourcei(*s.src, AL_BUFFER, static_cast<ALint>(*s.buf));
   }
 }
 
@@ -60,8 +50,8 @@ int voice_rate(long long announced) {
 }
 
 void setup_player_voice(const std::shared_ptr<player>& p) {
-  if (!p || p->voice_thread.joinable() || p->voice_thread2.joinable()) return;
+  if (!p) return;
   reserve_voice_sources();
-  make_stream(p, chat_stream(*p), p->voice_thread, handle_voicechat_data);
-  make_stream(p, community_stream(*p), p->voice_thread2, handle_voicechat_data2);
+  make_stream(chat_stream(*p));
+  make_stream(community_stream(*p));
 }

@@ -9,8 +9,8 @@ class player;
 int voice_rate(long long announced);
 
 // Gives a newly added player the objects through which each of its two
-// voice streams is heard (an OpenAL buffer, a source at the voice volume
-// with direct channels, an Opus decoder at the player's rate) and starts
-// both playback threads. A record that already has its threads is left as
-// it is.
+// voice streams is heard: an OpenAL buffer and a source at the voice volume
+// with direct channels. Its decoders are made when its voice arrives (see
+// batch_playback.h), and the one playback thread of all players plays it.
+// Objects the record already has are kept.
 void setup_player_voice(const std::shared_ptr<player>& p);

@@ -37,11 +37,11 @@ void notice(const char* sound, const std::string& text, const vector& at, const 
   add_buffer_item(notices_buffer, text);
 }
 
-// The new record is the last of the list; it gets its voice after the
+// The new record (null when the list was full) gets its voice after the
 // server is asked for the friend lists again.
-void after_add() {
+void after_add(const std::shared_ptr<player>& added) {
   send_request("resetfriends");
-  if (!g.players.empty()) setup_player_voice(g.players.back());
+  if (added) setup_player_voice(added);
 }
 
 // The rate of "online2" and "forcespawn": field 6 when it is a whole
@@ -75,16 +75,14 @@ void online(const netmessage& msg) {
   const std::string& map = msg.field(5);
   const int rate = voice_rate(msg.whole(6));
   notice("friendcame.ogg", "friend " + name + " came online", at, name, map);
-  spawn_player(at.x, at.y, at.z, map, name, rate);
-  after_add();
+  after_add(spawn_player(at.x, at.y, at.z, map, name, rate));
 }
 
 void online2(const netmessage& msg) {
   const vector at = position(msg);
   const std::string& name = msg.field(4);
   const std::string& map = msg.field(5);
-  spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg));
-  after_add();
+  after_add(spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg)));
 }
 
 // The map comes before the name here.
@@ -92,8 +90,7 @@ void forcespawn(const netmessage& msg) {
   const vector at = position(msg);
   const std::string& map = msg.field(4);
   const std::string& name = msg.field(5);
-  spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg));
-  after_add();
+  after_add(spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg)));
 }
 
 void offline(const netmessage& msg) {

@@ -6,6 +6,7 @@
 
 #include "engine/util/utf8.h"
 #include "engine/world/player.h"
+#include "game/voice/playback_thread.h"
 #include "game/voice/voice_stream.h"
 #include "globals/globals.h"
 
@@ -27,8 +28,11 @@ void route_frame(std::optional<std::string>& slot, int reception, voice_stream (
   for (const auto& p : g.players) {
     if (!p || p->name != name) continue;
     const voice_stream s = stream_of(*p);
-    std::lock_guard lock(s.lock);
-    s.queue.push_back(std::move(packet));
+    {
+      std::lock_guard lock(s.lock);
+      s.queue.push_back(std::move(packet));
+    }
+    voice_queued(p);
     return;
   }
 }

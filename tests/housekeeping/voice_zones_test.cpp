@@ -140,7 +140,7 @@ TEST_F(voice_zone_test, ABurstOfSoundsLeavesAJoiningPlayerHisVoice) {
     EXPECT_TRUE(al.alIsSource(*src));
   }
   EXPECT_TRUE(g.p.sound_is_playing(g.p.play_stationary("misc331.ogg", false)));
-  b->stop_voice();  // its playback threads hold it
+  b->stop_voice();
 }
 
 // Frames waiting more than 5000 ms without a batch are dropped.
