@@ -24,6 +24,17 @@ void free_stream(std::optional<unsigned>& src, std::optional<unsigned>& buf) {
 }
 }  // namespace
 
+namespace {
+std::atomic<void (*)(player&)> stop_hook{nullptr};
+}  // namespace
+
+void set_voice_stop_hook(void (*hook)(player&)) { stop_hook = hook; }
+
+void player::stop_voice() {
+  voice_stop = true;
+  if (const auto hook = stop_hook.load()) hook(*this);
+}
+
 player::~player() {
   stop_voice();
   if (alcGetCurrentContext() == nullptr) return;

@@ -36,6 +36,10 @@ struct listener_pose {
 // facing north.
 void set_voice_listener(std::function<listener_pose()> query);
 
+class player;
+// Called by every player::stop_voice(); the voice playback installs it.
+void set_voice_stop_hook(void (*hook)(player&));
+
 class player {
  public:
   player(double x_, double y_, double z_, std::string map_, std::string name_, int samplerate_)
@@ -57,6 +61,10 @@ class player {
   std::deque<std::string> audio_buffer;  // Opus packets, oldest first
   timer clearbuffertimer;
   std::atomic<bool> alplayed{false};
+  // Set by the playback thread once the stream has played out (nothing
+  // queued, source quiet), cleared by each frame queued: only a spent
+  // stream gives its source and buffer back.
+  bool spent = false;
   std::shared_ptr<OpusDecoder> opus_decoder;  // made with its own deleter
   std::optional<unsigned> albuf;  // OpenAL buffer; no value until made
   std::optional<unsigned> alsrc;  // OpenAL source; no value until made
@@ -73,6 +81,7 @@ class player {
   std::deque<std::string> audio_buffer2;
   timer clearbuffertimer2;
   std::atomic<bool> alplayed2{false};
+  bool spent2 = false;
   std::shared_ptr<OpusDecoder> opus_decoder2;
   std::optional<unsigned> albuf2;
   std::optional<unsigned> alsrc2;
@@ -90,7 +99,10 @@ class player {
   // objects only under the stream's lock and only while their fields hold
   // them, so emptying a field under the lock takes the object from it.
   std::atomic<bool> voice_stop{false};
-  void stop_voice() { voice_stop = true; }
+  // Sets voice_stop, then, once the playback thread is not playing this
+  // player, takes it off that thread's list (the hook below); when it
+  // returns the thread no longer touches the record.
+  void stop_voice();
   // Whether the playback thread lists this player as talking; touched only
   // under that thread's own lock.
   bool voice_pending = false;

@@ -37,12 +37,9 @@ void notice(const char* sound, const std::string& text, const vector& at, const 
   add_buffer_item(notices_buffer, text);
 }
 
-// The new record (null when the list was full) gets its voice after the
-// server is asked for the friend lists again.
-void after_add(const std::shared_ptr<player>& added) {
-  send_request("resetfriends");
-  if (added) setup_player_voice(added);
-}
+// Each arrival, even one the full list refused, asks the server for the
+// friend lists again.
+void after_add() { send_request("resetfriends"); }
 
 // The rate of "online2" and "forcespawn": field 6 when it is a whole
 // number, 48000 without one.
@@ -75,14 +72,16 @@ void online(const netmessage& msg) {
   const std::string& map = msg.field(5);
   const int rate = voice_rate(msg.whole(6));
   notice("friendcame.ogg", "friend " + name + " came online", at, name, map);
-  after_add(spawn_player(at.x, at.y, at.z, map, name, rate));
+  spawn_player(at.x, at.y, at.z, map, name, rate);
+  after_add();
 }
 
 void online2(const netmessage& msg) {
   const vector at = position(msg);
   const std::string& name = msg.field(4);
   const std::string& map = msg.field(5);
-  after_add(spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg)));
+  spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg));
+  after_add();
 }
 
 // The map comes before the name here.
@@ -90,7 +89,8 @@ void forcespawn(const netmessage& msg) {
   const vector at = position(msg);
   const std::string& map = msg.field(4);
   const std::string& name = msg.field(5);
-  after_add(spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg)));
+  spawn_player(at.x, at.y, at.z, map, name, optional_rate(msg));
+  after_add();
 }
 
 void offline(const netmessage& msg) {

@@ -1,6 +1,7 @@
 #include "game/voice/playback_thread.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -44,11 +45,13 @@ void look_at_stream(player& p, const voice_stream& s) {
 }
 
 // A stream with nothing queued whose source has stopped has played out:
-// its decoder goes back until the player talks again.
+// its decoder goes back until the player talks again, and the upkeep may
+// take its source (voice_sources.h).
 bool played_out(const voice_stream& s) {
   std::lock_guard lock(s.lock);
   if (!s.queue.empty() || source_plays(s)) return false;
   s.decoder.reset();
+  s.spent = true;
   return true;
 }
 
@@ -66,26 +69,29 @@ void look_at_player(player& p) {
   }
 }
 
+// The players who talk, by plain pointer: a player leaves the list in its
+// stop_voice(), which its removal, a reset and its destructor all call,
+// and that waits while the thread is busy with it, so every pointer listed
+// names a live record and the thread never holds (nor ends) a record.
 class voice_playback {
  public:
-  ~voice_playback() {
-    {
-      std::lock_guard lock(lock_);
-      ending_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void queued(const std::shared_ptr<player>& p) {
+  void queued(player& p) {
     {
       std::lock_guard lock(lock_);
       if (!thread_.joinable() && !start()) return;
-      if (p->voice_pending) return;
-      p->voice_pending = true;
-      talking_.push_back(p);
+      if (p.voice_pending || p.voice_stop) return;
+      p.voice_pending = true;
+      talking_.push_back(&p);
     }
-    wake_.notify_one();
+    wake_.notify_all();
+  }
+
+  void forget(player& p) {
+    std::unique_lock lock(lock_);
+    done_.wait(lock, [&] { return busy_ != &p; });
+    if (!p.voice_pending) return;
+    p.voice_pending = false;
+    std::erase(talking_, &p);
   }
 
  private:
@@ -101,45 +107,51 @@ class voice_playback {
 
   void run() {
     std::unique_lock lock(lock_);
-    while (!ending_) {
-      wake_.wait(lock, [this] { return ending_ || !talking_.empty(); });
-      if (ending_) break;
-      const std::vector<std::weak_ptr<player>> round = talking_;
-      lock.unlock();
-      for (const auto& who : round)
-        if (const auto p = who.lock(); p && !p->voice_stop) look_at_player(*p);
-      lock.lock();
+    for (;;) {
+      wake_.wait(lock, [this] { return !talking_.empty(); });
+      const auto next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+      for (std::size_t i = 0; i < talking_.size(); ++i) {
+        busy_ = talking_[i];
+        lock.unlock();
+        look_at_player(*busy_);
+        lock.lock();
+        busy_ = nullptr;
+        done_.notify_all();
+      }
       // Under the lock, so a frame queued after its stream was found empty
       // lists the player again.
-      std::erase_if(talking_, [](const std::weak_ptr<player>& who) { return drop(who); });
-      if (!talking_.empty()) wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return ending_; });
+      std::erase_if(talking_, [](player* p) {
+        const bool done = played_out(chat_stream(*p)) & played_out(community_stream(*p));
+        if (done) p->voice_pending = false;
+        return done;
+      });
+      // Frames arriving meanwhile wait for the next look, as they would on a
+      // thread of their own.
+      if (!talking_.empty()) wake_.wait_until(lock, next_look, [] { return false; });
     }
-  }
-
-  // Whether a listed player is no longer heard: gone, stopped, or both
-  // streams played out.
-  static bool drop(const std::weak_ptr<player>& who) {
-    const auto p = who.lock();
-    if (!p) return true;
-    const bool done = p->voice_stop || (played_out(chat_stream(*p)) & played_out(community_stream(*p)));
-    if (done) p->voice_pending = false;
-    return done;
   }
 
   std::mutex lock_;
   std::condition_variable wake_;
-  bool ending_ = false;
-  std::vector<std::weak_ptr<player>> talking_;  // each player at most once
+  std::condition_variable done_;
+  std::vector<player*> talking_;  // each player at most once
+  player* busy_ = nullptr;        // the one the thread plays now
   std::thread thread_;
 };
 
+// Made once and never destroyed: players may still stop at the end of the
+// program, and the thread sleeps on until the process ends.
 voice_playback& playback() {
-  static voice_playback one;
-  return one;
+  static voice_playback* one = [] {
+    auto* made = new voice_playback;
+    set_voice_stop_hook([](player& p) { playback().forget(p); });
+    return made;
+  }();
+  return *one;
 }
 
 }  // namespace
 
 void voice_queued(const std::shared_ptr<player>& p) {
-  if (p) playback().queued(p);
+  if (p) playback().queued(*p);
 }

@@ -7,11 +7,11 @@
 
 int get_player_index(const std::string& name) { return get_player_index(g.players, name); }
 
-std::shared_ptr<player> spawn_player(double x, double y, double z, const std::string& map,
-                                     const std::string& name, int samplerate) {
+void spawn_player(double x, double y, double z, const std::string& map, const std::string& name,
+                  int samplerate) {
   install_voice_listener();
   install_map_lookups();
-  return spawn_player(g.players, x, y, z, map, name, samplerate);
+  spawn_player(g.players, x, y, z, map, name, samplerate);
 }
 
 void remove_player(const std::string& name) { remove_player(g.players, name); }

@@ -8,9 +8,8 @@
 #include "engine/world/player_list.h"
 
 int get_player_index(const std::string& name);
-// Appends the new player at the end of g.players (see player_list.h) and
-// returns it; null when the list is full.
-std::shared_ptr<player> spawn_player(double x, double y, double z, const std::string& map, const std::string& name,
+// Appends the new player at the end of g.players (see player_list.h).
+void spawn_player(double x, double y, double z, const std::string& map, const std::string& name,
                   int samplerate);
 // Takes the player out of g.players and stops its voice.
 void remove_player(const std::string& name);

@@ -183,6 +183,10 @@ TEST_F(players_test, EachPlayerGetsTwoVoiceStreamsAtTheVoiceVolume) {
     command("online2 1 1 0 p" + std::to_string(volume) + " main 48000");
     const std::shared_ptr<player> p = g.players.back();
     EXPECT_EQ(threads_settle_at(threads_before), threads_before) << volume;
+    // A silent player holds none; each stream takes its own with its voice.
+    EXPECT_FALSE(p->alsrc || p->albuf || p->alsrc2 || p->albuf2);
+    receive(5, p->name + " x");
+    receive(6, p->name + " x");
     struct stream {
       std::optional<unsigned> src, buf;
     };
@@ -209,7 +213,9 @@ TEST_F(players_test, LeavingStopsThePlayersVoice) {
   const std::size_t threads_before = running_threads();
   command("online 1 1 0 anna main 48000");
   command("online 2 2 0 bob main 48000");
+  for (const char* name : {"anna", "bob"}) receive(5, std::string(name) + " x");
   std::weak_ptr<player> anna = g.players.front();
+  ASSERT_TRUE(g.players.front()->alsrc);
   const unsigned source = *g.players.front()->alsrc;
   EXPECT_EQ(threads_settle_at(threads_before), threads_before);
 
@@ -231,8 +237,13 @@ TEST_F(players_test, ResetStopsEveryPlayersVoiceBeforeItsObjectsGo) {
   const std::size_t threads_before = running_threads();
   command("online 1 1 0 anna main 48000");
   command("forcespawn 2 2 0 main bob");
+  for (const char* name : {"anna", "bob"}) {
+    receive(5, std::string(name) + " x");
+    receive(6, std::string(name) + " x");
+  }
   std::vector<std::weak_ptr<player>> held(g.players.begin(), g.players.end());
   std::vector<unsigned> objects;
+  for (const auto& p : g.players) ASSERT_TRUE(p->alsrc && p->alsrc2);
   for (const auto& p : g.players) objects.insert(objects.end(), {*p->alsrc, *p->alsrc2});
   ASSERT_EQ(threads_settle_at(threads_before), threads_before);
 

@@ -11,9 +11,9 @@
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
-#include "game/netmsg/player_voice.h"
 #include "game/startup/match_reset.h"
 #include "game/voice/batch_playback.h"
+#include "game/voice/playback_thread.h"
 #include "game/voice/reception.h"
 #include "game/voice/voice_stream.h"
 #include "game/world/players.h"
@@ -132,6 +132,7 @@ TEST_F(playback, AFrameThatDoesNotDecodeIsLeftOut) {
     std::lock_guard lock(ann->voice_lock2);
     ann->audio_buffer2.assign(batch.begin(), batch.end());
   }
+  voice_queued(ann);  // as the router does with each frame
   EXPECT_TRUE(wait_batch(community_stream(*ann), 19 * 1920));
   EXPECT_TRUE(queued2(*ann).empty());
 
@@ -180,7 +181,6 @@ TEST_F(playback, LeavingStopsThePlaybackAtOnce) {
 TEST_F(playback, AnAddedPlayersStreamsArePlayedEachOnItsSource) {
   spawn_player(0, 0, 0, "main", "ann", 48000);
   auto ann = g.players.back();
-  setup_player_voice(ann);
   relay("ann", 20, true);
   ASSERT_TRUE(wait_until([&] { return queued2(*ann).empty() && playing(community_stream(*ann)); }));
   EXPECT_TRUE(ann->alplayed2);
@@ -229,13 +229,10 @@ TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
   for (int cycle = 0; cycle < 200; ++cycle) {
     for (const char* name : {"ann", "bob", "cid"}) {
       spawn_player(0, 0, 0, "main", name, 48000);
-      setup_player_voice(g.players.back());
     }
+    // Silent players hold no source and no buffer.
     if (cycle == 0) {
-      // Two sources and buffers per player, and no thread of their own.
-      EXPECT_LE(live_threads(), threads_before + 1);
-      EXPECT_EQ(live_sources_and_buffers(),
-                std::make_pair(objects_before.first + 6, objects_before.second + 6));
+      EXPECT_EQ(live_sources_and_buffers(), objects_before);
     }
     for (int burst = 0; burst < 3; ++burst) {
       for (const char* name : {"ann", "bob", "cid"}) {
@@ -243,6 +240,12 @@ TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
         relay(name, 8, true);
       }
       render(480);
+    }
+    if (cycle == 0) {
+      // Two sources and buffers per talking player, and no thread of their own.
+      EXPECT_LE(live_threads(), threads_before + 1);
+      EXPECT_EQ(live_sources_and_buffers(),
+                std::make_pair(objects_before.first + 6, objects_before.second + 6));
     }
     // One leaves...
     ::remove_player("bob");
