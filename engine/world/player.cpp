@@ -3,22 +3,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "engine/sound/sound_log.h"
 
 namespace {
-void end_thread(std::thread& t) {
-  if (!t.joinable()) return;
-  // The last holder of a player may be its own playback thread; a thread
-  // cannot join itself, so it is let go to finish on its own.
-  if (t.get_id() == std::this_thread::get_id())
-    t.detach();
-  else
-    t.join();
-}
-
 // Whoever deletes one of a player's OpenAL objects empties its field, so an
 // object is never deleted twice (its name may already belong to another).
 void free_stream(std::optional<unsigned>& src, std::optional<unsigned>& buf) {
@@ -35,19 +24,15 @@ void free_stream(std::optional<unsigned>& src, std::optional<unsigned>& buf) {
 }
 }  // namespace
 
-void player::stop_voice() {
-  {
-    std::lock_guard lock(stop_lock_);
-    voice_stop = true;
-  }
-  stop_signal_.notify_all();
-  end_thread(voice_thread);
-  end_thread(voice_thread2);
-}
+namespace {
+std::atomic<void (*)(player&)> stop_hook{nullptr};
+}  // namespace
 
-bool player::wait_voice_stop(int ms) {
-  std::unique_lock lock(stop_lock_);
-  return stop_signal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return voice_stop.load(); });
+void set_voice_stop_hook(void (*hook)(player&)) { stop_hook = hook; }
+
+void player::stop_voice() {
+  voice_stop = true;
+  if (const auto hook = stop_hook.load()) hook(*this);
 }
 
 player::~player() {

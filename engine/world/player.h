@@ -2,25 +2,23 @@
 
 // One other player present in the match: who, where, and the state through
 // which that player's voice is heard. The list `players` of the game state
-// holds each record by shared ownership; a voice playback thread holds it
-// too while it runs.
+// holds each record by shared ownership; the voice playback thread holds it
+// too while it plays a batch of it.
 //
 // Voice has two streams that never mix: voice chat (channel 5, the fields
 // without a suffix) and community voice (channel 6, the fields ending in
 // 2). A stream's frame queue, its timer and its OpenAL source and buffer
-// are shared between the frame thread and that stream's playback thread:
+// are shared between the frame thread and the voice playback thread:
 // touch them only while holding the stream's lock (`voice_lock`,
 // `voice_lock2`). `alplayed` is atomic and may be read without it.
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/timer/timer.h"
@@ -37,6 +35,10 @@ struct listener_pose {
 // and facing). Without it voices are placed for a listener at the origin
 // facing north.
 void set_voice_listener(std::function<listener_pose()> query);
+
+class player;
+// Called by every player::stop_voice(); the voice playback installs it.
+void set_voice_stop_hook(void (*hook)(player&));
 
 class player {
  public:
@@ -59,6 +61,10 @@ class player {
   std::deque<std::string> audio_buffer;  // Opus packets, oldest first
   timer clearbuffertimer;
   std::atomic<bool> alplayed{false};
+  // Set by the playback thread once the stream has played out (nothing
+  // queued, source quiet), cleared by each frame queued: only a spent
+  // stream gives its source and buffer back.
+  bool spent = false;
   std::shared_ptr<OpusDecoder> opus_decoder;  // made with its own deleter
   std::optional<unsigned> albuf;  // OpenAL buffer; no value until made
   std::optional<unsigned> alsrc;  // OpenAL source; no value until made
@@ -75,6 +81,7 @@ class player {
   std::deque<std::string> audio_buffer2;
   timer clearbuffertimer2;
   std::atomic<bool> alplayed2{false};
+  bool spent2 = false;
   std::shared_ptr<OpusDecoder> opus_decoder2;
   std::optional<unsigned> albuf2;
   std::optional<unsigned> alsrc2;
@@ -84,25 +91,25 @@ class player {
   bool echo2 = false;
   bool eaxreverb2 = false;
 
-  // ---- Playback threads ----------------------------------------------------
-  // Set to ask both playback threads to end; stop_voice() sets it and joins
-  // them. A player who leaves, and every player of a reset match, is
-  // stopped before its OpenAL objects are deleted.
+  // ---- Playback ------------------------------------------------------------
+  // One thread plays the voice of every player (game/voice/playback_thread).
+  // voice_stop, set by stop_voice(), tells it to leave this player alone for
+  // good: a player who leaves, and every player of a reset match, is
+  // stopped before its OpenAL objects are deleted. The thread touches those
+  // objects only under the stream's lock and only while their fields hold
+  // them, so emptying a field under the lock takes the object from it.
   std::atomic<bool> voice_stop{false};
-  std::thread voice_thread;
-  std::thread voice_thread2;
+  // Sets voice_stop, then, once the playback thread is not playing this
+  // player, takes it off that thread's list (the hook below); when it
+  // returns the thread no longer touches the record.
   void stop_voice();
-  // A playback thread's pause between two looks at its queue: true at once
-  // when stop_voice() asks it to end (so a leaving player never holds the
-  // frame for the rest of a pause), else after `ms`.
-  bool wait_voice_stop(int ms);
+  // Whether the playback thread lists this player as talking; touched only
+  // under that thread's own lock.
+  bool voice_pending = false;
 
   // Places both voice sources where the player stands, for the listener's
   // current position and facing (see set_voice_listener). Sources not made
   // yet are left alone.
   void position_voicechat_sound();
 
- private:
-  std::mutex stop_lock_;
-  std::condition_variable stop_signal_;
 };

@@ -1,6 +1,7 @@
 #include "engine/world/player_list.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 
 bool valid_voice_samplerate(int samplerate) {
@@ -20,6 +21,10 @@ std::shared_ptr<player> spawn_player(player_list& players, double x, double y, d
   if (!valid_voice_samplerate(samplerate))
     throw std::invalid_argument("voice sample rate " + std::to_string(samplerate) +
                                 " is not one Opus decodes at");
+  if (players.size() >= max_players && get_player_index(players, name) < 0) {
+    std::cerr << "players: " << name << " not added, " << max_players << " are present\n";
+    return nullptr;
+  }
   auto record = std::make_shared<player>(x, y, z, map, name, samplerate);
   // A second arrival under a name already listed replaces the first record,
   // so lookups by name never find a stale one.

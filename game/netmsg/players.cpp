@@ -37,12 +37,9 @@ void notice(const char* sound, const std::string& text, const vector& at, const 
   add_buffer_item(notices_buffer, text);
 }
 
-// The new record is the last of the list; it gets its voice after the
-// server is asked for the friend lists again.
-void after_add() {
-  send_request("resetfriends");
-  if (!g.players.empty()) setup_player_voice(g.players.back());
-}
+// Each arrival, even one the full list refused, asks the server for the
+// friend lists again.
+void after_add() { send_request("resetfriends"); }
 
 // The rate of "online2" and "forcespawn": field 6 when it is a whole
 // number, 48000 without one.

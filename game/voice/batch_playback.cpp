@@ -48,7 +48,14 @@ void play_batch(player& p, const voice_stream& s, std::vector<std::string> batch
   {
     std::lock_guard lock(s.lock);
     s.clear_timer.restart();
-    decoder = s.decoder;  // made before the thread started; never replaced
+    decoder = s.decoder;
+  }
+  // A stream's decoder is made when its voice arrives and given back once
+  // it has played out; a batch keeps the one it started with.
+  if (decode && !decoder) {
+    decoder = make_voice_decoder(p.samplerate);
+    std::lock_guard lock(s.lock);
+    s.decoder = decoder;
   }
   std::string block;
   int rate = p.samplerate;

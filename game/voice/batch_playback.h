@@ -18,7 +18,8 @@ struct OpusDecoder;
 inline constexpr std::size_t batch_frames = 20;
 
 // Plays `batch` (Opus packets, oldest first; with `decode` false, blocks of
-// samples already decoded) on the stream `s` of `p`. Restarts the stream's
+// samples already decoded) on the stream `s` of `p`, making the stream's
+// decoder at the player's rate when it has none. Restarts the stream's
 // clear timer first. A packet that does not decode is left out, so one bad
 // frame never silences the player. The frames of the batch are the
 // caller's: nothing is taken off the stream's queue here.

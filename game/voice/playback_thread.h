@@ -1,12 +1,14 @@
 #pragma once
 
-// The two playback threads of another player's voice: one per stream,
-// started when the player is added, each holding the player until it ends.
-// Each runs until the player's voice_stop is set (player::stop_voice).
+// The one thread that plays the voice of every other player. It sleeps
+// while nobody talks: a frame queued on a player's stream wakes it, and
+// it then looks at the streams of the players who talk every 10 ms until
+// each has played out, whatever the number of players present.
 
 #include <memory>
 
 class player;
 
-void handle_voicechat_data(std::shared_ptr<player> p);
-void handle_voicechat_data2(std::shared_ptr<player> p);
+// Tells the playback thread that a frame was queued on one of `p`'s
+// streams; the thread starts at the first call. Frame thread.
+void voice_queued(const std::shared_ptr<player>& p);

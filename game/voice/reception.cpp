@@ -6,12 +6,14 @@
 
 #include "engine/util/utf8.h"
 #include "engine/world/player.h"
+#include "game/voice/playback_thread.h"
 #include "game/voice/voice_stream.h"
+#include "game/world/voice_sources.h"
 #include "globals/globals.h"
 
 namespace {
 
-void route_frame(std::optional<std::string>& slot, int reception, voice_stream (*stream_of)(player&)) {
+void route_frame(std::optional<std::string>& slot, int reception, bool community) {
   std::optional<std::string> taken;
   taken.swap(slot);  // the slot ends empty whatever becomes of the frame
   if (!taken || reception == 0) return;
@@ -26,14 +28,19 @@ void route_frame(std::optional<std::string>& slot, int reception, voice_stream (
   std::string packet = blank == std::string::npos ? std::move(frame) : frame.substr(blank + 1);
   for (const auto& p : g.players) {
     if (!p || p->name != name) continue;
-    const voice_stream s = stream_of(*p);
-    std::lock_guard lock(s.lock);
-    s.queue.push_back(std::move(packet));
+    const voice_stream s = community ? community_stream(*p) : chat_stream(*p);
+    {
+      std::lock_guard lock(s.lock);
+      s.queue.push_back(std::move(packet));
+      s.spent = false;
+    }
+    voice_stream_in_use(p, community);
+    voice_queued(p);
     return;
   }
 }
 
 }  // namespace
 
-void play_for_voicechat() { route_frame(g.vcdata, g.voicechat, chat_stream); }
-void play_for_voicechat2() { route_frame(g.vcdata2, g.voicechat2, community_stream); }
+void play_for_voicechat() { route_frame(g.vcdata, g.voicechat, false); }
+void play_for_voicechat2() { route_frame(g.vcdata2, g.voicechat2, true); }

@@ -11,7 +11,7 @@ int get_player_index(const std::string& name);
 // Appends the new player at the end of g.players (see player_list.h).
 void spawn_player(double x, double y, double z, const std::string& map, const std::string& name,
                   int samplerate);
-// Takes the player out of g.players and stops its voice threads.
+// Takes the player out of g.players and stops its voice.
 void remove_player(const std::string& name);
 // The player walked: the new position and facing, and, on the listener's
 // map, that player's footstep heard where it now stands.

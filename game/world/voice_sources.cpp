@@ -6,6 +6,7 @@
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
+#include "game/startup/match_reset.h"
 #include "game/voice/voice_stream.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
@@ -19,24 +20,47 @@ constexpr ALenum direct_channels = 4147;
 constexpr std::int64_t stale_after_ms = 5000;
 
 // A name OpenAL could not make (no source left) is 0, which names nothing:
-// the field stays empty so that the next pass asks again once sources
+// the field stays empty so that the next frame asks again once sources
 // have come free, instead of keeping the player silent for the match.
-void make_stream_objects(const voice_stream& s) {
+// True when the source was made now.
+bool make_stream_objects(const voice_stream& s) {
   std::lock_guard lock(s.lock);
   if (!s.buf) {
     ALuint buffer = 0;
     al.alGenBuffers(1, &buffer);
     if (buffer != 0) s.buf = buffer;
   }
-  if (!s.src) {
-    ALuint source = 0;
-    al.alGenSources(1, &source);
-    if (source == 0) return;
-    s.src = source;
-    al.alSourcef(source, AL_GAIN, static_cast<float>(g.volumeg / 100.0));
-    al.alSourcei(source, direct_channels, 1);
-    al.alSourcei(source, AL_BUFFER, static_cast<ALint>(s.buf.value_or(0)));
+  if (s.src) return false;
+  ALuint source = 0;
+  al.alGenSources(1, &source);
+  if (source == 0) return false;
+  s.src = source;
+  al.alSourcef(source, AL_GAIN, static_cast<float>(g.volumeg / 100.0));
+  al.alSourcei(source, direct_channels, 1);
+  al.alSourcei(source, AL_BUFFER, static_cast<ALint>(s.buf.value_or(0)));
+  return true;
+}
+
+bool source_quiet(const voice_stream& s) {
+  ALint state = 0;
+  al.alGetSourcei(*s.src, AL_SOURCE_STATE, &state);
+  return state != AL_PLAYING;
+}
+
+// A stream that has played out gives its source and buffer back, its zone
+// effect first (a slot still fed by a source cannot go).
+void give_back_if_played_out(player& owner, const voice_stream& s, const stream_effect& e) {
+  {
+    std::lock_guard lock(s.lock);
+    // Spent means no frame came since the playback thread found the stream
+    // played out, so no batch of it is on its way to the source.
+    if (!s.src || !s.spent || !s.queue.empty() || !source_quiet(s)) return;
   }
+  release_stream_effect(owner, s, e);
+  std::lock_guard lock(s.lock);
+  free_voice_stream(s.src.value_or(0), s.buf.value_or(0));
+  s.src.reset();
+  s.buf.reset();
 }
 
 // A stream whose playback stalled starts afresh: the frames that never
@@ -50,24 +74,49 @@ void drop_stale_frames(const voice_stream& s) {
   }
 }
 
-// One stream of every player: objects first, then clearing and zones.
-// True when a zone effect was attached.
+bool holds_source(const voice_stream& s) {
+  std::lock_guard lock(s.lock);
+  return s.src.has_value();
+}
+
+// One stream of every player: clearing, giving back, then zones for the
+// streams that hold a source. True when a zone effect was attached.
 bool upkeep(voice_stream (*stream_of)(player&), stream_effect (*effect_of)(player&)) {
-  for (std::size_t i = 0; i < g.players.size(); ++i)
-    if (g.players[i]) make_stream_objects(stream_of(*g.players[i]));
   for (std::size_t i = 0; i < g.players.size(); ++i) {
     const std::shared_ptr<player> p = g.players[i];
     if (!p) continue;
     const voice_stream s = stream_of(*p);
     drop_stale_frames(s);
-    if (zone_effect_steps(p, s, effect_of(*p))) return true;
+    give_back_if_played_out(*p, s, effect_of(*p));
+    if (holds_source(s) && zone_effect_steps(p, s, effect_of(*p))) return true;
   }
   return false;
 }
 
 }  // namespace
 
-void reserve_voice_sources() { reserve_sources(static_cast<int>(2 * (g.players.size() + 1))); }
+void reserve_voice_sources() {
+  int held = 0;
+  for (const auto& p : g.players) {
+    if (!p) continue;
+    held += holds_source(chat_stream(*p)) ? 1 : 0;
+    held += holds_source(community_stream(*p)) ? 1 : 0;
+  }
+  reserve_sources(held + 2);
+}
+
+void voice_stream_in_use(const std::shared_ptr<player>& p, bool community) {
+  if (!p) return;
+  const voice_stream s = community ? community_stream(*p) : chat_stream(*p);
+  {
+    std::lock_guard lock(s.lock);
+    if (s.src && s.buf) return;
+  }
+  reserve_voice_sources();
+  if (!make_stream_objects(s)) return;
+  p->position_voicechat_sound();
+  zone_effect_steps(p, s, community ? community_effect(*p) : chat_effect(*p));
+}
 
 bool voice_sources_and_zones() {
   if (gm.altimer.elapsed() <= 1000) return false;

@@ -219,16 +219,18 @@ void release_zone_effects_of_departed() {
   });
 }
 
+void release_stream_effect(const player& owner, const voice_stream& s, const stream_effect& e) {
+  std::lock_guard lock(s.lock);
+  if (!e.slot || !e.effect) return;
+  bool& kind = e.reverb ? e.reverb : e.echo ? e.echo : e.eaxreverb;
+  remove_effect(s, e, kind, owner);
+}
+
 void release_zone_effects() {
   for (const std::shared_ptr<player>& p : g.players) {
     if (!p) continue;
-    for (const auto& [s, e] : {std::pair{chat_stream(*p), chat_effect(*p)},
-                               std::pair{community_stream(*p), community_effect(*p)}}) {
-      std::lock_guard lock(s.lock);
-      if (!e.slot || !e.effect) continue;
-      bool& kind = e.reverb ? e.reverb : e.echo ? e.echo : e.eaxreverb;
-      remove_effect(s, e, kind, *p);
-    }
+    release_stream_effect(*p, chat_stream(*p), chat_effect(*p));
+    release_stream_effect(*p, community_stream(*p), community_effect(*p));
   }
   release_zone_effects_of_departed();
 }

@@ -40,6 +40,11 @@ bool zone_effect_steps(const std::shared_ptr<player>& owner, const voice_stream&
 // (their sources with it); called by the voice step.
 void release_zone_effects_of_departed();
 
+// Takes the zone effect off one stream of `owner`, when it has one (the
+// send of its source first, then the slot and the effect). Takes the
+// stream's lock.
+void release_stream_effect(const player& owner, const voice_stream& s, const stream_effect& e);
+
 // Frees every zone effect: the send of each player's sources is taken off
 // first, then the slot and the effect are deleted. For the match reset,
 // before the players' sources go.

@@ -2,27 +2,44 @@
 // reverb of the listener's zone on them, observed through OpenAL Soft.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sound/oal.h"
 #include "engine/world/map.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
-#include "game/netmsg/player_voice.h"
+#include "game/voice/reception.h"
 #include "game/world/mainloop.h"
+#include "game/world/voice_sources.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
 #include "tests/housekeeping/housekeeping_fixture.h"
 #include "tests/housekeeping/openal_objects.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
-std::shared_ptr<player> add_player(const std::string& name) {
+// A player, with the buffer and source of each stream as a talking one
+// holds them unless `with_voice` is false.
+std::shared_ptr<player> add_player(const std::string& name, bool with_voice = true) {
   auto p = std::make_shared<player>(0, 0, 0, "arena", name, 48000);
   g.players.push_back(p);
+  if (with_voice) {
+    voice_stream_in_use(p, false);
+    voice_stream_in_use(p, true);
+  }
   return p;
+}
+
+// One frame of `name`'s voice as the server relays it, through the router.
+void speak_as(const std::string& name, bool community) {
+  g.voicechat = g.voicechat2 = 1;
+  (community ? g.vcdata2 : g.vcdata) = name + " x";
+  community ? play_for_voicechat2() : play_for_voicechat();
 }
 
 // The listener's zones, switched by the test.
@@ -68,19 +85,20 @@ class voice_zone_test : public housekeeping_test {
 
 }  // namespace
 
-// Buffers and sources appear for players that lack them, with the voice
-// gain and direct channels, the buffer bound; gated strictly over 1000 ms.
-TEST_F(voice_zone_test, StreamsGetTheirBufferAndSource) {
+// A silent player holds no buffer and no source; a stream's first frame
+// gives it both, with the voice gain and direct channels, the buffer
+// bound, and leaves the other stream without.
+TEST_F(voice_zone_test, AStreamGetsItsBufferAndSourceWithItsFirstFrame) {
   g.volumeg = 33;
-  auto a = add_player("ann");
-  gm.altimer.restart();
-  clock_.advance(1000);
-  mainloop();
-  EXPECT_FALSE(a->alsrc);
-  clock_.advance(1);
-  mainloop();
-  for (auto [src, buf] : {std::pair{a->alsrc, a->albuf}, std::pair{a->alsrc2, a->albuf2}}) {
-    ASSERT_TRUE(src && buf);
+  auto a = add_player("ann", false);
+  pass();
+  pass();
+  EXPECT_FALSE(a->alsrc || a->albuf || a->alsrc2 || a->albuf2);
+  for (const bool community : {false, true}) {
+    speak_as("ann", community);
+    const auto& src = community ? a->alsrc2 : a->alsrc;
+    const auto& buf = community ? a->albuf2 : a->albuf;
+    ASSERT_TRUE(src && buf) << community;
     EXPECT_TRUE(al.alIsSource(*src));
     EXPECT_TRUE(al.alIsBuffer(*buf));
     float gain = 0;
@@ -91,32 +109,55 @@ TEST_F(voice_zone_test, StreamsGetTheirBufferAndSource) {
     al.alGetSourcei(*src, AL_BUFFER, &bound);
     EXPECT_EQ(direct, 1);
     EXPECT_EQ(static_cast<unsigned>(bound), *buf);
+    if (!community) {
+      EXPECT_FALSE(a->alsrc2 || a->albuf2);
+    }
   }
   // A player with a buffer but no source gets a source bound to that buffer.
-  auto b = add_player("bob");
+  auto b = add_player("bob", false);
   ALuint kept = 0;
   al.alGenBuffers(1, &kept);
   b->albuf = kept;
-  pass();
+  speak_as("bob", false);
   ASSERT_TRUE(b->alsrc);
   ALint bound = 0;
   al.alGetSourcei(*b->alsrc, AL_BUFFER, &bound);
   EXPECT_EQ(static_cast<unsigned>(bound), kept);
-  EXPECT_EQ(polls, 3);  // making sources does not end a call
+}
+
+// A stream whose frames have gone (here dropped as stalled) gives its
+// source and buffer back; its next frame takes new ones.
+TEST_F(voice_zone_test, AStreamThatPlayedOutGivesItsObjectsBack) {
+  auto a = add_player("ann", false);
+  speak_as("ann", false);
+  ASSERT_TRUE(a->alsrc);
+  const unsigned source = *a->alsrc;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (a->alsrc && std::chrono::steady_clock::now() < deadline) {
+    pass();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(a->alsrc || a->albuf);
+  EXPECT_FALSE(al.alIsSource(source));
+  speak_as("ann", false);
+  ASSERT_TRUE(a->alsrc && a->albuf);
+  EXPECT_TRUE(al.alIsSource(*a->alsrc));
 }
 
 // While OpenAL has no source left a stream stays without one, and gets
-// one on a later pass once sources have come free: a player is not left
+// one with a later frame once sources have come free: a player is not left
 // silent for the rest of the match.
 TEST_F(voice_zone_test, AStreamMissedForWantOfSourcesGetsOneLater) {
-  auto a = add_player("ann");
+  auto a = add_player("ann", false);
   std::vector<ALuint> hoard = all_left(al.alGenSources);
-  pass();
+  speak_as("ann", false);
+  speak_as("ann", true);
   EXPECT_FALSE(a->alsrc);
   EXPECT_FALSE(a->alsrc2);
   ASSERT_TRUE(a->albuf);
   al.alDeleteSources(static_cast<ALsizei>(hoard.size()), hoard.data());
-  pass();
+  speak_as("ann", false);
+  speak_as("ann", true);
   for (const auto& [src, buf] : {std::pair{a->alsrc, a->albuf}, std::pair{a->alsrc2, a->albuf2}}) {
     ASSERT_TRUE(src && buf);
     EXPECT_TRUE(al.alIsSource(*src));
@@ -133,14 +174,15 @@ TEST_F(voice_zone_test, ABurstOfSoundsLeavesAJoiningPlayerHisVoice) {
   add_player("ann");
   pass();
   for (int i = 0; i < 600; ++i) g.p.play_3d("misc53.ogg", 0, 0, 0, i % 40, 3, 0, 0, false);
-  auto b = add_player("bob");
-  setup_player_voice(b);
+  auto b = add_player("bob", false);
+  speak_as("bob", false);
+  speak_as("bob", true);
   for (const auto& src : {b->alsrc, b->alsrc2}) {
     ASSERT_TRUE(src);
     EXPECT_TRUE(al.alIsSource(*src));
   }
   EXPECT_TRUE(g.p.sound_is_playing(g.p.play_stationary("misc331.ogg", false)));
-  b->stop_voice();  // its playback threads hold it
+  b->stop_voice();
 }
 
 // Frames waiting more than 5000 ms without a batch are dropped.

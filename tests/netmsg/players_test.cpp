@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
+#include "engine/world/player_list.h"
 #include "game/startup/match_reset.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
@@ -51,10 +55,28 @@ std::vector<std::string> player_names() {
   return names;
 }
 
-int decoder_rate(const std::shared_ptr<OpusDecoder>& decoder) {
-  opus_int32 rate = 0;
-  if (!decoder || opus_decoder_ctl(decoder.get(), OPUS_GET_SAMPLE_RATE(&rate)) != OPUS_OK) return 0;
-  return rate;
+// Opus packets of 20 ms of a tone at 48000 Hz, as a player's voice sends them.
+std::vector<std::string> crowd_voice_packets(std::size_t count) {
+  int err = 0;
+  OpusEncoder* encoder = opus_encoder_create(48000, 1, OPUS_APPLICATION_VOIP, &err);
+  std::vector<std::string> packets;
+  std::vector<opus_int16> pcm(960);
+  unsigned char out[4000];
+  for (std::size_t n = 0; encoder && n < count; ++n) {
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+      pcm[i] = static_cast<opus_int16>(8000 * std::sin(2 * M_PI * 440 * double(n * 960 + i) / 48000));
+    const int size = opus_encode(encoder, pcm.data(), 960, out, sizeof out);
+    if (size > 0) packets.emplace_back(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
+  }
+  if (encoder) opus_encoder_destroy(encoder);
+  return packets;
+}
+
+bool voice_source_plays(player& p) {
+  std::lock_guard lock(p.voice_lock);
+  ALint state = 0;
+  if (p.alsrc) al.alGetSourcei(*p.alsrc, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
 }
 
 }  // namespace
@@ -143,8 +165,9 @@ TEST_F(players_test, AddsWithTheirRatesAndAskForFriendsEachTime) {
     EXPECT_EQ(p->map, r.map) << r.message;
     EXPECT_EQ(vector(p->x, p->y, p->z), vector(r.x, r.y, r.z)) << r.message;
     EXPECT_EQ(p->samplerate, r.rate) << r.message;
-    EXPECT_EQ(decoder_rate(p->opus_decoder), r.rate) << r.message;
-    EXPECT_EQ(decoder_rate(p->opus_decoder2), r.rate) << r.message;
+    // Decoders are made when the player's voice arrives.
+    EXPECT_FALSE(p->opus_decoder) << r.message;
+    EXPECT_FALSE(p->opus_decoder2) << r.message;
   }
   EXPECT_EQ(requests(), std::vector<std::string>(rows.size(), "resetfriends"));
   // A forcespawn without its name is no forcespawn: spoken.
@@ -159,9 +182,11 @@ TEST_F(players_test, EachPlayerGetsTwoVoiceStreamsAtTheVoiceVolume) {
     const std::size_t threads_before = running_threads();
     command("online2 1 1 0 p" + std::to_string(volume) + " main 48000");
     const std::shared_ptr<player> p = g.players.back();
-    EXPECT_EQ(threads_settle_at(threads_before + 2), threads_before + 2) << volume;
-    EXPECT_TRUE(p->voice_thread.joinable());
-    EXPECT_TRUE(p->voice_thread2.joinable());
+    EXPECT_EQ(threads_settle_at(threads_before), threads_before) << volume;
+    // A silent player holds none; each stream takes its own with its voice.
+    EXPECT_FALSE(p->alsrc || p->albuf || p->alsrc2 || p->albuf2);
+    receive(5, p->name + " x");
+    receive(6, p->name + " x");
     struct stream {
       std::optional<unsigned> src, buf;
     };
@@ -182,19 +207,20 @@ TEST_F(players_test, EachPlayerGetsTwoVoiceStreamsAtTheVoiceVolume) {
   }
 }
 
-// A player who leaves has both playback threads stopped and joined; its
-// OpenAL objects go with the last holder of the record.
+// A player who leaves has its voice playback stopped; its OpenAL objects
+// go with the last holder of the record.
 TEST_F(players_test, LeavingStopsThePlayersVoice) {
   const std::size_t threads_before = running_threads();
   command("online 1 1 0 anna main 48000");
   command("online 2 2 0 bob main 48000");
+  for (const char* name : {"anna", "bob"}) receive(5, std::string(name) + " x");
   std::weak_ptr<player> anna = g.players.front();
+  ASSERT_TRUE(g.players.front()->alsrc);
   const unsigned source = *g.players.front()->alsrc;
-  EXPECT_EQ(threads_settle_at(threads_before + 4), threads_before + 4);
+  EXPECT_EQ(threads_settle_at(threads_before), threads_before);
 
   command("offline 1 1 0 anna main");
   EXPECT_EQ(player_names(), std::vector<std::string>{"bob"});
-  EXPECT_EQ(threads_settle_at(threads_before + 2), threads_before + 2);
   EXPECT_TRUE(anna.expired());
   EXPECT_FALSE(al.alIsSource(source));
 
@@ -211,16 +237,63 @@ TEST_F(players_test, ResetStopsEveryPlayersVoiceBeforeItsObjectsGo) {
   const std::size_t threads_before = running_threads();
   command("online 1 1 0 anna main 48000");
   command("forcespawn 2 2 0 main bob");
+  for (const char* name : {"anna", "bob"}) {
+    receive(5, std::string(name) + " x");
+    receive(6, std::string(name) + " x");
+  }
   std::vector<std::weak_ptr<player>> held(g.players.begin(), g.players.end());
   std::vector<unsigned> objects;
+  for (const auto& p : g.players) ASSERT_TRUE(p->alsrc && p->alsrc2);
   for (const auto& p : g.players) objects.insert(objects.end(), {*p->alsrc, *p->alsrc2});
-  ASSERT_EQ(threads_settle_at(threads_before + 4), threads_before + 4);
+  ASSERT_EQ(threads_settle_at(threads_before), threads_before);
 
   reset();
   EXPECT_TRUE(g.players.empty());
   EXPECT_EQ(threads_settle_at(threads_before), threads_before);
   for (const auto& w : held) EXPECT_TRUE(w.expired());
   for (unsigned source : objects) EXPECT_FALSE(al.alIsSource(source));
+}
+
+// A crowd costs no thread of its own: the process runs as many threads
+// with 1,000 silent players as with 10, and one of them who talks is heard.
+TEST_F(players_test, ACrowdTakesNoThreadsAndATalkerIsHeard) {
+  const auto join = [](int from, int to) {
+    for (int i = from; i < to; ++i) command("online2 1 1 0 crowd" + std::to_string(i) + " main 48000");
+  };
+  join(0, 10);
+  const std::size_t with_ten = running_threads();
+  join(10, 1000);
+  ASSERT_EQ(g.players.size(), 1000u);
+  EXPECT_EQ(threads_settle_at(with_ten), with_ten);
+
+  const std::shared_ptr<player> talker = g.players[500];
+  for (const std::string& packet : crowd_voice_packets(20)) receive(5, talker->name + " " + packet);
+  EXPECT_TRUE(pump_until([&] { return voice_source_plays(*talker); })) << "his voice is heard";
+  // Playing him took at most the one thread that plays every voice.
+  EXPECT_LE(running_threads(), with_ten + 1);
+  for (const auto& p : g.players) {
+    if (p == talker) continue;
+    EXPECT_FALSE(voice_source_plays(*p)) << p->name;
+  }
+}
+
+// Players beyond the bound are not added, each refused with one line on
+// stderr; a player already listed may still arrive again.
+TEST_F(players_test, PlayersBeyondTheBoundAreRefusedOnce) {
+  for (std::size_t i = 0; i < max_players; ++i)
+    command("online2 1 1 0 many" + std::to_string(i) + " main 48000");
+  ASSERT_EQ(g.players.size(), max_players);
+  ::testing::internal::CaptureStderr();
+  command("online2 1 1 0 onetoomany main 48000");
+  command("online 1 1 0 onetoomany main 48000");
+  command("forcespawn 4 4 0 main many7 48000");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g.players.size(), max_players);
+  EXPECT_EQ(get_player_index(g.players, "onetoomany"), -1);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  EXPECT_NE(said.find("onetoomany"), std::string::npos) << said;
+  EXPECT_EQ(g.players.back()->name, "many7");
+  EXPECT_EQ(g.players.back()->x, 4);
 }
 
 TEST_F(players_test, TheOwnAccountGoneEndsTheMatch) {

@@ -134,12 +134,16 @@ std::vector<std::string> names() {
   return out;
 }
 
-// Whether both streams of every player present feed an effect slot (or,
-// with `fed` false, neither stream of any player does).
+// Whether every stream of the players present that holds a source (one
+// that talks) feeds an effect slot (or, with `fed` false, no stream of any
+// player does): a silent stream holds neither.
 bool every_stream_has_its_slot(bool fed) {
   for (const auto& p : g.players) {
     std::scoped_lock lock(p->voice_lock, p->voice_lock2);
-    if (p->slot.has_value() != fed || p->slot2.has_value() != fed) return false;
+    const auto wrong = [fed](const auto& src, const auto& slot) {
+      return fed ? src.has_value() != slot.has_value() : slot.has_value();
+    };
+    if (wrong(p->alsrc, p->slot) || wrong(p->alsrc2, p->slot2)) return false;
   }
   return true;
 }
@@ -420,7 +424,8 @@ TEST_F(soak, JoinsLeavesAndResetsWithVoiceAndAMenuOpen) {
   EXPECT_EQ(after, first_of_kind);
   EXPECT_EQ(after.slots, before.slots);
   EXPECT_EQ(after.effects, before.effects);
-  EXPECT_EQ(after.threads, before.threads);
+  // The one thread that plays every voice starts with the first voice.
+  EXPECT_LE(after.threads, before.threads + 1);
 
   // A player record, a decoder or a menu kept per cycle would be tens of
   // kilobytes a cycle; what is allowed here is less than 40 bytes a cycle.

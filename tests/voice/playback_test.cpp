@@ -11,9 +11,9 @@
 
 #include "engine/sound/oal.h"
 #include "engine/world/player.h"
-#include "game/netmsg/player_voice.h"
 #include "game/startup/match_reset.h"
 #include "game/voice/batch_playback.h"
+#include "game/voice/playback_thread.h"
 #include "game/voice/reception.h"
 #include "game/voice/voice_stream.h"
 #include "game/world/players.h"
@@ -132,6 +132,7 @@ TEST_F(playback, AFrameThatDoesNotDecodeIsLeftOut) {
     std::lock_guard lock(ann->voice_lock2);
     ann->audio_buffer2.assign(batch.begin(), batch.end());
   }
+  voice_queued(ann);  // as the router does with each frame
   EXPECT_TRUE(wait_batch(community_stream(*ann), 19 * 1920));
   EXPECT_TRUE(queued2(*ann).empty());
 
@@ -164,22 +165,22 @@ TEST_F(playback, TheListenersVolumeForAPlayerScalesBothStreams) {
   EXPECT_LT(level(true), 1e-4);
 }
 
-TEST_F(playback, LeavingStopsThePlaybackThreadsAtOnce) {
+TEST_F(playback, LeavingStopsThePlaybackAtOnce) {
   auto ann = join("ann");
   relay("ann", 25);
   const auto start = std::chrono::steady_clock::now();
   remove_player(ann);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  EXPECT_FALSE(ann->voice_thread.joinable());
-  EXPECT_FALSE(ann->voice_thread2.joinable());
+  EXPECT_TRUE(ann->voice_stop);
+  // The playback thread lets go of the player.
+  EXPECT_TRUE(wait_until([&] { return ann.use_count() <= 2; })) << ann.use_count();
 }
 
-// A player added as the server messages add one has a thread for each
-// stream: community frames are played from the community stream.
-TEST_F(playback, AnAddedPlayersStreamsArePlayedEachByItsThread) {
+// A player added as the server messages add one has both streams played:
+// community frames are played from the community stream.
+TEST_F(playback, AnAddedPlayersStreamsArePlayedEachOnItsSource) {
   spawn_player(0, 0, 0, "main", "ann", 48000);
   auto ann = g.players.back();
-  setup_player_voice(ann);
   relay("ann", 20, true);
   ASSERT_TRUE(wait_until([&] { return queued2(*ann).empty() && playing(community_stream(*ann)); }));
   EXPECT_TRUE(ann->alplayed2);
@@ -213,28 +214,25 @@ std::pair<int, int> live_sources_and_buffers() {
 }  // namespace
 
 // Players join as the server messages add them, talk on both streams,
-// leave one by one and are reset all at once, while their threads play:
+// leave one by one and are reset all at once, while they are played:
 // afterwards the process has the threads and the OpenAL objects it had
 // before, and nothing crashed or hung.
 TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
   const int threads_before = live_threads();
   const auto objects_before = live_sources_and_buffers();
   const auto back_to_start = [&] {
-    // A joined thread may leave the system's list a moment later.
-    EXPECT_TRUE(wait_until([&] { return live_threads() == threads_before; }))
+    // The one playback thread of all players may have started meanwhile.
+    EXPECT_TRUE(wait_until([&] { return live_threads() <= threads_before + 1; }))
         << live_threads() << " threads, " << threads_before << " at the start";
     EXPECT_EQ(live_sources_and_buffers(), objects_before);
   };
   for (int cycle = 0; cycle < 200; ++cycle) {
     for (const char* name : {"ann", "bob", "cid"}) {
       spawn_player(0, 0, 0, "main", name, 48000);
-      setup_player_voice(g.players.back());
     }
+    // Silent players hold no source and no buffer.
     if (cycle == 0) {
-      // Two threads and two sources and buffers per player.
-      EXPECT_EQ(live_threads(), threads_before + 6);
-      EXPECT_EQ(live_sources_and_buffers(),
-                std::make_pair(objects_before.first + 6, objects_before.second + 6));
+      EXPECT_EQ(live_sources_and_buffers(), objects_before);
     }
     for (int burst = 0; burst < 3; ++burst) {
       for (const char* name : {"ann", "bob", "cid"}) {
@@ -242,6 +240,12 @@ TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
         relay(name, 8, true);
       }
       render(480);
+    }
+    if (cycle == 0) {
+      // Two sources and buffers per talking player, and no thread of their own.
+      EXPECT_LE(live_threads(), threads_before + 1);
+      EXPECT_EQ(live_sources_and_buffers(),
+                std::make_pair(objects_before.first + 6, objects_before.second + 6));
     }
     // One leaves...
     ::remove_player("bob");

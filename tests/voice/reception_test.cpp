@@ -2,6 +2,8 @@
 // stream, whatever bytes the packet holds.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -90,8 +92,12 @@ TEST_F(reception, OversizedPacketsAreDropped) {
                          {8u << 20, false}};
   for (const sized& c : cases) {
     SCOPED_TRACE(c.bytes);
-    g.players[0]->audio_buffer.clear();
-    g.players[0]->audio_buffer2.clear();
+    {
+      // The playback thread reads the queues under their locks.
+      std::scoped_lock lock(g.players[0]->voice_lock, g.players[0]->voice_lock2);
+      g.players[0]->audio_buffer.clear();
+      g.players[0]->audio_buffer2.clear();
+    }
     g.vcdata = "ann " + std::string(c.bytes, 'v');
     g.vcdata2 = "ann " + std::string(c.bytes, 'w');
     play_for_voicechat();

@@ -66,9 +66,7 @@ void free_stream(const voice_stream& s) {
 std::shared_ptr<player> add_player(const std::string& name, int samplerate) {
   auto p = std::make_shared<player>(0, 0, 0, "main", name, samplerate);
   make_stream(chat_stream(*p), samplerate);
-  p->voice_thread = std::thread(handle_voicechat_data, p);
   make_stream(community_stream(*p), samplerate);
-  p->voice_thread2 = std::thread(handle_voicechat_data2, p);
   return p;
 }
 

@@ -22,12 +22,12 @@ void open_loopback();
 double render(int frames);
 
 // A player as the game adds one: both streams' OpenAL buffer and source
-// (gain 1, direct channels, buffer attached), both decoders at `samplerate`
-// and both playback threads, with the handles kept in the record.
+// (gain 1, direct channels, buffer attached) and both decoders at
+// `samplerate`; the one playback thread plays it once frames are routed.
 std::shared_ptr<player> add_player(const std::string& name, int samplerate = 48000);
 
-// What the game does when a player leaves: the threads are stopped and
-// joined, then the OpenAL objects are deleted under their locks.
+// What the game does when a player leaves: its playback is stopped, then
+// the OpenAL objects are deleted under their locks.
 void remove_player(const std::shared_ptr<player>& p);
 
 // `frames` samples of a sine at `frequency` Hz and `amplitude`, at `rate`.

@@ -193,16 +193,12 @@ TEST_F(map_access, ResetDropsTheWorld) {
   createmsound("car1", "engine", 6, 6, 0, "main", 0);
   spawn_player(1, 1, 0, "main", "anna", 48000);
   auto anna = g.players.back();
-  anna->voice_thread = std::thread([p = anna.get()] {
-    while (!p->voice_stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
   spawn_door(4, 4, 0, 100, 9, 9, 0, "dooropen.ogg", "doorclose.ogg", "dooruse.ogg", "0");
   ASSERT_FALSE(pool_sounds().empty());
 
   reset(false);
   EXPECT_TRUE(g.players.empty());
   EXPECT_TRUE(anna->voice_stop);
-  EXPECT_FALSE(anna->voice_thread.joinable());
   EXPECT_TRUE(g.msounds.empty());
   EXPECT_TRUE(g.doors.empty());
   EXPECT_EQ(get_tile_at(1, 1, 0), "");

@@ -40,21 +40,12 @@ TEST(PlayerList, ArrivalsAndDepartures) {
   EXPECT_EQ(get_player_index(players, "anna"), 0);
 }
 
-TEST(PlayerList, RemovingStopsVoiceThreadsFirst) {
+TEST(PlayerList, RemovingStopsVoiceFirst) {
   player_list players;
   auto p = spawn_player(players, 0, 0, 0, "main", "anna", 48000);
-  std::atomic<int> ended{0};
-  auto body = [&ended](player* self) {
-    while (!self->voice_stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ++ended;
-  };
-  p->voice_thread = std::thread(body, p.get());
-  p->voice_thread2 = std::thread(body, p.get());
+  EXPECT_FALSE(p->voice_stop);
   remove_player(players, "anna");
-  // Both threads have ended by the time the removal returns.
-  EXPECT_EQ(ended, 2);
-  EXPECT_FALSE(p->voice_thread.joinable());
-  EXPECT_FALSE(p->voice_thread2.joinable());
+  EXPECT_TRUE(p->voice_stop);
 }
 
 TEST(PlayerList, Moves) {
