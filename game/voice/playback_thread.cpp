@@ -86,6 +86,11 @@ class voice_playback {
     wake_.notify_all();
   }
 
+  bool running() {
+    std::lock_guard lock(lock_);
+    return thread_.joinable();
+  }
+
   void forget(player& p) {
     std::unique_lock lock(lock_);
     done_.wait(lock, [&] { return busy_ != &p; });
@@ -155,3 +160,5 @@ voice_playback& playback() {
 void voice_queued(const std::shared_ptr<player>& p) {
   if (p) playback().queued(*p);
 }
+
+bool voice_playback_running() { return playback().running(); }

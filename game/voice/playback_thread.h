@@ -12,3 +12,6 @@ class player;
 // Tells the playback thread that a frame was queued on one of `p`'s
 // streams; the thread starts at the first call. Frame thread.
 void voice_queued(const std::shared_ptr<player>& p);
+
+// Whether the playback thread runs: from the run's first voice on.
+bool voice_playback_running();

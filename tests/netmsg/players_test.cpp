@@ -17,6 +17,7 @@
 #include "engine/world/player.h"
 #include "engine/world/player_list.h"
 #include "game/startup/match_reset.h"
+#include "game/voice/playback_thread.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "tests/netmsg/server_message_fixture.h"
@@ -210,7 +211,9 @@ TEST_F(players_test, EachPlayerGetsTwoVoiceStreamsAtTheVoiceVolume) {
 // A player who leaves has its voice playback stopped; its OpenAL objects
 // go with the last holder of the record.
 TEST_F(players_test, LeavingStopsThePlayersVoice) {
-  const std::size_t threads_before = running_threads();
+  // The run's first voice starts the one thread that plays every voice,
+  // whichever test brings it.
+  const std::size_t threads_before = running_threads() + (voice_playback_running() ? 0 : 1);
   command("online 1 1 0 anna main 48000");
   command("online 2 2 0 bob main 48000");
   for (const char* name : {"anna", "bob"}) receive(5, std::string(name) + " x");
@@ -234,7 +237,7 @@ TEST_F(players_test, LeavingStopsThePlayersVoice) {
 }
 
 TEST_F(players_test, ResetStopsEveryPlayersVoiceBeforeItsObjectsGo) {
-  const std::size_t threads_before = running_threads();
+  const std::size_t threads_before = running_threads() + (voice_playback_running() ? 0 : 1);
   command("online 1 1 0 anna main 48000");
   command("forcespawn 2 2 0 main bob");
   for (const char* name : {"anna", "bob"}) {
