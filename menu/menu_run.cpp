@@ -57,8 +57,21 @@ void first_letter_search(menu& m) {
     return detail::lower(m.items[static_cast<std::size_t>(index)].text).starts_with(prefix);
   };
   std::vector<int> matching_indices;
-  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
-    if (starts_with(i, m.letter_input)) matching_indices.push_back(i);
+  const auto match = [&] {
+    matching_indices.clear();
+    for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+      if (starts_with(i, m.letter_input)) matching_indices.push_back(i);
+    }
+  };
+  match();
+  // Letters typed quickly build a prefix; a letter that no entry's prefix
+  // goes on with starts a search of its own, as if typed after a pause
+  // ("r" then "s" finds an entry starting with "s", not nothing).
+  if (matching_indices.empty() && m.letter_input != key_char) {
+    m.letter_input = key_char;
+    m.last_letter = key_char;
+    m.last_letter_count = 1;
+    match();
   }
   if (matching_indices.empty()) {
     m.last_matching_indices.clear();

@@ -8,8 +8,10 @@
 #include <vector>
 
 // The items of `category` that the player holds (count above 0), in the
-// category's order; all held items, in inventory order, when the category
-// lists none.
+// category's order. A server that sorts nothing into categories keeps one
+// list: then every category holds all held items, in inventory order. One
+// that sorts some leaves the others empty: an item it did not put in the
+// ammunition is not ammunition.
 template <class Inventory, class Categories>
 std::vector<std::string> items_in_category(const Inventory& inv, const Categories& categories,
                                            const std::string& category) {
@@ -22,7 +24,7 @@ std::vector<std::string> items_in_category(const Inventory& inv, const Categorie
   if (c != categories.end()) {
     for (const auto& name : c->second)
       if (!name.empty() && held(name)) out.push_back(name);
-  } else {
+  } else if (categories.empty()) {
     for (const auto& [name, count] : inv)
       if (count > 0) out.push_back(name);
   }

@@ -60,14 +60,17 @@ bool axis_beyond(int axis, double limit) {
 int walk_direction() {
   const bool letters = g.usesub == 0;
   const bool arrows = g.usesub == 1;
+  // With quick turns on, Alt+A and Alt+D turn about: held a moment, as
+  // every press is, they must not step sideways as well.
+  const bool sideways_letters = letters && !(g.qturn == 1 && alt_is_down());
   if ((letters && key_down(SDLK_w)) || (arrows && key_down(SDLK_UP)) ||
       (g.usemouse == 1 && kalvora::mouse_down(1)) || axis_beyond(1, -0.5))
     return globals_t::Forward;
   if ((letters && key_down(SDLK_s)) || (arrows && key_down(SDLK_DOWN)) || axis_beyond(1, 0.5))
     return globals_t::Backward;
-  if ((letters && key_down(SDLK_a)) || (arrows && key_down(SDLK_LEFT)) || axis_beyond(0, -0.5))
+  if ((sideways_letters && key_down(SDLK_a)) || (arrows && key_down(SDLK_LEFT)) || axis_beyond(0, -0.5))
     return globals_t::Left;
-  if ((letters && key_down(SDLK_d)) || (arrows && key_down(SDLK_RIGHT)) || axis_beyond(0, 0.5))
+  if ((sideways_letters && key_down(SDLK_d)) || (arrows && key_down(SDLK_RIGHT)) || axis_beyond(0, 0.5))
     return globals_t::Right;
   return -1;
 }
@@ -114,6 +117,9 @@ frame_step climb_and_walk(frame_closure_ref) {
   if (!g.can_move || !key_up(SDLK_g)) return frame_step::go_on;
   climb(true);
   climb(false);
+  // While watching someone, Left and Right choose whom to watch; the
+  // player's own body stays, as it does not turn either.
+  if (!g.watching.empty()) return frame_step::go_on;
   const int direction = walk_direction();
   if (direction >= 0 && step_due()) {
     g.movetimer.restart();

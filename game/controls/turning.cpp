@@ -157,10 +157,11 @@ frame_step fine_turns_second(frame_closure_ref) {
     send_facing();
     speak_degrees();
   };
+  // Shift+E (quick turns on) is turned by the first handler alone: one
+  // key, one degree a frame, as fast as Shift+Q the other way.
   run((g.qturn == 0 && ((key_up(SDLK_g) && key_holding(SDLK_RIGHT, 200, t) && (g.usesub == 0 || g.inve)) ||
                         (key_holding(SDLK_d, 200, t) && g.usesub == 1 && !g.inve && g.mapname != "lobby"))) ||
       axis_turn(false));
-  run(g.qturn == 1 && key_up(SDLK_g) && key_holding(SDLK_e, 200, t));
   return frame_step::go_on;
 }
 

@@ -14,11 +14,11 @@ std::vector<std::string> category_items() {
 
 void speak_no_item() { speak("No item selected."); }
 
-void set_favourite(std::string& favourite) {
+void set_favourite(std::string& favourite, const char* told) {
   const std::string item = current_item();
   if (item.empty()) return speak_no_item();
   favourite = item;
-  speak(item + " set as favourite.");
+  speak(item + told);
   if (g.writeprefs) g.writeprefs();
 }
 
@@ -61,5 +61,5 @@ void dropitem(const std::string& item, bool all) {
   send_request((all ? "dropall " : "dropitem ") + name);
 }
 
-void set_favoriitem() { set_favourite(g.favoriitem); }
-void set_favoriitem2() { set_favourite(g.favoriitem2); }
+void set_favoriitem() { set_favourite(g.favoriitem, " set as favourite."); }
+void set_favoriitem2() { set_favourite(g.favoriitem2, " set as second favourite."); }

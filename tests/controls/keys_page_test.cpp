@@ -91,8 +91,17 @@ const std::map<std::string, SDL_Keycode> named_keys = {
     {"Right bracket", SDLK_RIGHTBRACKET}, {"Backquote", SDLK_BACKQUOTE}, {"Shift", SDLK_LSHIFT}, {"Alt", SDLK_LALT},
 };
 
+// The mouse buttons a row can name, pressed as SDL numbers them; written
+// as negative key codes so that a combination holds either.
+const std::map<std::string, int> mouse_buttons = {
+    {"the left mouse button", SDL_BUTTON_LEFT},
+    {"the middle mouse button", SDL_BUTTON_MIDDLE},
+    {"the right mouse button", SDL_BUTTON_RIGHT},
+};
+
 std::optional<SDL_Keycode> keycode(const std::string& name) {
   if (auto found = named_keys.find(name); found != named_keys.end()) return found->second;
+  if (auto found = mouse_buttons.find(name); found != mouse_buttons.end()) return -found->second;
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
     return static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(name[0])));
   static const std::regex function_key("F([1-9]|1[0-2])");
@@ -119,6 +128,8 @@ const condition conditions[] = {
     {"on a bike", [](bool on) { g.inbike = on; }},
     {"in a motor vehicle", [](bool on) { g.inve = on; }},
     {"in a community", [](bool on) { g.incommunity = on; }},
+    {"with the mouse on", [](bool on) { g.usemouse = on ? 1 : 0; }},
+    {"aim levelling on", [](bool on) { g.stopaim = on ? 1 : 0; }},
     {"with a weapon in hand",
      [](bool on) {
        g.weapons = on ? std::vector<std::string>{"punch", "pistol"} : std::vector<std::string>{"punch"};
@@ -133,7 +144,7 @@ const condition* find_condition(const std::string& written) {
 
 // Rows whose answer needs what this match does not have (a pointer, a
 // media player, a jump in flight): read, not pressed.
-const char* const not_pressed[] = {"with the mouse on", "while the media player plays", "in a jump, in front of a wall"};
+const char* const not_pressed[] = {"while the media player plays", "in a jump, in front of a wall"};
 
 struct combination {
   std::vector<SDL_Keycode> held;  // down before the key, up after it
@@ -146,6 +157,7 @@ struct page_row {
   std::string text;
   std::vector<combination> combinations;
   bool held = false;  // the key is held down, not just pressed
+  bool let_go = false;  // what follows once the key is let go
   std::vector<const condition*> conditions;
   std::vector<frame_handler> handlers;
   std::string skipped;  // why the row is read only
@@ -220,14 +232,20 @@ std::vector<page_row> rows_of_the_page() {
         }
       }
     }
-    if (!keys.starts_with("`")) {
+    std::string mouse;
+    for (const auto& [name, button] : mouse_buttons)
+      if (keys.starts_with(name)) mouse = name;
+    if (!keys.starts_with("`") && mouse.empty()) {
       row.skipped = "no key to press";
     } else if (keys.find(" with the walk keys") != std::string::npos) {
       row.skipped = "the camera's keys";
     }
     row.held = keys.find(" held") != std::string::npos;
+    row.let_go = keys.find(" let go") != std::string::npos;
     std::string error;
-    if (std::regex_search(keys, m, digit_range)) {
+    if (!mouse.empty()) {
+      row.combinations.push_back(parse_combination(mouse, {}, error));
+    } else if (std::regex_search(keys, m, digit_range)) {
       std::vector<SDL_Keycode> held;
       if (m[1].matched) held = parse_combination(m[1].str() + "+2", {}, error).held;
       for (char digit : std::string("234567890"))
@@ -303,8 +321,10 @@ std::string player_state() {
   s << "facing " << g.facing << " aim " << g.aim << " mode " << g.aim_mode << " duck " << g.ducking << " sit "
     << g.sitting << " stand " << g.standing << " wall " << g.holding_wall << " jump " << g.jumping << " hands " << g.w
     << "/" << g.weapons.size() << " " << g.w2 << "/" << g.weapons2.size() << " volume " << g.mastervolume
-    << " sonar " << g.sonar << " autotrack " << g.autotrack << " push " << g.push << "/" << g.push2 << " camera "
-    << g.camera.x << "," << g.camera.y << "," << g.camera.z << " at " << g.me.x << "," << g.me.y << "," << g.me.z
+    << " sonar " << g.sonar << " autotrack " << g.autotrack << " push " << g.push << "/" << g.push2
+    // Not the camera: it follows the player a frame after each step, which
+    // is no key's answer; the rows that move it are read, not pressed.
+    << " at " << g.me.x << "," << g.me.y << "," << g.me.z
     << " category " << g.invcategory << " slots " << g.focus2 << " buffer " << g.bufferpos << ":"
     << (g.bufferpos >= 0 && g.bufferpos < static_cast<int>(g.buffers.size()) ? g.buffers[g.bufferpos].pos : -1)
     << " watching " << g.watching << " buffers said " << buffer_outputs_so_far;
@@ -316,10 +336,15 @@ class keys_page_test : public controls_test {
   // The answer of each handler to one way of pressing a row's keys.
   using answers = std::map<frame_handler, std::string>;
 
-  answers press_row(const page_row& row, const combination& c, const std::vector<SDL_Keycode>& without) {
+  answers press_row(const page_row& row, const combination& c, const std::vector<SDL_Keycode>& without,
+                    bool watch_all = false) {
     answers out;
-    std::vector<frame_handler> reached;  // the named handler of each pair of markers sent
+    std::vector<frame_handler> reached;  // the watched handler of each pair of markers sent
+    std::size_t answered_from = 0;  // the first pair that counts
     watched_ = row.handlers;
+    if (watch_all)
+      for (const auto& [name, handler] : handlers_by_name) watched_.push_back(handler);
+    facings_.clear();
     // The modifiers go down in a frame of their own, as a player's do.
     bool modifiers = false;
     for (SDL_Keycode key : c.held) {
@@ -328,20 +353,35 @@ class keys_page_test : public controls_test {
       modifiers = true;
     }
     if (modifiers) traced_frame(out, reached);
+    facings_ = {g.facing};
     if (row.held) {
-      hold(c.key);
+      key_goes(c.key, true);
       traced_frame(out, reached);
       for (int i = 0; i < 3; ++i) {
         clock_.advance(600);
         traced_frame(out, reached);
       }
-      release(c.key);
-    } else {
-      // Down for a frame, as a player's press is: a key read while it is
-      // down answers too.
-      testsupport::push_key_down(c.key);
+      key_goes(c.key, false);
+    } else if (row.let_go) {
+      // Held a while, let go; what the row tells comes after that.
+      key_goes(c.key, true);
       traced_frame(out, reached);
-      testsupport::push_key_up(c.key);
+      clock_.advance(600);
+      traced_frame(out, reached);
+      key_goes(c.key, false);
+      traced_frame(out, reached);
+      out.clear();
+      answered_from = reached.size();
+      clock_.advance(2100);
+      traced_frame(out, reached);
+    } else {
+      // Down for two frames, as a player's press is (frames come far
+      // faster than fingers): a key read while it is down answers too.
+      key_goes(c.key, true);
+      traced_frame(out, reached);
+      clock_.advance(30);
+      traced_frame(out, reached);
+      key_goes(c.key, false);
       traced_frame(out, reached);
     }
     for (SDL_Keycode key : std::vector<SDL_Keycode>(held_)) release(key);
@@ -356,11 +396,22 @@ class keys_page_test : public controls_test {
       } else if (packet.data == marker_after) {
         inside = false;
         ++pair;
-      } else if (inside && pair < reached.size()) {
+      } else if (inside && pair >= answered_from && pair < reached.size()) {
         out[reached[pair]] += " sent " + packet.data + ";";
       }
     }
     return out;
+  }
+
+  // A key or a mouse button (a negative code) goes down or up.
+  static void key_goes(SDL_Keycode key, bool down) {
+    if (key < 0) {
+      testsupport::push_mouse_button(static_cast<Uint8>(-key), down);
+    } else if (down) {
+      testsupport::push_key_down(key);
+    } else {
+      testsupport::push_key_up(key);
+    }
   }
 
   // One frame as the game runs it, watching what each handler does.
@@ -394,6 +445,7 @@ class keys_page_test : public controls_test {
       }
       if (step == frame_step::end_frame) break;
     }
+    facings_.push_back(g.facing);
   }
 
   // The game as the fixture leaves it, with the row's conditions and
@@ -423,6 +475,13 @@ class keys_page_test : public controls_test {
     hooks.translate = [](const std::string& text) { buffer_outputs_so_far += " translating " + text; };
     g.inv.clear();
     for (const char* item : {"rifle", "pistol", "knife"}) g.inv[item] = 1;
+    g.inv["bullets"] = 30;
+    g.inv["water"] = 2;
+    // Sorted by the server into three of the five categories the keys choose.
+    g.invcategories.clear();
+    g.invcategories["weapons"] = {"rifle", "pistol", "knife"};
+    g.invcategories["ammos"] = {"bullets"};
+    g.invcategories["drinks"] = {"water"};
     g.invcategory = gm.cycled_category = "weapons";
     g.invpos = 1;  // the pistol, between the other two
     for (std::string* slot :
@@ -449,6 +508,9 @@ class keys_page_test : public controls_test {
     g.w2 = 0;
     g.mastervolume = 0.5;
     g.camera = g.me;
+    g.usemouse = 1;
+    g.left_button_down = g.right_button_down = gm.middle_button_down = false;
+    g.stopaim = 0;
     g.qturn = qturn;
     g.usesub = usesub;
     for (const condition* c : row.conditions) c->set(c != flipped);
@@ -481,10 +543,59 @@ class keys_page_test : public controls_test {
   static constexpr const char* marker_before = "--keys-page-- before";
   static constexpr const char* marker_after = "--keys-page-- after";
   std::vector<frame_handler> watched_;
+  std::vector<int> facings_;  // the facing before the row's key, then after each frame
   menu_closer closer_;
 };
 
 std::string where(const page_row& row) { return "docs/keys.md:" + std::to_string(row.line) + ": " + row.text; }
+
+// How far a turn went, -180 to 180; the facing runs 0 to 360, 360 being
+// north as well as 0.
+int turned_by(int from, int to) {
+  int d = ((to % 360) - (from % 360) + 540) % 360 - 180;
+  return d == -180 ? 180 : d;
+}
+
+// What a row's words promise of the facing, checked against the facing
+// before the key and after each frame; empty when it keeps the promise.
+struct facing_promise {
+  const char* words;
+  std::string (*broken)(const std::vector<int>& facings);
+};
+std::string turned_other_than(const std::vector<int>& facings, int degrees) {
+  const int turned = turned_by(facings.front(), facings.back());
+  if (turned == degrees || turned == -degrees) return "";
+  return "turned by " + std::to_string(turned) + " degrees";
+}
+const facing_promise facing_promises[] = {
+    {"one degree at a time",
+     [](const std::vector<int>& facings) -> std::string {
+       for (std::size_t i = 1; i < facings.size(); ++i)
+         if (const int d = turned_by(facings[i - 1], facings[i]); d < -1 || d > 1)
+           return "turned by " + std::to_string(d) + " degrees in one frame";
+       return "";
+     }},
+    {"by 45 degrees", [](const std::vector<int>& facings) { return turned_other_than(facings, 45); }},
+    {"by 90 degrees", [](const std::vector<int>& facings) { return turned_other_than(facings, 90); }},
+    {"turn about", [](const std::vector<int>& facings) { return turned_other_than(facings, 180); }},
+};
+
+// What some keys must be heard to do, in the fixture's match: the
+// pistol is the current item, and the server has sorted the weapons, the
+// ammunition and the drinks, but no explosives or equipment.
+struct heard_answer {
+  const char* keys;
+  const char* heard;
+};
+const heard_answer heard_answers[] = {
+    {"Alt+1", "spoke knife: 1;"},
+    {"Alt+2", "spoke bullets: 30;"},
+    {"Alt+3", "spoke water: 2;"},
+    {"Alt+4", "spoke You have no explosives.;"},
+    {"Alt+5", "spoke You have no equipment.;"},
+    {"Shift+U", "spoke pistol set as favourite.;"},
+    {"Shift+Y", "spoke pistol set as second favourite.;"},
+};
 
 }  // namespace
 
@@ -492,6 +603,7 @@ TEST_F(keys_page_test, each_row_answers_with_its_modifiers_and_settings_only) {
   const std::vector<page_row> rows = rows_of_the_page();
   ASSERT_GT(rows.size(), 80u) << "the page's rows were not found";
   int pressed = 0;
+  int heard_checked = 0;
   for (const page_row& row : rows) {
     if (!row.skipped.empty()) continue;
     ++pressed;
@@ -510,9 +622,29 @@ TEST_F(keys_page_test, each_row_answers_with_its_modifiers_and_settings_only) {
       for (const auto& [qturn, usesub] : {std::pair{0, 1}, std::pair{1, 0}}) {
         if (!first && sets_qturn && sets_usesub) break;
         set_up(row, nullptr, qturn, usesub);
-        const std::string a = named_answer(row, press_row(row, c, {}));
+        const std::string a = named_answer(row, press_row(row, c, {}, true));
         EXPECT_NE(a, "") << "no answer with quick turns " << g.qturn << ", walking with the arrows " << g.usesub
                          << who_answered();
+        // Nobody the row does not name answers as well: the player hears
+        // all of it from one press.
+        for (const auto& [name, handler] : handlers_by_name) {
+          if (std::find(row.handlers.begin(), row.handlers.end(), handler) != row.handlers.end()) continue;
+          const auto found = last_.find(handler);
+          EXPECT_TRUE(found == last_.end() || found->second.empty())
+              << name << " answers too, with quick turns " << g.qturn << ", walking with the arrows " << g.usesub
+              << ":" << (found == last_.end() ? "" : found->second);
+        }
+        for (const facing_promise& promise : facing_promises) {
+          if (row.text.find(promise.words) == std::string::npos) continue;
+          const std::string broken = promise.broken(facings_);
+          EXPECT_EQ(broken, "") << "the row says \"" << promise.words << "\", with quick turns " << g.qturn
+                                << ", walking with the arrows " << g.usesub << who_answered();
+        }
+        for (const heard_answer& heard : heard_answers) {
+          if (c.written != heard.keys) continue;
+          ++heard_checked;
+          EXPECT_NE(a.find(heard.heard), std::string::npos) << "not heard: " << heard.heard << who_answered();
+        }
         if (first) {
           answer = a;
           first_qturn = g.qturn;
@@ -536,4 +668,6 @@ TEST_F(keys_page_test, each_row_answers_with_its_modifiers_and_settings_only) {
     }
   }
   EXPECT_GT(pressed, 80);
+  // Each is found on a row and pressed under both layouts of the keys.
+  EXPECT_EQ(heard_checked, 2 * static_cast<int>(std::size(heard_answers)));
 }

@@ -104,8 +104,8 @@ TEST_F(controls_test, FineTurnsStepOneDegreeWithin0To360) {
       {"layout 0: the arrows", 0, 0, 10, "main", SDLK_RIGHT, 11, {"facing 11"}},
       {"lobby: not with D", 0, 1, 10, "lobby", SDLK_d, 10, {}},
       {"lobby: with A", 0, 1, 10, "lobby", SDLK_a, 9, {"facing 9"}},
-      // Both E handlers ask the same repeat in one frame: each turns.
-      {"scheme 1: E turns twice", 1, 1, 10, "main", SDLK_e, 12, {"facing 11", "facing 12"}},
+      // One key, one degree a frame: as fast as Q the other way.
+      {"scheme 1: E turns once", 1, 1, 10, "main", SDLK_e, 11, {"facing 11"}},
       {"scheme 1: Q", 1, 1, 10, "main", SDLK_q, 9, {"facing 9"}},
   };
   hold(SDLK_LSHIFT);

@@ -193,6 +193,35 @@ TEST(MenuRun, FirstLetterSearchStepsThroughMatchesAndWraps) {
   EXPECT_EQ(off.position, -1);
 }
 
+// Letters typed within the pause: a prefix while entries go on with it;
+// a letter that no entry goes on with starts a search of its own.
+TEST(MenuRun, TypedLettersFindAPrefixOrStartAgainWithTheLastLetter) {
+  struct typed {
+    std::vector<SDL_Keycode> letters;
+    std::vector<std::string> spoken;
+  };
+  const typed cases[] = {
+      {{SDLK_r, SDLK_s}, {"Resume", "Save"}},
+      {{SDLK_s, SDLK_e, SDLK_t}, {"Save", "Settings", "Settings"}},
+      {{SDLK_s, SDLK_a}, {"Save", "Save"}},
+      {{SDLK_e, SDLK_x}, {"Exit", "Exit"}},
+      {{SDLK_s, SDLK_e, SDLK_r}, {"Save", "Settings", "Resume"}},
+      {{SDLK_s, SDLK_z}, {"Save"}},  // no entry starts with "z" either
+  };
+  for (const typed& t : cases) {
+    menu_env env;
+    menu m;
+    fill(m, {"Resume", "Save", "Settings", "Exit"});
+    std::vector<menutest::step> steps;
+    for (SDL_Keycode letter : t.letters) steps.push_back(keys({letter}));
+    steps.push_back(keys({SDLK_ESCAPE}));
+    script(m, steps);
+    m.run("", true, 3);
+    EXPECT_EQ(env.speech.lines(), t.spoken) << "typed " << t.letters.size() << " letters, first "
+                                            << SDL_GetKeyName(t.letters.front());
+  }
+}
+
 TEST(MenuRun, MasterVolumeKeysStepTheGainAndSaveIt) {
   menu_env env;
   int saves = 0;

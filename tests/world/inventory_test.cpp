@@ -32,14 +32,24 @@ TEST_F(inventory, CyclingWithinTheCategory) {
       {"weapons", 0, "knife: 2"},  {"drinks", 1, "water: 3"},   {"drinks", 1, "water: 3"},
       {"weapons", 0, "knife: 2"},  // a new category starts at its end going back
       {"ammos", 1, "You have no ammos."},
-      // A category the server never listed: everything held.
-      {"equipment", 1, "pistol: 1"}, {"equipment", 0, "water: 3"},
+      // A category the server left out while sorting others: nothing in
+      // it, not everything (the pistol is no piece of equipment).
+      {"equipment", 1, "You have no equipment."}, {"equipment", 0, "You have no equipment."},
   };
   for (const auto& s : steps) {
     speech_.clear();
     g.invcategory = s.category;
     cycle_inv(s.direction);
     EXPECT_EQ(speech_.lines(), std::vector<std::string>{s.spoken}) << s.category;
+  }
+  // A server that sorts nothing keeps one list: every category steps
+  // through everything held.
+  g.invcategories.clear();
+  for (const char* category : {"equipment", "drinks"}) {
+    speech_.clear();
+    g.invcategory = category;
+    cycle_inv(1);
+    EXPECT_EQ(speech_.lines(), std::vector<std::string>{"pistol: 1"}) << category;
   }
 }
 
@@ -66,9 +76,13 @@ TEST_F(inventory, UseDropAndFavourites) {
   dropitem("", false);
   dropitem("", true);
   dropitem("water", false);
+  speech_.clear();
   set_favoriitem();
   cycle_inv(1);
   set_favoriitem2();
+  // Each favourite says which it is: the player sets them with two keys.
+  EXPECT_EQ(speech_.lines(),
+            (std::vector<std::string>{"knife set as favourite.", "pistol: 1", "pistol set as second favourite."}));
   EXPECT_EQ(take_requests(), (std::vector<std::string>{"useitem knife", "dropitem knife",
                                                        "dropall knife", "dropitem water"}));
   EXPECT_EQ(g.favoriitem, "knife");
