@@ -237,6 +237,10 @@ std::vector<page_row> rows_of_the_page() {
       if (keys.starts_with(name)) mouse = name;
     if (!keys.starts_with("`") && mouse.empty()) {
       row.skipped = "no key to press";
+      // The mouse's movement and its wheel are read only; any other row
+      // names the keys that are pressed for it first.
+      if (!keys.starts_with("the mouse ") || keys.find(" button") != std::string::npos)
+        ADD_FAILURE() << "docs/keys.md:" << number << ": no key or button to press: " << keys;
     } else if (keys.find(" with the walk keys") != std::string::npos) {
       row.skipped = "the camera's keys";
     }
