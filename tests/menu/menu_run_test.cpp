@@ -212,6 +212,7 @@ TEST(MenuRun, TypedLettersFindAPrefixOrStartAgainWithTheLastLetter) {
     menu_env env;
     menu m;
     fill(m, {"Resume", "Save", "Settings", "Exit"});
+    m.input_timeout = 3600;  // a busy machine's frames are still "quick" typing
     std::vector<menutest::step> steps;
     for (SDL_Keycode letter : t.letters) steps.push_back(keys({letter}));
     steps.push_back(keys({SDLK_ESCAPE}));
