@@ -93,7 +93,7 @@ const std::map<std::string, SDL_Keycode> named_keys = {
 
 // The mouse buttons a row can name, pressed as SDL numbers them; written
 // as negative key codes so that a combination holds either.
-const std::map<std::string, int> mouse_buttons = {
+const std::map<std::string, int> row_mouse_buttons = {
     {"the left mouse button", SDL_BUTTON_LEFT},
     {"the middle mouse button", SDL_BUTTON_MIDDLE},
     {"the right mouse button", SDL_BUTTON_RIGHT},
@@ -101,7 +101,7 @@ const std::map<std::string, int> mouse_buttons = {
 
 std::optional<SDL_Keycode> keycode(const std::string& name) {
   if (auto found = named_keys.find(name); found != named_keys.end()) return found->second;
-  if (auto found = mouse_buttons.find(name); found != mouse_buttons.end()) return -found->second;
+  if (auto found = row_mouse_buttons.find(name); found != row_mouse_buttons.end()) return -found->second;
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
     return static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(name[0])));
   static const std::regex function_key("F([1-9]|1[0-2])");
@@ -233,7 +233,7 @@ std::vector<page_row> rows_of_the_page() {
       }
     }
     std::string mouse;
-    for (const auto& [name, button] : mouse_buttons)
+    for (const auto& [name, button] : row_mouse_buttons)
       if (keys.starts_with(name)) mouse = name;
     if (!keys.starts_with("`") && mouse.empty()) {
       row.skipped = "no key to press";
@@ -555,7 +555,7 @@ std::string where(const page_row& row) { return "docs/keys.md:" + std::to_string
 
 // How far a turn went, -180 to 180; the facing runs 0 to 360, 360 being
 // north as well as 0.
-int turned_by(int from, int to) {
+int facing_turned_by(int from, int to) {
   int d = ((to % 360) - (from % 360) + 540) % 360 - 180;
   return d == -180 ? 180 : d;
 }
@@ -566,8 +566,8 @@ struct facing_promise {
   const char* words;
   std::string (*broken)(const std::vector<int>& facings);
 };
-std::string turned_other_than(const std::vector<int>& facings, int degrees) {
-  const int turned = turned_by(facings.front(), facings.back());
+std::string facing_turned_other_than(const std::vector<int>& facings, int degrees) {
+  const int turned = facing_turned_by(facings.front(), facings.back());
   if (turned == degrees || turned == -degrees) return "";
   return "turned by " + std::to_string(turned) + " degrees";
 }
@@ -575,13 +575,13 @@ const facing_promise facing_promises[] = {
     {"one degree at a time",
      [](const std::vector<int>& facings) -> std::string {
        for (std::size_t i = 1; i < facings.size(); ++i)
-         if (const int d = turned_by(facings[i - 1], facings[i]); d < -1 || d > 1)
+         if (const int d = facing_turned_by(facings[i - 1], facings[i]); d < -1 || d > 1)
            return "turned by " + std::to_string(d) + " degrees in one frame";
        return "";
      }},
-    {"by 45 degrees", [](const std::vector<int>& facings) { return turned_other_than(facings, 45); }},
-    {"by 90 degrees", [](const std::vector<int>& facings) { return turned_other_than(facings, 90); }},
-    {"turn about", [](const std::vector<int>& facings) { return turned_other_than(facings, 180); }},
+    {"by 45 degrees", [](const std::vector<int>& facings) { return facing_turned_other_than(facings, 45); }},
+    {"by 90 degrees", [](const std::vector<int>& facings) { return facing_turned_other_than(facings, 90); }},
+    {"turn about", [](const std::vector<int>& facings) { return facing_turned_other_than(facings, 180); }},
 };
 
 // What some keys must be heard to do, in the fixture's match: the
