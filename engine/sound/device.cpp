@@ -122,9 +122,10 @@ unsigned audio_device_generation() { return closed_devices.load(std::memory_orde
 void count_sound_sources(int delta) { layer_sources.fetch_add(delta, std::memory_order_relaxed); }
 
 bool sound_source_available() {
-  const int limit = source_limit.load(std::memory_order_relaxed);
-  return limit <= 0 || layer_sources.load(std::memory_order_relaxed) +
-                               reserved_sources.load(std::memory_order_relaxed) < limit;
+  // Far below where the mixer falls behind, whatever the device would allow.
+  const int told = source_limit.load(std::memory_order_relaxed);
+  const int limit = told > 0 ? std::min(told, sound_source_budget) : sound_source_budget;
+  return layer_sources.load(std::memory_order_relaxed) + reserved_sources.load(std::memory_order_relaxed) < limit;
 }
 
 void reserve_sources(int count) { reserved_sources.store(std::max(count, 0), std::memory_order_relaxed); }

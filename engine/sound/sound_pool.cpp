@@ -286,6 +286,12 @@ pool_item SoundPool::fresh_item() {
     i.left = i.right = i.back = i.forward = i.lower = i.upper = 0;
     i.pan = 0;
     i.ends_at = {};
+    i.budgeted = i.virtual_voice = false;
+    i.volume = 0;
+    i.loop_power = 1;
+    i.loop_began = {};
+    i.loop_seconds = 0;
+    i.loop_slot = 0;
     return item;
   }
   return std::make_shared<sound_pool_item>();
@@ -405,13 +411,21 @@ bool SoundPool::sound_is_playing(const pool_item& item) {
 }
 
 bool SoundPool::pause_sound(const pool_item& item) {
-  if (!item || item->destroyed || !item->handle->pause()) return false;
+  if (!item || item->destroyed) return false;
+  // A loop kept without a source pauses by waiting to be chosen.
+  if (!item->virtual_voice && !item->handle->pause()) return false;
   item->paused = true;
+  if (item->budgeted) loops_moved_ = true;
   return true;
 }
 
 bool SoundPool::resume_sound(const pool_item& item) {
   if (!item || item->destroyed || !item->paused) return false;
+  if (item->budgeted) loops_moved_ = true;
+  if (item->virtual_voice) {
+    item->paused = false;
+    return true;
+  }
   sound& s = *item->handle;
   if (!(item->looping ? s.play_looped() : s.play())) return false;
   item->paused = false;
@@ -429,6 +443,12 @@ bool SoundPool::destroy_sound(const pool_item& item) {
   if (!item || item->destroyed) return false;
   item->destroyed = true;
   item->paused = false;
+  if (item->budgeted) {
+    const bool was_virtual = item->virtual_voice;
+    forget_budgeted_loop(*item);
+    // A loop kept without a source has nothing to stop, nor did it "play".
+    if (was_virtual) return true;
+  }
   close_keeping_source(*item, false);
   log_sound("stop", item->filename);
   if (std::erase(items, item)) retire(item);
@@ -436,6 +456,7 @@ bool SoundPool::destroy_sound(const pool_item& item) {
 }
 
 void SoundPool::destroy_all() {
+  clear_loops();
   for (const auto& item : items) {
     item->destroyed = true;
     item->paused = false;

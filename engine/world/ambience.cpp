@@ -69,15 +69,15 @@ void ambience_sources::update(SoundPool& pool, double x, double y, double z, dou
     if (e.item || e.refused || !heard(e, x, y, z, ignore_ambience)) continue;
     const area_box& b = e.source.box;
     if (e.source.ambience) {
-      e.item = pool.play_stationary_extended(e.source.sound, true, 0, 0, e.source.volume);
+      e.item = pool.play_budgeted_loop_stationary(e.source.sound, e.source.volume);
     } else {
       // Centred in its box and spread over it.
       const double cx = (b.minx + b.maxx) / 2, cy = (b.miny + b.maxy) / 2, cz = (b.minz + b.maxz) / 2;
-      e.item = pool.play_extended_3d(e.source.sound, x, y, z, cx, cy, cz, theta, cx - b.minx,
-                                     b.maxx - cx, cy - b.miny, b.maxy - cy, cz - b.minz,
-                                     b.maxz - cz, true, 0, 0, e.source.volume);
+      e.item = pool.play_budgeted_loop_3d(
+          e.source.sound, x, y, z, cx, cy, cz, theta,
+          {cx - b.minx, b.maxx - cx, cy - b.miny, b.maxy - cy, cz - b.minz, b.maxz - cz}, e.source.volume);
     }
-    if (!e.item->handle->loaded()) {
+    if (!e.item->started()) {
       // Only an open device and pack that refuse the name say it is missing.
       e.refused = audio_is_open() && sound_pack_error().empty();
       e.item = nullptr;
