@@ -286,7 +286,7 @@ pool_item SoundPool::fresh_item() {
     i.left = i.right = i.back = i.forward = i.lower = i.upper = 0;
     i.pan = 0;
     i.ends_at = {};
-    i.budgeted = i.virtual_voice = false;
+    i.budgeted = i.virtual_voice = i.loop_chosen = false;
     i.volume = 0;
     i.loop_power = 1;
     i.loop_began = {};

@@ -74,8 +74,10 @@ struct sound_pool_item {
   // one without a source. Its volume (-100..0) and that volume as a power,
   // when it began (its play position follows from that), the length of one
   // play in seconds, and its place in the pool's list of budgeted loops.
+  // `loop_chosen`: among the most audible when the loops were last ranked.
   bool budgeted = false;
   bool virtual_voice = false;
+  bool loop_chosen = false;
   double volume = 0;
   double loop_power = 1;
   std::chrono::steady_clock::time_point loop_began{};

@@ -19,8 +19,9 @@ constexpr double distant_loop_rolloff = 0.1;
 // ranks above any sound placed in 3-D.
 constexpr double ambience_priority = 1e9;
 
-// A loop holding its source is ranked as if twice as loud (3 dB): two loops
-// at nearly the same distance do not trade places on every step.
+// A loop that holds the source a ranking gave it is ranked as if twice as
+// loud (3 dB): two loops at nearly the same distance do not trade places on
+// every step. One that started while nothing competed has no such claim.
 constexpr double holding_bonus = 2;
 
 // The listener moves this far (squared, in tiles) before the loops are
@@ -147,14 +148,19 @@ void SoundPool::rank_loops() {
       if (!item.virtual_voice && room) --room;
       continue;
     }
-    ranked_.push_back({audibility(item) * (item.virtual_voice ? 1 : holding_bonus), slot});
+    const bool holds = !item.virtual_voice && item.loop_chosen;
+    ranked_.push_back({audibility(item) * (holds ? holding_bonus : 1), slot});
   }
   const auto louder = [](const ranked_loop& a, const ranked_loop& b) { return a.score > b.score; };
   const std::size_t chosen = std::min(room, ranked_.size());
   if (chosen < ranked_.size())
     std::nth_element(ranked_.begin(), ranked_.begin() + static_cast<std::ptrdiff_t>(chosen), ranked_.end(), louder);
-  for (std::size_t k = chosen; k < ranked_.size(); ++k)
-    if (!loops_[ranked_[k].slot]->virtual_voice) to_stop_.push_back(loops_[ranked_[k].slot]);
+  for (std::size_t k = chosen; k < ranked_.size(); ++k) {
+    const pool_item& item = loops_[ranked_[k].slot];
+    item->loop_chosen = false;
+    if (!item->virtual_voice) to_stop_.push_back(item);
+  }
+  for (std::size_t k = 0; k < chosen; ++k) loops_[ranked_[k].slot]->loop_chosen = true;
   // The loudest of those to come in start first.
   std::sort(ranked_.begin(), ranked_.begin() + static_cast<std::ptrdiff_t>(chosen), louder);
   for (std::size_t k = chosen; k-- > 0;)
