@@ -315,9 +315,10 @@ void SoundPool::keep_source(kept_source&& kept) {
   // Enough for the sounds of a busy moment; beyond that they are deleted.
   constexpr std::size_t max_kept = 64;
   if (!kept.source) return;
-  if (kept_.size() < max_kept && kept.device_generation == audio_device_generation())
+  if (kept_.size() < max_kept && kept.device_generation == audio_device_generation()) {
     kept_.push_back(std::move(kept));
-  else
+    count_idle_sources(1);
+  } else
     delete_kept_source(kept);
 }
 
@@ -332,12 +333,16 @@ void SoundPool::reuse_kept_source(sound_state& st, const decoded_sound* data) {
     return;
   }
   st.adopt(std::move(chosen));
+  count_idle_sources(-1);
   if (&chosen != &kept_.back()) chosen = std::move(kept_.back());
   kept_.pop_back();
 }
 
 void SoundPool::delete_kept_sources() {
-  for (auto& kept : kept_) delete_kept_source(kept);
+  for (auto& kept : kept_) {
+    if (kept.device_generation == audio_device_generation()) count_idle_sources(-1);
+    delete_kept_source(kept);
+  }
   kept_.clear();
 }
 
