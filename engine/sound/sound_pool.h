@@ -273,6 +273,9 @@ class SoundPool {
   std::size_t real_loops_ = 0;
   std::size_t starts_left_ = 16;
   bool loops_moved_ = false;
+  // The last ranking would come out the same wherever the listener stood:
+  // no loop placed in 3-D, or ambiences enough to fill the budget.
+  bool ranked_anywhere_ = false;
   double ranked_x_ = 1e300, ranked_y_ = 1e300, ranked_z_ = 1e300;
 
   double lx_ = 0, ly_ = 0, lz_ = 0, theta_ = 0;

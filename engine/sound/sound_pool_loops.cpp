@@ -141,16 +141,20 @@ void SoundPool::rank_loops() {
   to_stop_.clear();
   ranked_.clear();
   // A paused loop keeps what it holds until it plays again.
-  std::size_t room = max_real_loops;
+  std::size_t room = max_real_loops, ambiences = 0, placed = 0;
   for (std::size_t slot = 0; slot < loops_.size(); ++slot) {
     const sound_pool_item& item = *loops_[slot];
     if (item.paused) {
       if (!item.virtual_voice && room) --room;
       continue;
     }
+    ++(item.placed_3d ? placed : ambiences);
     const bool holds = !item.virtual_voice && item.loop_chosen;
     ranked_.push_back({audibility(item) * (holds ? holding_bonus : 1), slot});
   }
+  // Ambiences rank above every sound placed in 3-D, and among themselves
+  // by volume alone.
+  ranked_anywhere_ = placed == 0 || ambiences >= room;
   const auto louder = [](const ranked_loop& a, const ranked_loop& b) { return a.score > b.score; };
   const std::size_t chosen = std::min(room, ranked_.size());
   if (chosen < ranked_.size())
@@ -192,7 +196,8 @@ void SoundPool::send_out(const pool_item& item) {
 void SoundPool::keep_loops_within_budget() {
   if (!max_real_loops) return;
   const double dx = lx_ - ranked_x_, dy = ly_ - ranked_y_, dz = lz_ - ranked_z_;
-  if (!loops_.empty() && (loops_moved_ || dx * dx + dy * dy + dz * dz >= rank_again_after_squared)) rank_loops();
+  const bool listener_moved = !ranked_anywhere_ && dx * dx + dy * dy + dz * dz >= rank_again_after_squared;
+  if (!loops_.empty() && (loops_moved_ || listener_moved)) rank_loops();
   const auto gone = [](const pool_item& item) { return item->destroyed || !item->budgeted; };
   while (starts_left_ > 0 && !to_start_.empty()) {
     pool_item item = std::move(to_start_.back());

@@ -63,10 +63,15 @@ void ambience_sources::update(SoundPool& pool, double x, double y, double z, dou
   const double lim = area_index::limit;
   heard_from_.holding(std::clamp(x, -lim, lim), std::clamp(y, -lim, lim), std::clamp(z, -lim, lim),
                       near_);
-  std::sort(near_.begin(), near_.end());  // started in the map's order
+  // Only those not started yet, in the map's order: where a crowd of
+  // sources is heard, most have started on an earlier look.
+  std::erase_if(near_, [&](std::uint32_t id) {
+    const entry& e = entries_[id];
+    return e.item || e.refused || !heard(e, x, y, z, ignore_ambience);
+  });
+  std::sort(near_.begin(), near_.end());
   for (const std::uint32_t id : near_) {
     entry& e = entries_[id];
-    if (e.item || e.refused || !heard(e, x, y, z, ignore_ambience)) continue;
     const area_box& b = e.source.box;
     if (e.source.ambience) {
       e.item = pool.play_budgeted_loop_stationary(e.source.sound, e.source.volume);
