@@ -80,22 +80,28 @@ pool_item SoundPool::start(const std::string& name, const pool_item& item, bool 
   return item;
 }
 
-pool_item SoundPool::start_3d(const std::string& name, double lx, double ly, double lz, double sx,
-                              double sy, double sz, double theta, const double (&ranges)[6],
-                              bool looping, double offset, double start_pan, double start_volume,
-                              double start_pitch, bool persistent, bool distant) {
+pool_item SoundPool::placed_item(double lx, double ly, double lz, double sx, double sy, double sz,
+                                 double theta, const double (&ranges)[6]) {
   lx_ = lx;
   ly_ = ly;
   lz_ = lz;
   theta_ = theta;
   auto item = fresh_item();
   item->placed_3d = true;
-  item->persistent = persistent;
-  item->distant = distant;
   item->x = sx;
   item->y = sy;
   item->z = sz;
   set_ranges(*item, ranges);
+  return item;
+}
+
+pool_item SoundPool::start_3d(const std::string& name, double lx, double ly, double lz, double sx,
+                              double sy, double sz, double theta, const double (&ranges)[6],
+                              bool looping, double offset, double start_pan, double start_volume,
+                              double start_pitch, bool persistent, bool distant) {
+  auto item = placed_item(lx, ly, lz, sx, sy, sz, theta, ranges);
+  item->persistent = persistent;
+  item->distant = distant;
   item->pan = start_pan;
   return start(name, item, looping, offset, start_volume, start_pitch, false);
 }

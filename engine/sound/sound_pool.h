@@ -197,6 +197,10 @@ class SoundPool {
                      double offset, double start_pan, double start_volume, double start_pitch,
                      bool persistent, bool distant);
   static void set_ranges(sound_pool_item& item, const double (&ranges)[6]);
+  // A fresh item placed at (sx, sy, sz) over `ranges`, for the listener at
+  // (lx, ly, lz) turned by theta, which becomes the pool's.
+  pool_item placed_item(double lx, double ly, double lz, double sx, double sy, double sz, double theta,
+                        const double (&ranges)[6]);
   // From the listener to the point of the item's box nearest it.
   struct listener_offset {
     double dx, dy, dz;

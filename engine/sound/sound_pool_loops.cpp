@@ -38,17 +38,7 @@ pool_item SoundPool::play_budgeted_loop_3d(const std::string& name, double lx, d
   if (!max_real_loops)
     return play_extended_3d(name, lx, ly, lz, sx, sy, sz, theta, ranges[0], ranges[1], ranges[2],
                             ranges[3], ranges[4], ranges[5], true, 0, 0, volume);
-  lx_ = lx;
-  ly_ = ly;
-  lz_ = lz;
-  theta_ = theta;
-  auto item = fresh_item();
-  item->placed_3d = true;
-  item->x = sx;
-  item->y = sy;
-  item->z = sz;
-  set_ranges(*item, ranges);
-  return add_budgeted_loop(name, std::move(item), volume);
+  return add_budgeted_loop(name, placed_item(lx, ly, lz, sx, sy, sz, theta, ranges), volume);
 }
 
 pool_item SoundPool::play_budgeted_loop_stationary(const std::string& name, double volume) {
