@@ -29,13 +29,14 @@ constexpr std::size_t loop_budget_share = 128;
 constexpr std::size_t loop_budget_starts_per_frame = 16;
 
 // 5,000 point sources along y = 50, fifty on each tile from x 0 to 99: from
-// anywhere on the line all of them are within hearing.
+// anywhere on the line all of them are within hearing; and a quiet
+// ambience over the whole platform.
 std::string loop_budget_line_map() {
   std::string text = "platform:0:100:0:100:0:0:grass\n";
   for (int x = 0; x < 100; ++x)
     for (int k = 0; k < 50; ++k)
       text += "src:" + std::to_string(x) + ":" + std::to_string(x) + ":50:50:0:0:rainext.ogg:-10\n";
-  return text;
+  return text + "amb:0:100:0:100:0:5:rainhome.ogg:-30\n";
 }
 
 // The looping sounds of `name` that hold a real source on the main pool.
@@ -88,8 +89,9 @@ void loop_budget_message(const std::string& text) {
 // On a map of 5,000 sources all heard at once: a frame starts only a few
 // (the frame that started them all took seconds), the key pressed next is
 // answered in its frame with its sound, and once the loops have come in
-// the nearest hold the budget's share, no more; walking away and back
-// swaps them, and the sound log says what really plays.
+// the ambience around the listener and the nearest sources hold the
+// budget's share, no more; walking away and back swaps them, and the sound
+// log says what really plays.
 TEST_F(controls_test, AMapOfManyHeardSourcesPlaysTheNearestWithinTheBudget) {
   with_sounds();
   g.mapready = true;
@@ -113,9 +115,11 @@ TEST_F(controls_test, AMapOfManyHeardSourcesPlaysTheNearestWithinTheBudget) {
   for (const double x : places) {
     g.me = vector(x, 50, 0);
     loop_budget_settle([&] { frame(); });
+    // The ambience the listener is inside is heard first, however quiet;
+    // 150 sources within a tile of the listener fill the rest of the share.
+    EXPECT_EQ(loop_budget_real("rainhome.ogg").size(), 1u) << "at " << x;
     const std::vector<pool_item> real = loop_budget_real("rainext.ogg");
-    // 150 sources within a tile of the listener: the share is all of them.
-    EXPECT_EQ(real.size(), loop_budget_share) << "at " << x;
+    EXPECT_EQ(real.size() + 1, loop_budget_share) << "at " << x;
     double farthest = 0;
     for (const pool_item& item : real) farthest = std::max(farthest, loop_budget_distance(item));
     EXPECT_LE(farthest, 1.0) << "at " << x;
@@ -129,7 +133,7 @@ TEST_F(controls_test, AMapOfManyHeardSourcesPlaysTheNearestWithinTheBudget) {
   const pool_item beep = play_world_3d("beep.ogg", 81, 50, 0, 0);
   ASSERT_TRUE(beep);
   EXPECT_TRUE(g.p.sound_is_playing(beep));
-  EXPECT_EQ(loop_budget_real("rainext.ogg").size(), loop_budget_share);
+  EXPECT_EQ(loop_budget_real("rainext.ogg").size() + 1, loop_budget_share);
 }
 
 // 2,000 looping moving sounds along a line from the player: the nearest
