@@ -158,10 +158,6 @@ class SoundPool {
   // the next frames. Ranks the loops again only when they or the listener
   // moved, or one came or went.
   void keep_loops_within_budget();
-  // Loops chosen to come in that are still waiting for a frame's start.
-  bool loops_pending() const { return !to_start_.empty(); }
-  // The budgeted loops holding a real source now.
-  std::size_t real_loops() const { return real_loops_; }
 
   // Moves the pool's listener and places every 3-D sound of the pool again.
   void update_listener_3d(double x, double y, double z, double theta);
