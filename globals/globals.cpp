@@ -7,6 +7,7 @@
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/speech.h"
 #include "engine/util/config.h"
+#include "engine/sound/audio.h"
 #include "engine/util/constants.h"
 
 namespace {
@@ -66,6 +67,11 @@ std::vector<std::string> module_files() {
 // start.
 constexpr std::size_t world_one_shots = 64;
 
+// The world's looping sounds (ambiences, point sources, moving sounds) that
+// hold real sources at once: half the layer's budget, so that one-shots,
+// the menus' and interface sounds and the players' voices always find one.
+constexpr std::size_t world_loops = sound_source_budget / 2;
+
 }  // namespace
 
 constinit globals_t& g = storage.record;
@@ -95,6 +101,7 @@ globals_t::globals_t()
   buffer_attach(buffers, bufferpos);
   p.max_one_shots_3d = world_one_shots;
   distpool.max_one_shots_3d = world_one_shots;
+  p.max_real_loops = world_loops;
 }
 
 globals_t::~globals_t() = default;

@@ -53,6 +53,14 @@ void close_audio();
 // True once the audio device is open.
 bool audio_is_open();
 
+// The most sources the layer's sounds and the streams kept out of its reach
+// (reserve_sources) hold at once, however many the device allows. Sized
+// from OpenAL Soft 1.19 starting looping sources with HRTF on in one batch:
+// 256 cost 0.7 ms, 500 took 8 ms with frames of 10 ms, 1,000 left frames of
+// a tenth of a second and more, and from 1,500 its mixer starved. 256 is
+// also OpenAL Soft's own default number of sources.
+inline constexpr int sound_source_budget = 256;
+
 // Keeps `count` of the device's sources out of the sound layer's reach,
 // for OpenAL sources made outside it (streams fed by hand): the layer's
 // sounds never take the last `count` sources the device allows, those

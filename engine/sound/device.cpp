@@ -45,6 +45,7 @@ std::atomic<unsigned> closed_devices{0};
 std::atomic<int> source_limit{0};
 std::atomic<int> layer_sources{0};
 std::atomic<int> reserved_sources{0};
+std::atomic<int> idle_sources{0};
 
 int device_source_limit(ALCdevice* device) {
   ALCint mono = 0, stereo = 0;
@@ -84,6 +85,7 @@ bool finish_open(device_state& s) {
     s.reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(s.device, "alcResetDeviceSOFT"));
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   layer_sources = 0;
+  idle_sources = 0;
   source_limit = device_source_limit(s.device);
   return true;
 }
@@ -121,10 +123,14 @@ unsigned audio_device_generation() { return closed_devices.load(std::memory_orde
 
 void count_sound_sources(int delta) { layer_sources.fetch_add(delta, std::memory_order_relaxed); }
 
+void count_idle_sources(int delta) { idle_sources.fetch_add(delta, std::memory_order_relaxed); }
+
 bool sound_source_available() {
-  const int limit = source_limit.load(std::memory_order_relaxed);
-  return limit <= 0 || layer_sources.load(std::memory_order_relaxed) +
-                               reserved_sources.load(std::memory_order_relaxed) < limit;
+  const int told = source_limit.load(std::memory_order_relaxed);
+  const int held = layer_sources.load(std::memory_order_relaxed) + reserved_sources.load(std::memory_order_relaxed);
+  if (told > 0 && held >= told) return false;
+  // Far below where the mixer falls behind, whatever the device would allow.
+  return held - idle_sources.load(std::memory_order_relaxed) < sound_source_budget;
 }
 
 void reserve_sources(int count) { reserved_sources.store(std::max(count, 0), std::memory_order_relaxed); }
@@ -197,6 +203,7 @@ void close_audio() {
   std::lock_guard lock(s.m);
   closed_devices.fetch_add(1, std::memory_order_relaxed);
   layer_sources = 0;
+  idle_sources = 0;
   source_limit = 0;
   if (s.context) {
     alcMakeContextCurrent(nullptr);

@@ -21,7 +21,11 @@ bool set_audio_hrtf_mode(int mode);
 
 // The sound layer's own sources on the open device: each one made counts
 // +1, each one deleted -1. A sound may make a new source only while
-// sound_source_available() (always, when the device does not tell its
-// limit).
+// sound_source_available(): within the device's limit and within
+// sound_source_budget (audio.h).
 void count_sound_sources(int delta);
+// Of those, the ones a pool keeps stopped for a later start (sound_pool.h):
+// they cost the mixer nothing, so they count toward the device's limit but
+// not toward sound_source_budget.
+void count_idle_sources(int delta);
 bool sound_source_available();

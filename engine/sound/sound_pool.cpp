@@ -80,22 +80,28 @@ pool_item SoundPool::start(const std::string& name, const pool_item& item, bool 
   return item;
 }
 
-pool_item SoundPool::start_3d(const std::string& name, double lx, double ly, double lz, double sx,
-                              double sy, double sz, double theta, const double (&ranges)[6],
-                              bool looping, double offset, double start_pan, double start_volume,
-                              double start_pitch, bool persistent, bool distant) {
+pool_item SoundPool::placed_item(double lx, double ly, double lz, double sx, double sy, double sz,
+                                 double theta, const double (&ranges)[6]) {
   lx_ = lx;
   ly_ = ly;
   lz_ = lz;
   theta_ = theta;
   auto item = fresh_item();
   item->placed_3d = true;
-  item->persistent = persistent;
-  item->distant = distant;
   item->x = sx;
   item->y = sy;
   item->z = sz;
   set_ranges(*item, ranges);
+  return item;
+}
+
+pool_item SoundPool::start_3d(const std::string& name, double lx, double ly, double lz, double sx,
+                              double sy, double sz, double theta, const double (&ranges)[6],
+                              bool looping, double offset, double start_pan, double start_volume,
+                              double start_pitch, bool persistent, bool distant) {
+  auto item = placed_item(lx, ly, lz, sx, sy, sz, theta, ranges);
+  item->persistent = persistent;
+  item->distant = distant;
   item->pan = start_pan;
   return start(name, item, looping, offset, start_volume, start_pitch, false);
 }
@@ -286,6 +292,12 @@ pool_item SoundPool::fresh_item() {
     i.left = i.right = i.back = i.forward = i.lower = i.upper = 0;
     i.pan = 0;
     i.ends_at = {};
+    i.budgeted = i.virtual_voice = i.loop_chosen = false;
+    i.volume = 0;
+    i.loop_power = 1;
+    i.loop_began = {};
+    i.loop_seconds = 0;
+    i.loop_slot = 0;
     return item;
   }
   return std::make_shared<sound_pool_item>();
@@ -309,9 +321,10 @@ void SoundPool::keep_source(kept_source&& kept) {
   // Enough for the sounds of a busy moment; beyond that they are deleted.
   constexpr std::size_t max_kept = 64;
   if (!kept.source) return;
-  if (kept_.size() < max_kept && kept.device_generation == audio_device_generation())
+  if (kept_.size() < max_kept && kept.device_generation == audio_device_generation()) {
     kept_.push_back(std::move(kept));
-  else
+    count_idle_sources(1);
+  } else
     delete_kept_source(kept);
 }
 
@@ -326,12 +339,16 @@ void SoundPool::reuse_kept_source(sound_state& st, const decoded_sound* data) {
     return;
   }
   st.adopt(std::move(chosen));
+  count_idle_sources(-1);
   if (&chosen != &kept_.back()) chosen = std::move(kept_.back());
   kept_.pop_back();
 }
 
 void SoundPool::delete_kept_sources() {
-  for (auto& kept : kept_) delete_kept_source(kept);
+  for (auto& kept : kept_) {
+    if (kept.device_generation == audio_device_generation()) count_idle_sources(-1);
+    delete_kept_source(kept);
+  }
   kept_.clear();
 }
 
@@ -405,13 +422,21 @@ bool SoundPool::sound_is_playing(const pool_item& item) {
 }
 
 bool SoundPool::pause_sound(const pool_item& item) {
-  if (!item || item->destroyed || !item->handle->pause()) return false;
+  if (!item || item->destroyed) return false;
+  // A loop kept without a source pauses by waiting to be chosen.
+  if (!item->virtual_voice && !item->handle->pause()) return false;
   item->paused = true;
+  if (item->budgeted) loops_moved_ = true;
   return true;
 }
 
 bool SoundPool::resume_sound(const pool_item& item) {
   if (!item || item->destroyed || !item->paused) return false;
+  if (item->budgeted) loops_moved_ = true;
+  if (item->virtual_voice) {
+    item->paused = false;
+    return true;
+  }
   sound& s = *item->handle;
   if (!(item->looping ? s.play_looped() : s.play())) return false;
   item->paused = false;
@@ -429,6 +454,12 @@ bool SoundPool::destroy_sound(const pool_item& item) {
   if (!item || item->destroyed) return false;
   item->destroyed = true;
   item->paused = false;
+  if (item->budgeted) {
+    const bool was_virtual = item->virtual_voice;
+    forget_budgeted_loop(*item);
+    // A loop kept without a source has nothing to stop, nor did it "play".
+    if (was_virtual) return true;
+  }
   close_keeping_source(*item, false);
   log_sound("stop", item->filename);
   if (std::erase(items, item)) retire(item);
@@ -436,6 +467,7 @@ bool SoundPool::destroy_sound(const pool_item& item) {
 }
 
 void SoundPool::destroy_all() {
+  clear_loops();
   for (const auto& item : items) {
     item->destroyed = true;
     item->paused = false;

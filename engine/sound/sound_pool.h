@@ -22,6 +22,18 @@
 // that should have ended by now, else of the one placed farthest from the
 // listener; the choice asks OpenAL nothing. The same sounds as above are
 // never taken, nor do they count.
+//
+// A pool may also hold the world's looping sounds to a budget of real
+// sources (max_real_loops; play_budgeted_loop_*): a map or a server that
+// starts thousands of loops would otherwise leave the mixer behind and every
+// start waiting on OpenAL. Beyond the budget a loop is kept virtual: its
+// place, volume and play position tracked without a source, out of `items`.
+// Once a frame (keep_loops_within_budget) the most audible loops hold the
+// sources (an ambience the listener is inside, then by volume at its
+// distance), the others give theirs up; a loop that comes in starts at the
+// point its loop has reached, and no frame starts more than
+// max_loop_starts_per_frame of them. The sound log tells a loop's "play" when
+// it really starts and its "stop" when it gives up its source.
 
 #include <chrono>
 #include <memory>
@@ -57,6 +69,24 @@ struct sound_pool_item {
   unsigned uses = 0;
   // When a one-shot should have ended (by the pool's coarse clock).
   std::chrono::steady_clock::time_point ends_at{};
+
+  // A loop under the pool's budget (see the pool), and while `virtual_voice`
+  // one without a source. Its volume (-100..0) and that volume as a power,
+  // when it began (its play position follows from that), the length of one
+  // play in seconds, and its place in the pool's list of budgeted loops.
+  // `loop_chosen`: among the most audible when the loops were last ranked.
+  bool budgeted = false;
+  bool virtual_voice = false;
+  bool loop_chosen = false;
+  double volume = 0;
+  double loop_power = 1;
+  std::chrono::steady_clock::time_point loop_began{};
+  double loop_seconds = 0;
+  std::size_t loop_slot = 0;
+
+  // The sound plays or is kept playing without a source: what a caller that
+  // started it checks (false when the name could not be loaded).
+  bool started() const { return virtual_voice || handle->loaded(); }
 };
 
 using pool_item = std::shared_ptr<sound_pool_item>;
@@ -110,6 +140,25 @@ class SoundPool {
                              double backward_range, double forward_range, double lower_range,
                              double upper_range, double theta);
 
+  // Looping sounds under the budget (see the top); with no budget
+  // (max_real_loops 0) the same as the looping play calls above. The loop
+  // starts at once while the budget has room and the frame's starts allow,
+  // otherwise it is kept virtual. A name the pack lacks gives an item that
+  // has not started, as above.
+  pool_item play_budgeted_loop_3d(const std::string& name, double lx, double ly, double lz, double sx,
+                                  double sy, double sz, double theta, const double (&ranges)[6],
+                                  double volume);
+  pool_item play_budgeted_loop_stationary(const std::string& name, double volume);
+  // Moves a 3-D sound of the pool to (x, y, z) and sets its volume (-100..0),
+  // placed for the pool's listener turned by theta. False for an item that
+  // is not a live 3-D sound here.
+  bool move_sound_3d(const pool_item& item, double x, double y, double z, double volume, double theta);
+  // Once a frame: gives the budget's sources to the most audible loops,
+  // starting at most max_loop_starts_per_frame of them; the rest come in on
+  // the next frames. Ranks the loops again only when they or the listener
+  // moved, or one came or went.
+  void keep_loops_within_budget();
+
   // Moves the pool's listener and places every 3-D sound of the pool again.
   void update_listener_3d(double x, double y, double z, double theta);
 
@@ -132,6 +181,9 @@ class SoundPool {
   // One-shot sounds placed in 3-D that play at once (see the top); 0: no
   // bound.
   std::size_t max_one_shots_3d = 0;
+  // Budgeted loops that hold real sources at once; 0: no budget.
+  std::size_t max_real_loops = 0;
+  std::size_t max_loop_starts_per_frame = 16;
 
  private:
   pool_item start(const std::string& name, const pool_item& item, bool looping, double offset,
@@ -141,6 +193,10 @@ class SoundPool {
                      double offset, double start_pan, double start_volume, double start_pitch,
                      bool persistent, bool distant);
   static void set_ranges(sound_pool_item& item, const double (&ranges)[6]);
+  // A fresh item placed at (sx, sy, sz) over `ranges`, for the listener at
+  // (lx, ly, lz) turned by theta, which becomes the pool's.
+  pool_item placed_item(double lx, double ly, double lz, double sx, double sy, double sz, double theta,
+                        const double (&ranges)[6]);
   // From the listener to the point of the item's box nearest it.
   struct listener_offset {
     double dx, dy, dz;
@@ -184,6 +240,15 @@ class SoundPool {
   void reuse_kept_source(sound_state& st, const decoded_sound* data);
   void delete_kept_sources();
 
+  // The budgeted loops (sound_pool_loops.cpp).
+  pool_item add_budgeted_loop(const std::string& name, pool_item item, double volume);
+  void forget_budgeted_loop(sound_pool_item& item);
+  double audibility(const sound_pool_item& item) const;
+  void rank_loops();
+  bool bring_in(const pool_item& item);
+  void send_out(const pool_item& item);
+  void clear_loops();
+
   struct end_check {
     std::chrono::steady_clock::time_point due;
     std::weak_ptr<sound_pool_item> item;
@@ -196,6 +261,22 @@ class SoundPool {
   // a start on one skips making a source and, for the same sound,
   // binding its buffer and setting what it already holds.
   std::vector<kept_source> kept_;
+
+  std::vector<pool_item> loops_;     // every budgeted loop, real or virtual
+  std::vector<pool_item> to_start_;  // chosen to come in, the most audible last
+  std::vector<pool_item> to_stop_;   // real ones that may give their source up
+  struct ranked_loop {
+    double score;
+    std::size_t slot;
+  };
+  std::vector<ranked_loop> ranked_;
+  std::size_t real_loops_ = 0;
+  std::size_t starts_left_ = 16;
+  bool loops_moved_ = false;
+  // The last ranking would come out the same wherever the listener stood:
+  // no loop placed in 3-D, or ambiences enough to fill the budget.
+  bool ranked_anywhere_ = false;
+  double ranked_x_ = 1e300, ranked_y_ = 1e300, ranked_z_ = 1e300;
 
   double lx_ = 0, ly_ = 0, lz_ = 0, theta_ = 0;
   double angle_ = 0, cos_ = 1, sin_ = 0;

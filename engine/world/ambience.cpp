@@ -63,21 +63,26 @@ void ambience_sources::update(SoundPool& pool, double x, double y, double z, dou
   const double lim = area_index::limit;
   heard_from_.holding(std::clamp(x, -lim, lim), std::clamp(y, -lim, lim), std::clamp(z, -lim, lim),
                       near_);
-  std::sort(near_.begin(), near_.end());  // started in the map's order
+  // Only those not started yet, in the map's order: where a crowd of
+  // sources is heard, most have started on an earlier look.
+  std::erase_if(near_, [&](std::uint32_t id) {
+    const entry& e = entries_[id];
+    return e.item || e.refused || !heard(e, x, y, z, ignore_ambience);
+  });
+  std::sort(near_.begin(), near_.end());
   for (const std::uint32_t id : near_) {
     entry& e = entries_[id];
-    if (e.item || e.refused || !heard(e, x, y, z, ignore_ambience)) continue;
     const area_box& b = e.source.box;
     if (e.source.ambience) {
-      e.item = pool.play_stationary_extended(e.source.sound, true, 0, 0, e.source.volume);
+      e.item = pool.play_budgeted_loop_stationary(e.source.sound, e.source.volume);
     } else {
       // Centred in its box and spread over it.
       const double cx = (b.minx + b.maxx) / 2, cy = (b.miny + b.maxy) / 2, cz = (b.minz + b.maxz) / 2;
-      e.item = pool.play_extended_3d(e.source.sound, x, y, z, cx, cy, cz, theta, cx - b.minx,
-                                     b.maxx - cx, cy - b.miny, b.maxy - cy, cz - b.minz,
-                                     b.maxz - cz, true, 0, 0, e.source.volume);
+      e.item = pool.play_budgeted_loop_3d(
+          e.source.sound, x, y, z, cx, cy, cz, theta,
+          {cx - b.minx, b.maxx - cx, cy - b.miny, b.maxy - cy, cz - b.minz, b.maxz - cz}, e.source.volume);
     }
-    if (!e.item->handle->loaded()) {
+    if (!e.item->started()) {
       // Only an open device and pack that refuse the name say it is missing.
       e.refused = audio_is_open() && sound_pack_error().empty();
       e.item = nullptr;

@@ -2,7 +2,9 @@
 
 // The ambience sources of a map, kept playing while the listener is near
 // them (looping sounds in a sound pool, started and stopped as the listener
-// moves so a big map does not hold hundreds of live sources).
+// moves so a big map does not hold hundreds of live sources). They play
+// under the pool's budget of loops: where more are heard than it allows,
+// the most audible hold sources (sound_pool.h).
 
 #include <string>
 #include <vector>

@@ -38,11 +38,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Up to 100000 sources and effect slots (the zone effects need far more
-// than the default 64 slots) and the high-quality decoder.
+// Twice the sources the layer and the voice streams hold at once
+// (sound_source_budget), so that the device's own limit is never what
+// refuses one; up to 100000 effect slots (the zone effects need far more
+// than the default 64); and the high-quality decoder.
 constexpr const char* openal_config_text =
     "[General]\n"
-    "sources=100000\n"
+    "sources=512\n"
     "slots=100000\n"
     "\n"
     "[decoder]\n"

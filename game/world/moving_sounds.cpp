@@ -89,9 +89,10 @@ double clamp_volume(double v) { return std::isfinite(v) ? std::clamp(v, -100.0, 
 // Starts the loop of a sound of the current map that has none yet.
 void start(moving_sound& m) {
   if (m.loopint || m.map != g.mapname || !world_sound_known(m.sound)) return;
-  auto item = g.p.play_extended_3d(m.sound, g.me.x, g.me.y, g.me.z, m.x, m.y, m.z,
-                                   calculate_theta(g.facing), 0, 0, 0, 0, 0, 0, true, 0, 0,
-                                   m.volume);
+  // Under the pool's budget of loops: beyond it the loop waits, placed,
+  // for its turn to be among the most audible.
+  auto item = g.p.play_budgeted_loop_3d(m.sound, g.me.x, g.me.y, g.me.z, m.x, m.y, m.z,
+                                        calculate_theta(g.facing), {0, 0, 0, 0, 0, 0}, m.volume);
   if (note_world_sound(m.sound, item)) m.loopint = std::move(item);
 }
 
@@ -181,11 +182,7 @@ void updatemsound(const std::string& id, double x, double y, double z, double vo
   m.z = z;
   m.volume = clamp_volume(volume);
   if (!m.loopint) return start_waiting_msound(msounds_index(), m);
-  m.loopint->x = x;
-  m.loopint->y = y;
-  m.loopint->z = z;
-  m.loopint->handle->volume = static_cast<float>(m.volume);
-  g.p.update_sound_range_3d(m.loopint, 0, 0, 0, 0, 0, 0, calculate_theta(g.facing));
+  g.p.move_sound_3d(m.loopint, x, y, z, m.volume, calculate_theta(g.facing));
 }
 
 void destroymsound(const std::string& id) {

@@ -13,9 +13,9 @@ ambience_sources& sources() {
 }
 // The sources are looked at again after a move, or at this interval.
 constexpr std::int64_t check_interval_ms = 250;
-}  // namespace
 
-void sourcecheckloop() {
+// Starts the sources the player now hears, stops the others.
+void look_at_sources() {
   static timer checktimer;
   static vector last_position{1e300, 1e300, 1e300};
   if (g.me == last_position && checktimer.elapsed() < check_interval_ms) return;
@@ -25,6 +25,14 @@ void sourcecheckloop() {
   sources().update(g.p, x, y, z, calculate_theta(g.facing),
                    get_ignore_ambience_at(round_coordinate(x), round_coordinate(y),
                                           round_coordinate(z)));
+}
+
+}  // namespace
+
+void sourcecheckloop() {
+  look_at_sources();
+  // Every frame: the loops waiting for a source come in a few at a time.
+  g.p.keep_loops_within_budget();
 }
 
 void replace_sources(ambience_sources& fresh) { sources().replace_with(fresh, g.p); }

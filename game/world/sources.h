@@ -10,7 +10,8 @@
 // Takes the sources of a newly loaded map, made ready elsewhere (the old
 // ones are stopped); `fresh` then holds the old list.
 void replace_sources(ambience_sources& fresh);
-// Per frame: starts the sources near the player, stops the far ones.
+// Per frame: starts the sources near the player, stops the far ones, and
+// lets the loops waiting for a real source come in (sound_pool.h).
 void sourcecheckloop();
 void destroy_all_sources();
 void pause_all_sources();

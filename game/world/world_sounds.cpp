@@ -24,7 +24,7 @@ bool world_sound_known(const std::string& name) {
 }
 
 bool note_world_sound(const std::string& name, const pool_item& item) {
-  if (item && item->handle->loaded()) return true;
+  if (item && item->started()) return true;
   // Only a refusal by an open device and pack says the name is missing.
   if (audio_is_open() && sound_pack_error().empty()) missing().insert(name);
   return false;

@@ -232,7 +232,7 @@ TEST_F(start_up, the_files_an_earlier_start_left_behind_are_mended_or_refused) {
     const auto program = start_from(program_.path(), appdata, speech, "output.txt");
     ASSERT_TRUE(said(speech, *program, main_menu)) << output_of("output.txt");
     EXPECT_EQ(testsupport::read_file(appdata.path() / "alsoft.ini"),
-              "[General]\nsources=100000\nslots=100000\n\n[decoder]\nhq-mode=true");
+              "[General]\nsources=512\nslots=100000\n\n[decoder]\nhq-mode=true");
     EXPECT_FALSE(fs::exists(folder / ".tmp-Q7zK2a"));
     EXPECT_EQ(testsupport::read_file(folder / ".tmp-notes.txt"), "the player's own\n");
     if (HasFailure()) show("the program", speech, "output.txt");

@@ -49,7 +49,7 @@ TEST(Oal, EffectSlotCanBeCreatedAndAttachedToASound) {
 TEST(Oal, ConfigurationNamedBeforeOpeningTakesEffect) {
   testsupport::temp_dir dir;
   const auto conf = dir / "alsoft.ini";
-  testsupport::write_file(conf, "[General]\nsources=100000\nslots=100000\n\n[decoder]\nhq-mode=true");
+  testsupport::write_file(conf, "[General]\nsources=512\nslots=100000\n\n[decoder]\nhq-mode=true");
   // OpenAL Soft reads its configuration once per process: the check runs
   // in a process of its own, whatever the tests before it opened.
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -549,3 +549,47 @@ TEST(SoundPool, ABoundTakesTheEndedThenTheFarthest) {
   EXPECT_EQ(one_shots_3d(p), (std::vector<pool_item>{d10, d20, d5, d2}));
   for (const auto& item : one_shots_3d(p)) EXPECT_TRUE(p.sound_is_playing(item));
 }
+
+// A pool that holds its loops to one real source: the nearer loop plays,
+// the other waits without a source; when the listener moves to the other,
+// that one comes in at the point its loop has reached since it began, as
+// if it had played all along, and the first gives its source up.
+TEST(SoundPool, ALoopThatComesInStartsWhereItsLoopHasGot) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"near.ogg", "far.ogg"}, 10.0);
+  SoundPool p;
+  p.max_real_loops = 1;
+  using clock = std::chrono::steady_clock;
+  auto near = p.play_budgeted_loop_3d("near.ogg", 0, 0, 0, 1, 0, 0, 0, {0, 0, 0, 0, 0, 0}, 0);
+  const auto before_far = clock::now();
+  auto far = p.play_budgeted_loop_3d("far.ogg", 0, 0, 0, 50, 0, 0, 0, {0, 0, 0, 0, 0, 0}, 0);
+  const auto after_far = clock::now();
+  p.keep_loops_within_budget();
+  EXPECT_TRUE(p.sound_is_playing(near));
+  EXPECT_FALSE(p.sound_is_playing(far));
+  EXPECT_TRUE(far->started());
+  EXPECT_EQ(p.items, std::vector<pool_item>{near});
+
+  const auto waited = [&] { return std::chrono::duration<double>(clock::now() - after_far).count(); };
+  const auto deadline = clock::now() + testsupport::wait_limit;
+  while (waited() < 0.3 && clock::now() < deadline) std::this_thread::yield();
+  const double least = waited();
+  p.update_listener_3d(50, 0, 0, 0);
+  p.keep_loops_within_budget();
+  const double most = std::chrono::duration<double>(clock::now() - before_far).count();
+  EXPECT_FALSE(p.sound_is_playing(near));
+  ASSERT_TRUE(p.sound_is_playing(far));
+  EXPECT_EQ(p.items, std::vector<pool_item>{far});
+  ALfloat offset = -1;
+  al.alGetSourcef(far->handle->player.source, AL_SEC_OFFSET, &offset);
+  EXPECT_GE(offset, least - 0.01);
+  EXPECT_LE(offset, most + 0.01);
+
+  // Destroyed while it waits, a loop leaves the pool without a sound.
+  p.update_listener_3d(0, 0, 0, 0);
+  EXPECT_TRUE(p.destroy_sound(near));
+  EXPECT_TRUE(near->destroyed);
+  p.keep_loops_within_budget();
+  EXPECT_EQ(p.items, std::vector<pool_item>{far});
+}

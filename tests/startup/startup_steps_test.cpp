@@ -50,7 +50,7 @@ TEST_F(startup_test, openal_configuration_is_written_once) {
 
   write_openal_config(path);
   EXPECT_EQ(testsupport::read_file(path),
-            "[General]\nsources=100000\nslots=100000\n\n[decoder]\nhq-mode=true");
+            "[General]\nsources=512\nslots=100000\n\n[decoder]\nhq-mode=true");
 
   testsupport::write_file(path, "[General]\nsources=8\n");
   write_openal_config(path);

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string openal_text = "[General]\nsources=100000\nslots=100000\n\n[decoder]\nhq-mode=true";
+const std::string openal_text = "[General]\nsources=512\nslots=100000\n\n[decoder]\nhq-mode=true";
 
 }  // namespace
 
@@ -32,7 +32,7 @@ TEST_F(startup_test, openal_configuration_is_written_whole_unless_the_player_has
   const row rows[] = {
       {"missing", std::nullopt, openal_text},
       {"empty", "", openal_text},
-      {"cut short", "[General]\nsources=100000\nsl", openal_text},
+      {"cut short", "[General]\nsources=512\nsl", openal_text},
       {"the player's own", "[General]\nsources=8\n", "[General]\nsources=8\n"},
       {"ours with a line added", openal_text + "\n[reverb]\nboost=-3\n", openal_text + "\n[reverb]\nboost=-3\n"},
   };
