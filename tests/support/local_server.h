@@ -71,11 +71,15 @@ class local_server {
   void answer(const std::vector<std::string>& fields);
   void chat(const std::string& text);
   void fire(const std::string& weapon);
+  bool faces_bot(int bot_x, int bot_y) const;
+  void moved(int x, int y, int z);
+  void landed();
   void reload();
   void watch();
   void stop_watching();
   void respawn();
   void back_to_the_start();
+  void whole_at_the_start();
   std::string ammunition_text() const;
   std::string weapon_text() const;
   std::string score_text() const;
@@ -95,7 +99,13 @@ class local_server {
   // The match, as the requests left it (the service thread's own).
   std::string player_ = "player";
   std::string weapon_ = "punch";
-  int x_ = 0, y_ = 0;
+  int x_ = 0, y_ = 0, z_ = 0;
+  int facing_ = 0;  // degrees, 0 north (y grows), 90 east (x grows)
+  int health_ = 100;  // percent
+  // A fall under way: the level it started from, and whether it has gone
+  // down the hole (its death is on its way).
+  bool falling_ = false, into_the_hole_ = false;
+  int fall_from_z_ = 0;
   std::map<std::string, int> hits_;  // on the other player, by weapon
   int pistols_ = 0, bandages_ = 0;
   int rounds_ = 0, reserve_ = 0;  // in the pistol's magazine, and beside it
