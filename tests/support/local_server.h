@@ -23,8 +23,9 @@ namespace testsupport {
 // the client into a practice match (practice_match.h): a map, another
 // player who walks, talks and comes and goes (at `rook_pace`), and answers
 // to what the player asks for (the ping, information about the weapon
-// drawn, chat, shots and reloads, a shop, friends, a fall to death, the
-// respawn or watching the other player).
+// drawn, chat, shots where the player faces and reloads, a shop, friends,
+// falls that hurt and the hole that kills, the respawn or watching the
+// other player), and says so to the requests it has no part for.
 // How often the other player of the practice match does what he does. A
 // player trying the client meets the default: a visit of some minutes with
 // one chat line, his voice now and then, and a minute away. Tests shorten it.
