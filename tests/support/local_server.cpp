@@ -375,13 +375,18 @@ std::string local_server::score_text() const {
          " of them with " + weapon_phrase(weapon_) + ".";
 }
 
-// Unhurt where the match starts, no fall under way.
+// Unhurt, no fall under way.
+void local_server::recover() {
+  health_ = 100;
+  falling_ = into_the_hole_ = false;
+}
+
+// Unhurt where the match starts.
 void local_server::whole_at_the_start() {
   x_ = practice::start_x;
   y_ = practice::start_y;
   z_ = practice::start_z;
-  health_ = 100;
-  falling_ = into_the_hole_ = false;
+  recover();
 }
 
 // The start, facing north as at the login: watching took the watched
@@ -413,6 +418,8 @@ void local_server::watch() {
     }
   }
   if (watching) {
+    // The death is over, whichever way the watch ends.
+    recover();
     report(player_ + " watches " + bot_name());
     return;
   }

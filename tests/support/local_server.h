@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -81,6 +82,7 @@ class local_server {
   void respawn();
   void back_to_the_start();
   void whole_at_the_start();
+  void recover();
   std::string ammunition_text() const;
   std::string weapon_text() const;
   std::string score_text() const;
@@ -101,7 +103,9 @@ class local_server {
   std::string player_ = "player";
   std::string weapon_ = "punch";
   int x_ = 0, y_ = 0, z_ = 0;
-  int facing_ = 0;  // degrees, 0 north (y grows), 90 east (x grows)
+  // Degrees, 0 north (y grows), 90 east (x grows); the session thread
+  // turns the player too, when it puts a watcher back at the start.
+  std::atomic<int> facing_ = 0;
   int health_ = 100;  // percent
   // A fall under way: the level it started from, and whether it has gone
   // down the hole (its death is on its way).

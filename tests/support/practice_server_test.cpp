@@ -189,6 +189,27 @@ TEST(practice_server, a_short_fall_hurts_and_only_the_hole_kills) {
   EXPECT_EQ(c.answers_to("healthcheck"), std::vector<std::string>{"Health: 100 percent."});
 }
 
+// A death in the hole, watched through until Rook leaves: back on the
+// meadow the player is whole again, and the next fall is a fall anew.
+TEST(practice_server, after_a_watch_that_rook_ends_falls_count_again) {
+  // He stays past the death (it comes 1.5 s after the fall).
+  practice_client c({milliseconds(50), milliseconds(30), milliseconds(8000), std::chrono::minutes(10), std::chrono::minutes(10)});
+  ASSERT_TRUE(c.enter());
+  ASSERT_TRUE(c.until_starting("online "));
+  c.client.send(0, "move_to_a 10 7 0", true);
+  c.client.send(0, "fall", true);
+  c.client.send(0, "move_to_a 10 7 -1", true);
+  ASSERT_TRUE(c.until([](const heard_packet& p) { return p.data == "die"; }));
+  c.client.send(0, "regenerate", true);
+  ASSERT_TRUE(c.until_starting("matchwatch Rook"));
+  ASSERT_TRUE(c.until_starting("Rook left; you are back on the meadow."));
+  c.client.send(0, "move_to_a 18 22 1", true);
+  c.client.send(0, "fall", true);
+  c.client.send(0, "move_to_a 18 22 0", true);
+  c.client.send(0, "land", true);
+  ASSERT_TRUE(c.until_starting("Hurt by the fall: 95 percent of your health left."));
+}
+
 // Each request the player sends by a key that the practice match has no
 // part for is answered, in words, so it is not taken for a broken key; the
 // client's own reports of what it does get no answer.
