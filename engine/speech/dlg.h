@@ -2,7 +2,8 @@
 
 #include <string>
 
-// A modal message: the text is spoken and shown in the game window, and the
+// A modal message: the text is spoken and shown in the game window, then
+// how it is closed (a line of its own, queued behind the text), and the
 // call returns when the player presses Enter or Escape (the arrow keys speak
 // it again). Events keep being pumped meanwhile. Without any way to read
 // the keyboard (SDL not started) the text goes to stderr and the call

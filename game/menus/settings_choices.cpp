@@ -1,9 +1,11 @@
 #include "game/menus/settings_choices.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/sound/audio.h"
 #include "game/startup/voice_setup.h"
+#include "globals/globals.h"
 
 namespace {
 
@@ -26,6 +28,19 @@ std::vector<setting_choice> microphone_choices() {
   for (const auto& [index, name] : input_devices()) out.push_back({std::to_string(index), name});
   // Index 0 on a device that cannot record means the default microphone.
   if (out.empty() || out.front().value != "0") out.insert(out.begin(), {"0", "Default"});
+  // The device chosen is said by its name even when it cannot record (the
+  // capture then fails, as it did); an index beyond the devices keeps its
+  // number.
+  const std::string chosen = std::to_string(g.inputdevice);
+  const bool listed = std::any_of(out.begin(), out.end(), [&](const setting_choice& c) { return c.value == chosen; });
+  if (!listed) {
+    if (const auto name = capture_device_name(g.inputdevice)) {
+      // In its place by index, where Left and Right find its neighbours.
+      const auto place = std::find_if(out.begin(), out.end(),
+                                      [&](const setting_choice& c) { return std::stoi(c.value) > g.inputdevice; });
+      out.insert(place, {chosen, *name});
+    }
+  }
   return out;
 }
 

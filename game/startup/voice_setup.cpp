@@ -122,19 +122,35 @@ void open_microphone() {
   voice.pstream = stream;
 }
 
-std::vector<std::pair<int, std::string>> input_devices() {
-  std::vector<std::pair<int, std::string>> out;
+namespace {
+
+// True when the capture library runs and its devices can be asked about.
+bool capture_library_ready() {
   try {
     wait_for_capture_library();
   } catch (const std::exception& e) {
     std::cerr << "voice: no capture library: " << e.what() << "\n";
-    return out;
+    return false;
   }
-  if (!voice.pa) return out;
+  return voice.pa != nullptr;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, std::string>> input_devices() {
+  std::vector<std::pair<int, std::string>> out;
+  if (!capture_library_ready()) return out;
   const PaDeviceIndex count = Pa_GetDeviceCount();
   for (PaDeviceIndex i = 0; i < count; ++i) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
     if (info && info->maxInputChannels > 0 && info->name) out.emplace_back(i, info->name);
   }
   return out;
+}
+
+std::optional<std::string> capture_device_name(int index) {
+  if (!capture_library_ready() || index < 0 || index >= Pa_GetDeviceCount()) return std::nullopt;
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+  if (!info || !info->name) return std::nullopt;
+  return std::string(info->name);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,3 +73,7 @@ void open_microphone();
 // The capture library's devices that can record, as index and name, in the
 // library's order (empty when the library could not start).
 std::vector<std::pair<int, std::string>> input_devices();
+// The name of the capture library's device of that index, recording or
+// not; nothing when the index is beyond its devices or the library could
+// not start.
+std::optional<std::string> capture_device_name(int index);

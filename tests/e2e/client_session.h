@@ -229,6 +229,8 @@ class client_session : public testing::Test {
     // The message of the day comes first, as a dialog; the opening slogan
     // follows it.
     ASSERT_TRUE(spoken(std::string(testsupport::local_server::message_of_the_day)));
+    // Then how the message is closed, so the player knows what it waits for.
+    ASSERT_TRUE(spoken("OK button: Enter or Escape closes this message."));
     ASSERT_TRUE(press_until_answered("Return", "Listen closely, strike first."));
 
     // First start: the rules and the privacy policy are accepted (their

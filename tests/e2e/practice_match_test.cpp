@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/client_session.h"
 #include "tests/support/local_server.h"
@@ -112,20 +113,41 @@ TEST_F(client_session, local_practice_match) {
   ASSERT_TRUE(press("2"));
   ASSERT_TRUE(spoken("pistol", mark));
 
-  // Drawn, it fires (Rook walks within its range), and X, R, the
-  // backquote and Y speak of it.
+  // Drawn, it fires where the player faces: north, past Rook; then east,
+  // at him (he walks within its range), and X, R, the backquote and Y
+  // speak of it.
   ASSERT_TRUE(press("x"));
   ASSERT_TRUE(spoken("Ammunition: 12 rounds in the pistol, 36 in reserve."));
   EXPECT_EQ(requests_heard(game, "draw pistol"), 2);
   ASSERT_TRUE(press("Control_L"));
   EXPECT_TRUE(request("fire pistol"));
   EXPECT_TRUE(heard("play pistolfire"));
+  ASSERT_TRUE(spoken("Missed: nobody there."));
+  ASSERT_TRUE(press("d"));
+  ASSERT_TRUE(request("facing 45"));
+  ASSERT_TRUE(press("d"));
+  ASSERT_TRUE(request("facing 90"));
+  ASSERT_TRUE(spoken("east"));
+  // A press that comes while the turning key is still taken for held is
+  // lost: pressed again until the shot goes.
+  for (int i = 0; i < 3 && requests_heard(game, "fire pistol") < 2; ++i) {
+    ASSERT_TRUE(press("Control_L"));
+    for (const auto end = std::chrono::steady_clock::now() + milliseconds(3000);
+         requests_heard(game, "fire pistol") < 2 && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_EQ(requests_heard(game, "fire pistol"), 2);
   ASSERT_TRUE(spoken("Hit: you hit Rook."));
+  // Back to the north, where the arrow keys walk as before.
+  ASSERT_TRUE(press("a"));
+  ASSERT_TRUE(request("facing 45"));
+  ASSERT_TRUE(press("a"));
+  ASSERT_TRUE(request("facing 0"));
   ASSERT_TRUE(press("x"));
-  ASSERT_TRUE(spoken("Ammunition: 11 rounds in the pistol, 36 in reserve."));
+  ASSERT_TRUE(spoken("Ammunition: 10 rounds in the pistol, 36 in reserve."));
   ASSERT_TRUE(press("r"));
   EXPECT_TRUE(request("reload"));
-  ASSERT_TRUE(spoken("Reloaded: 12 rounds in the pistol, 35 in reserve."));
+  ASSERT_TRUE(spoken("Reloaded: 12 rounds in the pistol, 34 in reserve."));
   EXPECT_TRUE(heard("play pistolreload.ogg"));
   ASSERT_TRUE(press("grave"));
   ASSERT_TRUE(spoken("Weapon information: a practice pistol, 12 rounds, range 10 tiles."));
@@ -154,6 +176,9 @@ TEST_F(client_session, local_practice_match) {
   EXPECT_TRUE(heard("play fall.ogg"));
   EXPECT_TRUE(request("move_to_a 10 7 -1"));
   ASSERT_TRUE(spoken("You are dead."));
+  // The pit reaches down through the hole: falling in leaves no zone.
+  const std::vector<std::string> said = speech.lines();
+  EXPECT_EQ(std::count(said.begin(), said.end(), "unknown area"), 0);
 
   // Watching the match: the program follows Rook and tells the server
   // where he is; Escape stops it and the player respawns.
@@ -197,7 +222,32 @@ TEST_F(client_session, local_practice_match) {
   EXPECT_TRUE(heard("play concrete2step"));
   ASSERT_TRUE(step_to("Up", 16, 25, 5));
   EXPECT_TRUE(heard("play woodstep"));
+  // A railing ends the landing: the far end is a wall, not a drop.
+  ASSERT_TRUE(step_to("Up", 16, 26, 5));
+  ASSERT_TRUE(step_to("Up", 16, 27, 5));
+  // Held again while the walking pace lets no step go yet.
+  const auto bumped = [&] { return testsupport::read_file(sound_log).find("play wallbrick.ogg") != std::string::npos; };
+  for (int i = 0; i < 3 && !bumped(); ++i) {
+    ASSERT_TRUE(hold("Up", milliseconds(150)));
+    for (const auto end = std::chrono::steady_clock::now() + milliseconds(3000); !bumped() && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_TRUE(bumped());
+  EXPECT_FALSE(server.game().wait_for(0, "move_to_a 16 28 5", milliseconds(0)));
   EXPECT_EQ(requests_heard(game, "fall"), 1) << "only the hole falls";
+
+  // Back down the staircase's east column (where no step went yet), and
+  // off its side: a short fall hurts and lands.
+  ASSERT_TRUE(step_to("Right", 17, 27, 5));
+  for (int y = 26; y >= 24; --y) ASSERT_TRUE(step_to("Down", 17, y, 5));
+  ASSERT_TRUE(step_to("Down", 17, 23, 4));
+  ASSERT_TRUE(step_to("Down", 17, 22, 3));
+  ASSERT_TRUE(step_to("Right", 18, 22, 3));
+  EXPECT_TRUE(request("land"));
+  EXPECT_EQ(requests_heard(game, "fall"), 2);
+  ASSERT_TRUE(spoken("Hurt by the fall: 85 percent of your health left."));
+  ASSERT_TRUE(press("h"));
+  ASSERT_TRUE(spoken("Health: 85 percent."));
 
   // Leaving.
   ASSERT_NO_FATAL_FAILURE(leave_the_match());

@@ -150,7 +150,12 @@ TEST_F(dialogs, dlg_speaks_and_returns_on_enter_only) {
   dlg("You cannot open the game twice");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms) << "returned before Enter";
   player.join();
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"You cannot open the game twice", "You cannot open the game twice"}));
+  // How it closes follows the text, behind it, as a screen reader names
+  // a message box's button; the arrow keys say the text again.
+  EXPECT_EQ(log.marked_lines(),
+            (std::vector<std::string>{"You cannot open the game twice",
+                                      testsupport::queued("OK button: Enter or Escape closes this message."),
+                                      "You cannot open the game twice"}));
 }
 
 TEST_F(dialogs, dlg_returns_on_escape) {
@@ -192,7 +197,7 @@ TEST_F(dialogs, a_long_text_is_drawn_in_time_bounded_by_the_window) {
   const auto start = std::chrono::steady_clock::now();
   dlg(words);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-  ASSERT_EQ(log.lines().size(), 1u);
+  ASSERT_EQ(log.lines().size(), 2u) << "the text, then how it closes";
   EXPECT_EQ(log.lines()[0].size(), words.size());
 }
 

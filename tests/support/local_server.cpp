@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <set>
 
 #include "tests/support/client_sounds.h"
@@ -24,10 +25,15 @@ constexpr int voice_channel = 5;
 constexpr int inventory_channel = 19;
 constexpr int player_update_channel = 20;
 
-// From the start of a fall to the death it ends in.
+// From a fall's going below the ground (only the hole lets it) to the
+// death it ends in.
 constexpr milliseconds fall_lasts{1500};
-// A shot hits the other player within this many tiles.
+// A fall that lands hurts this much a level fallen.
+constexpr int hurt_a_level = 5;
+// A shot hits the other player within this many tiles, and within this
+// many degrees either side of where the player faces.
 constexpr int shot_range = 10;
+constexpr double shot_cone = 45;
 // The pistol's magazine, and the rounds that come with a bought pistol.
 constexpr int magazine = 12, rounds_bought = 36;
 constexpr int bandages_at_start = 3;
@@ -84,7 +90,6 @@ const char* const friends_menu = "launchmenu Friends friendpmchoose Rook, online
 // Short spoken answers to the information requests; each opens with a
 // word that is no server keyword, so the client speaks it whole.
 const std::map<std::string, std::string> spoken_answers = {
-    {"healthcheck", "Health: 100 percent."},
     {"ammocheck2", "Ammunition in the second hand: none."},
     {"weaponinfo2", "Weapon information: feet, for kicking."},
     {"wakeup", "Nobody here is asleep."},
@@ -179,9 +184,14 @@ void local_server::answer(const std::vector<std::string>& fields) {
   } else if (keyword == "spawn_player") {
     // spawn_player X Y Z MAP NAME RATE
     start_session(field(5).empty() ? "player" : fields[5]);
-  } else if (keyword == "move_to_a" || keyword == "wcoords") {
+  } else if (keyword == "move_to_a") {
+    moved(std::atoi(field(1).c_str()), std::atoi(field(2).c_str()), std::atoi(field(3).c_str()));
+  } else if (keyword == "wcoords") {
+    // Where the watched player is: the watcher follows him.
     x_ = std::atoi(field(1).c_str());
     y_ = std::atoi(field(2).c_str());
+  } else if (keyword == "facing") {
+    facing_ = std::atoi(field(1).c_str());
   } else if (keyword == "draw" || keyword == "drawsilent") {
     weapon_ = field(1);
   } else if (keyword == "unequip") {
@@ -222,8 +232,10 @@ void local_server::answer(const std::vector<std::string>& fields) {
   } else if (keyword == "friendstats") {
     game_.send(commands_channel, "Statistics of " + field(1) + ": 3 practice matches, 0 wins.");
   } else if (keyword == "fall") {
-    report(player_ + " fell into the hole");
-    later(fall_lasts, commands_channel, "die");
+    if (!falling_) fall_from_z_ = z_;
+    falling_ = true;
+  } else if (keyword == "land" || keyword == "hardland") {
+    landed();
   } else if (keyword == "regenerate2") {
     respawn();
   } else if (keyword == "regenerate") {
@@ -239,9 +251,38 @@ void local_server::answer(const std::vector<std::string>& fields) {
       watched_ = false;
     }
     report("the player left the match");
+  } else if (keyword == "healthcheck") {
+    game_.send(commands_channel, "Health: " + std::to_string(health_) + " percent.");
   } else if (auto found = spoken_answers.find(keyword); found != spoken_answers.end()) {
     game_.send(commands_channel, found->second);
+  } else if (const std::string line = practice::unsupported_answer(keyword); !line.empty()) {
+    // Said, so that a key the match has no part for is not taken for a
+    // broken one.
+    game_.send(commands_channel, line);
   }
+}
+
+// The player's own steps and falls. A fall that goes below the ground has
+// gone down the hole: it ends in death. Any other fall lands.
+void local_server::moved(int x, int y, int z) {
+  x_ = x;
+  y_ = y;
+  z_ = z;
+  if (!falling_ || into_the_hole_ || z >= 0) return;
+  into_the_hole_ = true;
+  report(player_ + " fell into the hole");
+  later(fall_lasts, commands_channel, "die");
+}
+
+// A fall that landed hurts by its height, but never kills: only the hole
+// does.
+void local_server::landed() {
+  if (!falling_ || into_the_hole_) return;
+  falling_ = false;
+  const int hurt = hurt_a_level * std::max(1, fall_from_z_ - z_);
+  health_ = std::max(1, health_ - hurt);
+  report(player_ + " fell and was hurt");
+  game_.send(commands_channel, "Hurt by the fall: " + std::to_string(health_) + " percent of your health left.");
 }
 
 // A public line is echoed to the chat as everyone would hear it; a
@@ -251,6 +292,8 @@ void local_server::chat(const std::string& text) {
     game_.send(commands_channel, "pm [PM] from " + bot_name() + ": I hear you loud and clear.");
   } else if (!text.starts_with("/")) {
     game_.send(chat_channel, "chat " + player_ + ": " + text);
+  } else {
+    game_.send(commands_channel, "Chat commands are not part of the practice match.");
   }
 }
 
@@ -277,13 +320,21 @@ void local_server::fire(const std::string& weapon) {
     bot_x = bot_x_;
     bot_y = bot_y_;
   }
-  if (bot_here && std::hypot(bot_x - x_, bot_y - y_) <= shot_range) {
+  if (bot_here && std::hypot(bot_x - x_, bot_y - y_) <= shot_range && faces_bot(bot_x, bot_y)) {
     ++hits_[weapon];
     game_.send(positional_sound_channel, "bullethit " + position_text(bot_x, bot_y, 0) + " " + map_name() + " 100");
     game_.send(commands_channel, "Hit: you hit Rook.");
   } else {
     game_.send(commands_channel, "Missed: nobody there.");
   }
+}
+
+// A shot goes where the player faces, and a little to either side.
+bool local_server::faces_bot(int bot_x, int bot_y) const {
+  if (bot_x == x_ && bot_y == y_) return true;
+  const double bearing = std::atan2(bot_x - x_, bot_y - y_) * 180 / std::numbers::pi;
+  const double off = std::remainder(bearing - facing_, 360.0);
+  return std::abs(off) <= shot_cone;
 }
 
 void local_server::reload() {
@@ -324,16 +375,30 @@ std::string local_server::score_text() const {
          " of them with " + weapon_phrase(weapon_) + ".";
 }
 
+// Unhurt, no fall under way.
+void local_server::recover() {
+  health_ = 100;
+  falling_ = into_the_hole_ = false;
+}
+
+// Unhurt where the match starts.
+void local_server::whole_at_the_start() {
+  x_ = practice::start_x;
+  y_ = practice::start_y;
+  z_ = practice::start_z;
+  recover();
+}
+
 // The start, facing north as at the login: watching took the watched
 // player's facing too.
 void local_server::back_to_the_start() {
+  facing_ = 0;
   game_.send(commands_channel, "facing 0");
   game_.send(commands_channel, "move " + position_text(practice::start_x, practice::start_y, practice::start_z));
 }
 
 void local_server::respawn() {
-  x_ = practice::start_x;
-  y_ = practice::start_y;
+  whole_at_the_start();
   game_.send(commands_channel, "fallstop");
   back_to_the_start();
   game_.send(commands_channel, "Respawned on the meadow.");
@@ -353,6 +418,8 @@ void local_server::watch() {
     }
   }
   if (watching) {
+    // The death is over, whichever way the watch ends.
+    recover();
     report(player_ + " watches " + bot_name());
     return;
   }
@@ -375,8 +442,8 @@ void local_server::stop_watching() {
 void local_server::start_session(const std::string& name) {
   report("match entered by " + name);
   player_ = name;
-  x_ = practice::start_x;
-  y_ = practice::start_y;
+  whole_at_the_start();
+  facing_ = 0;
   hits_.clear();
   weapon_ = "punch";
   pistols_ = 0;

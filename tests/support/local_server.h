@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -23,8 +24,9 @@ namespace testsupport {
 // the client into a practice match (practice_match.h): a map, another
 // player who walks, talks and comes and goes (at `rook_pace`), and answers
 // to what the player asks for (the ping, information about the weapon
-// drawn, chat, shots and reloads, a shop, friends, a fall to death, the
-// respawn or watching the other player).
+// drawn, chat, shots where the player faces and reloads, a shop, friends,
+// falls that hurt and the hole that kills, the respawn or watching the
+// other player), and says so to the requests it has no part for.
 // How often the other player of the practice match does what he does. A
 // player trying the client meets the default: a visit of some minutes with
 // one chat line, his voice now and then, and a minute away. Tests shorten it.
@@ -71,11 +73,16 @@ class local_server {
   void answer(const std::vector<std::string>& fields);
   void chat(const std::string& text);
   void fire(const std::string& weapon);
+  bool faces_bot(int bot_x, int bot_y) const;
+  void moved(int x, int y, int z);
+  void landed();
   void reload();
   void watch();
   void stop_watching();
   void respawn();
   void back_to_the_start();
+  void whole_at_the_start();
+  void recover();
   std::string ammunition_text() const;
   std::string weapon_text() const;
   std::string score_text() const;
@@ -95,7 +102,15 @@ class local_server {
   // The match, as the requests left it (the service thread's own).
   std::string player_ = "player";
   std::string weapon_ = "punch";
-  int x_ = 0, y_ = 0;
+  int x_ = 0, y_ = 0, z_ = 0;
+  // Degrees, 0 north (y grows), 90 east (x grows); the session thread
+  // turns the player too, when it puts a watcher back at the start.
+  std::atomic<int> facing_ = 0;
+  int health_ = 100;  // percent
+  // A fall under way: the level it started from, and whether it has gone
+  // down the hole (its death is on its way).
+  bool falling_ = false, into_the_hole_ = false;
+  int fall_from_z_ = 0;
   std::map<std::string, int> hits_;  // on the other player, by weapon
   int pistols_ = 0, bandages_ = 0;
   int rounds_ = 0, reserve_ = 0;  // in the pistol's magazine, and beside it

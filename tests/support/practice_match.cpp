@@ -3,6 +3,7 @@
 #include <opus/opus.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <stdexcept>
 
@@ -24,12 +25,19 @@ const std::string& map_text() {
       "staircase:15:17:20:24:0:4:concrete2:y\n"
       "platform:15:17:20:24:1:5:concrete2\n"
       "platform:15:17:25:27:5:5:wood\n"
+      // A railing round the landing's open sides: a step off its far end
+      // would otherwise come with no warning.
+      "wall:14:18:28:28:5:6:wallbrick\n"
+      "wall:14:14:25:27:5:6:wallbrick\n"
+      "wall:18:18:25:27:5:6:wallbrick\n"
       // Through the wall and back: a door on each side of it.
       "door:10:10:14:14:0:0:10:17:0:600:dooropen.ogg:doorclose.ogg\n"
       "door:10:10:16:16:0:0:10:13:0:600:dooropen2.ogg:doorclose2.ogg\n"
       "sign:11:10:0:Practice field. The courtyard lies through the door to the north; mind the hole to the south.\n"
       "zone:0:20:8:14:0:10:the meadow\n"
-      "zone:0:20:0:7:0:10:the gravel pit\n"
+      // The pit reaches down through the hole, as deep as a player may
+      // fall while lying dead in it: a fall in leaves no zone behind.
+      "zone:0:20:0:7:-100000:10:the gravel pit\n"
       "zone:0:20:16:30:0:10:the courtyard\n"
       "reverb:0:20:16:30:0:10:1:1:0.32:0.89:1.49:0.83:0.05:0.007:1.26:0.011:0.994:0\n"
       "echo:0:20:0:7:0:10:0.1:0.1:0.5:0.4:-1\n"
@@ -55,6 +63,35 @@ const std::vector<std::string>& bot_chat_lines() {
   return lines;
 }
 
+std::string unsupported_answer(const std::string& keyword) {
+  // By what the player asked for, in the player's words; each line opens
+  // with a word that is no server keyword, so the client speaks it whole.
+  static const std::map<std::string, std::string> asked_for = {
+      {"useitem", "Using an item"},
+      {"dropitem", "Dropping an item"},
+      {"dropall", "Dropping all items"},
+      {"unload", "Unloading a weapon"},
+      {"throwweaponleft", "Throwing a weapon"},
+      {"throwweaponright", "Throwing a weapon"},
+      {"weaponfire", "Firing with Shift and Control"},
+      {"weaponfire2", "Firing with Shift and Control"},
+      {"talking", "Hearing who is talking"},
+      {"talking2", "Hearing who is talking in the community"},
+      {"build", "Building"},
+      {"grouponline", "Asking who of your group is online"},
+      {"communityonline", "Asking who of your community is online"},
+      {"admchat", "Chatting with the staff"},
+      {"teammessage", "Sending a team message"},
+      {"mapmessage", "Sending a map message"},
+      {"groupmessage", "Sending a group message"},
+      {"communitymessage", "Sending a community message"},
+      {"createticket", "Support tickets"},
+  };
+  const auto found = asked_for.find(keyword);
+  if (found == asked_for.end()) return {};
+  return found->second + " is not part of the practice match.";
+}
+
 std::vector<std::string> voice_tone_frames(int count) {
   constexpr int rate = 48000, frame = 960;
   int error = 0;
@@ -78,6 +115,7 @@ const std::vector<std::string>& server_sound_names() {
   static const std::vector<std::string> names = {
       "welcome.ogg", "chat.ogg", "pistolfire.ogg", "pistolreload.ogg", "punchfire.ogg", "feetfire.ogg", "bullethit.ogg",
       "dooropen.ogg", "doorclose.ogg", "dooropen2.ogg", "doorclose2.ogg", "birds.ogg", "src1.ogg",
+      "wallbrick.ogg",
   };
   return names;
 }

@@ -11,7 +11,7 @@ namespace testsupport {
 // gravel pit to the south with a hole three steps from the start (10, 7), a
 // wall to the north with a door through it (used from 10, 14) into a paved
 // courtyard with a staircase up to a landing (from 16, 19 north to
-// 16, 25 at level 5), a sign beside the start (11, 10), an ambience over the
+// 16, 25 at level 5) with a railing round it, a sign beside the start (11, 10), an ambience over the
 // meadow, a fountain in the courtyard, a reverb in the courtyard and an echo
 // in the pit.
 namespace practice {
@@ -34,6 +34,11 @@ const std::vector<std::string>& bot_chat_lines();
 // A short tone in Opus frames of 20 ms (48 kHz mono), as the voice
 // channel carries them after the speaker's name.
 std::vector<std::string> voice_tone_frames(int count);
+
+// What the server says to a request the player sends by a key that the
+// practice match has no part for (using an item, throwing, building ...);
+// empty for any other request.
+std::string unsupported_answer(const std::string& keyword);
 
 // The sounds the server names itself (the welcome, the chat, the shots,
 // the map's own sounds), beyond those the client's code plays.

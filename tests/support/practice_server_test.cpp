@@ -1,5 +1,6 @@
 // The local practice server as a client meets it on the wire: the other
-// player's visits at a short pace, and watching him.
+// player's visits at a short pace, watching him, aiming at him, falls, and
+// the requests the practice match has no part for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +54,24 @@ struct practice_client {
   testing::AssertionResult until_starting(const std::string& start) {
     return until([&](const heard_packet& p) { return p.data.starts_with(start); });
   }
+  // Sends a request, then the ping, and takes in what comes up to the
+  // pong: the request's answers, all of them (the commands channel keeps
+  // its order).
+  std::vector<std::string> answers_to(const std::string& request, int channel = 0) {
+    client.send(channel, request, true);
+    client.send(0, "ping", true);
+    const std::size_t from = heard.size();
+    std::vector<std::string> out;
+    if (!until([](const heard_packet& p) { return p.data == "pong"; })) return {"(no pong)"};
+    for (std::size_t i = from; i + 1 < heard.size(); ++i)
+      if (heard[i].channel == 0) out.push_back(heard[i].data);
+    return out;
+  }
 };
+
+// Rook stays where he arrives, the whole test.
+constexpr testsupport::rook_pace rook_stands_still{milliseconds(50), std::chrono::minutes(10), std::chrono::minutes(10),
+                                                   std::chrono::minutes(10), std::chrono::minutes(10)};
 
 bool is_chat(const heard_packet& p) { return p.channel == 1 && p.data.starts_with("chat Rook: "); }
 
@@ -116,6 +134,111 @@ TEST(practice_server, stopping_the_watch_respawns_without_an_echo) {
   EXPECT_GE(place("matchwatchstopnoserver"), 0);
   EXPECT_GE(place("facing 0"), 0);
   EXPECT_LT(place("facing 0"), place("move 10 10 0"));
+}
+
+// A shot hits Rook only where the player faces him, give or take a
+// little, as aiming works in a real match.
+TEST(practice_server, shots_hit_rook_only_where_the_player_faces) {
+  practice_client c(rook_stands_still);
+  ASSERT_TRUE(c.enter());
+  ASSERT_TRUE(c.until_starting("online "));
+  const testsupport::practice::step rook = testsupport::practice::bot_round().front();
+  ASSERT_EQ(rook.x, 14);
+  ASSERT_EQ(rook.y, 12);  // from the start (10, 10): north-east, 63 degrees
+  struct aim {
+    int facing;
+    const char* answer;
+  };
+  for (const aim& row : {aim{0, "Missed: nobody there."}, aim{45, "Hit: you hit Rook."}, aim{90, "Hit: you hit Rook."},
+                         aim{180, "Missed: nobody there."}, aim{270, "Missed: nobody there."},
+                         aim{360, "Missed: nobody there."}}) {
+    c.client.send(0, "facing " + std::to_string(row.facing), true);
+    const std::vector<std::string> said = c.answers_to("fire punch");
+    EXPECT_NE(std::find(said.begin(), said.end(), row.answer), said.end()) << "facing " << row.facing;
+  }
+}
+
+// A short fall hurts and lands; only a fall down the hole kills; the
+// respawn heals.
+TEST(practice_server, a_short_fall_hurts_and_only_the_hole_kills) {
+  practice_client c(rook_stands_still);
+  ASSERT_TRUE(c.enter());
+  ASSERT_TRUE(c.until_starting("online "));
+  // Off the staircase's side, three levels down onto the paving.
+  c.client.send(0, "move_to_a 18 22 3", true);
+  c.client.send(0, "fall", true);
+  for (int z = 2; z >= 0; --z) c.client.send(0, "move_to_a 18 22 " + std::to_string(z), true);
+  c.client.send(0, "land", true);
+  ASSERT_TRUE(c.until_starting("Hurt by the fall: 85 percent of your health left."));
+  EXPECT_EQ(c.answers_to("healthcheck"), std::vector<std::string>{"Health: 85 percent."});
+  // A jump's landing is no fall: it hurts nothing.
+  EXPECT_EQ(c.answers_to("land"), std::vector<std::string>{});
+
+  // Into the hole: below the ground, the fall ends in death.
+  c.client.send(0, "move_to_a 10 7 0", true);
+  const std::size_t before_the_hole = c.heard.size();
+  c.client.send(0, "fall", true);
+  c.client.send(0, "move_to_a 10 7 -1", true);
+  c.client.send(0, "move_to_a 10 7 -2", true);
+  ASSERT_TRUE(c.until([](const heard_packet& p) { return p.data == "die"; }));
+  const auto dies = std::count_if(c.heard.begin(), c.heard.end(), [](const heard_packet& p) { return p.data == "die"; });
+  EXPECT_EQ(dies, 1);
+  EXPECT_GE(c.heard.size() - 1, before_the_hole) << "the landing killed";
+  c.client.send(0, "regenerate2", true);
+  ASSERT_TRUE(c.until_starting("Respawned on the meadow."));
+  EXPECT_EQ(c.answers_to("healthcheck"), std::vector<std::string>{"Health: 100 percent."});
+}
+
+// A death in the hole, watched through until Rook leaves: back on the
+// meadow the player is whole again, and the next fall is a fall anew.
+TEST(practice_server, after_a_watch_that_rook_ends_falls_count_again) {
+  // He stays past the death (it comes 1.5 s after the fall).
+  practice_client c({milliseconds(50), milliseconds(30), milliseconds(8000), std::chrono::minutes(10), std::chrono::minutes(10)});
+  ASSERT_TRUE(c.enter());
+  ASSERT_TRUE(c.until_starting("online "));
+  c.client.send(0, "move_to_a 10 7 0", true);
+  c.client.send(0, "fall", true);
+  c.client.send(0, "move_to_a 10 7 -1", true);
+  ASSERT_TRUE(c.until([](const heard_packet& p) { return p.data == "die"; }));
+  c.client.send(0, "regenerate", true);
+  ASSERT_TRUE(c.until_starting("matchwatch Rook"));
+  ASSERT_TRUE(c.until_starting("Rook left; you are back on the meadow."));
+  c.client.send(0, "move_to_a 18 22 1", true);
+  c.client.send(0, "fall", true);
+  c.client.send(0, "move_to_a 18 22 0", true);
+  c.client.send(0, "land", true);
+  ASSERT_TRUE(c.until_starting("Hurt by the fall: 95 percent of your health left."));
+}
+
+// Each request the player sends by a key that the practice match has no
+// part for is answered, in words, so it is not taken for a broken key; the
+// client's own reports of what it does get no answer.
+TEST(practice_server, requests_the_match_lacks_are_answered_in_words) {
+  practice_client c(rook_stands_still);
+  ASSERT_TRUE(c.enter());
+  ASSERT_TRUE(c.until_starting("online "));
+  struct request_row {
+    int channel;
+    std::string request;
+    std::vector<std::string> answer;
+  };
+  const auto lacks = [](const std::string& what) { return std::vector<std::string>{what + " is not part of the practice match."}; };
+  const std::vector<request_row> rows = {
+      {0, "useitem bandage", lacks("Using an item")},
+      {0, "dropitem bandage", lacks("Dropping an item")},
+      {0, "unload", lacks("Unloading a weapon")},
+      {0, "throwweaponleft", lacks("Throwing a weapon")},
+      {0, "talking", lacks("Hearing who is talking")},
+      {0, "build", lacks("Building")},
+      {0, "teammessage hello", lacks("Sending a team message")},
+      {1, "/who", {"Chat commands are not part of the practice match."}},
+      // What the client tells of itself, and Shift+Enter beside a sign.
+      {0, "facing 90", {}},
+      {0, "xplay turn", {}},
+      {0, "is_typing tester", {}},
+      {0, "enter", {}},
+  };
+  for (const request_row& row : rows) EXPECT_EQ(c.answers_to(row.request, row.channel), row.answer) << row.request;
 }
 
 }  // namespace

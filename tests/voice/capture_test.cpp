@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "engine/world/player.h"
+#include "game/menus/settings_entries.h"
+#include "game/menus/settings_menu.h"
 #include "game/netmsg/netloop.h"
 #include "game/startup/voice_setup.h"
 #include "game/voice/capture.h"
@@ -359,4 +361,33 @@ TEST_F(capture, RestartFindsAMicrophonePluggedInSince) {
   ASSERT_GE(heard.size(), 10u);
   // The encoder may still hold a few milliseconds of the first one's tone.
   EXPECT_LT(decoded_level({heard.begin() + 3, heard.end()}), 100) << "the new microphone is silent";
+}
+
+// The settings menu says the microphone chosen by its device's name, also
+// one that cannot record (a player may have chosen a speaker's index); an
+// index beyond the devices is said as its number.
+TEST_F(capture, TheMicrophoneSettingSaysTheDevicesName) {
+  testsupport::temp_dir dir{"kalvora-speaker"};
+  constexpr const char* speaker = "kalvoraplayonly";
+  testsupport::write_file(dir / "speaker.conf", std::string("pcm.") + speaker + " {\n  type asym\n  playback.pcm \"kalvoranull\"\n}\n");
+  const std::string before = std::getenv("ALSA_CONFIG_PATH");
+  setenv("ALSA_CONFIG_PATH", (before + ":" + (dir / "speaker.conf").string()).c_str(), 1);
+  reinit_voicechat();
+  int speaker_index = -1;
+  for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i)
+    if (const PaDeviceInfo* info = Pa_GetDeviceInfo(i); info && info->name == std::string(speaker)) speaker_index = i;
+  ASSERT_GE(speaker_index, 0) << "the capture library does not list the speaker";
+  ASSERT_EQ(Pa_GetDeviceInfo(speaker_index)->maxInputChannels, 0);
+  const int beyond = Pa_GetDeviceCount() + 3;
+  const setting_entry* microphone = find_setting("inputdevice");
+  ASSERT_NE(microphone, nullptr);
+  struct row {
+    int index;
+    std::string says;
+  };
+  for (const row& r : {row{speaker_index, std::string("Microphone: ") + speaker},
+                       row{beyond, "Microphone: " + std::to_string(beyond)}}) {
+    g.inputdevice = r.index;
+    EXPECT_EQ(setting_text(*microphone), r.says);
+  }
 }
