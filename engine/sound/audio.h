@@ -18,6 +18,11 @@ bool set_sound_decryption_key(const std::string& key);
 // Why the pack could not be opened ("" when it is open).
 std::string sound_pack_error();
 
+// True when the open pack holds `name` as a sound the open device can play
+// (decoded once, then kept). A sound that failed to start for want of a
+// source is not a missing one: callers that stop trying a name ask this.
+bool sound_in_pack(const std::string& name);
+
 // Points OpenAL Soft at a configuration file (ALSOFT_CONF). Only takes
 // effect before the audio device opens; returns false when it is too late.
 bool set_openal_config(const std::string& path);

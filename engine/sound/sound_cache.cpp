@@ -203,6 +203,11 @@ std::shared_ptr<const decoded_sound> cached_sound(const std::string& name, std::
   return result;
 }
 
+bool sound_in_pack(const std::string& name) {
+  std::string error;
+  return cached_sound(name, error) != nullptr;
+}
+
 void forget_decoded_sounds() {
   auto& l = lib();
   std::lock_guard lock(l.m);

@@ -83,8 +83,9 @@ void ambience_sources::update(SoundPool& pool, double x, double y, double z, dou
           {cx - b.minx, b.maxx - cx, cy - b.miny, b.maxy - cy, cz - b.minz, b.maxz - cz}, e.source.volume);
     }
     if (!e.item->started()) {
-      // Only an open device and pack that refuse the name say it is missing.
-      e.refused = audio_is_open() && sound_pack_error().empty();
+      // Only an open device and pack that lack the name say it is missing,
+      // not a start that found no source.
+      e.refused = audio_is_open() && sound_pack_error().empty() && !sound_in_pack(e.source.sound);
       e.item = nullptr;
       continue;
     }

@@ -26,7 +26,7 @@ struct msound_index {
   std::string map_tried;         // g.mapname when the waiting sounds were last tried
   bool audio_was_ready = false;
   // Each kind of refusal is said once a match.
-  bool said_long_id = false, said_long_name = false, said_crowd = false;
+  bool said_long_id = false, said_long_name = false, said_crowd = false, said_loops = false;
 };
 
 msound_index& msounds_known() {
@@ -86,9 +86,18 @@ std::size_t slot_of_msound(const std::string& id) {
 
 double clamp_volume(double v) { return std::isfinite(v) ? std::clamp(v, -100.0, 0.0) : 0; }
 
+bool may_loop_now(const moving_sound& m) { return m.map == g.mapname && world_sound_known(m.sound); }
+
+// Every sound with a loop holds a pool item, real or virtual: their number
+// is bounded as the waiting ones are.
+bool loops_full() {
+  const auto& x = msounds_known();
+  return g.msounds.size() - std::min(x.without_loop, g.msounds.size()) >= max_looping_msounds;
+}
+
 // Starts the loop of a sound of the current map that has none yet.
 void start(moving_sound& m) {
-  if (m.loopint || m.map != g.mapname || !world_sound_known(m.sound)) return;
+  if (m.loopint || !may_loop_now(m) || loops_full()) return;
   // Under the pool's budget of loops: beyond it the loop waits, placed,
   // for its turn to be among the most audible.
   auto item = g.p.play_budgeted_loop_3d(m.sound, g.me.x, g.me.y, g.me.z, m.x, m.y, m.z,
@@ -158,8 +167,13 @@ void createmsound(const std::string& id, const std::string& sound, double x, dou
   m->y = y;
   m->z = z;
   m->volume = clamp_volume(volume);
-  start(*m);
   auto& index = msounds_index();
+  if (may_loop_now(*m) && loops_full()) {
+    refuse_msound_once(index.said_loops, "a moving sound beyond the " + std::to_string(max_looping_msounds) +
+                                             " that play already; further ones are dropped");
+    return;
+  }
+  start(*m);
   if (!m->loopint) {
     if (index.without_loop >= max_waiting_msounds) {
       refuse_msound_once(index.said_crowd, "a moving sound that cannot play yet: " +

@@ -11,6 +11,8 @@ inline constexpr std::size_t max_msound_id_bytes = 256;
 inline constexpr std::size_t max_msound_name_bytes = 256;  // sound (with ".ogg") and map names
 // Sounds that are not playing: of another map, or not (yet) in the pack.
 inline constexpr std::size_t max_waiting_msounds = 100000;
+// Sounds with a loop (real or kept virtual by the sound pool's budget).
+inline constexpr std::size_t max_looping_msounds = 10000;
 
 // A looping sound `sound` (a pack name, ".ogg" added when missing) at
 // (x, y, z) on `map`, at `volume` (-100..0), known by `id`. An id already

@@ -25,8 +25,9 @@ bool world_sound_known(const std::string& name) {
 
 bool note_world_sound(const std::string& name, const pool_item& item) {
   if (item && item->started()) return true;
-  // Only a refusal by an open device and pack says the name is missing.
-  if (audio_is_open() && sound_pack_error().empty()) missing().insert(name);
+  // Only an open device and pack that lack the name say it is missing: a
+  // sound that found no source plays again once one is free.
+  if (audio_is_open() && sound_pack_error().empty() && !sound_in_pack(name)) missing().insert(name);
   return false;
 }
 

@@ -123,3 +123,25 @@ TEST_F(moving_sounds_crowd, OversizedAndTooManySoundsAreRefusedAndSaidOnce) {
   EXPECT_LT(said.size(), 2000u);  // no id or name repeated back
   destroy_all_msounds();
 }
+
+// Sounds that play are bounded too (each holds a pool item, real or kept
+// virtual by the sound budget): beyond the bound a create is dropped and
+// said once; a destroyed one makes room again.
+TEST_F(moving_sounds_crowd, PlayingSoundsBeyondTheBoundAreRefusedOnce) {
+  testing::internal::CaptureStderr();
+  for (std::size_t i = 0; i < max_looping_msounds + 3; ++i)
+    command("createmsound " + msound_id(static_cast<int>(i)) + " beep 1 1 0 main 0");
+  const std::string said = testing::internal::GetCapturedStderr();
+  const auto looping = [] {
+    return static_cast<std::size_t>(
+        std::count_if(g.msounds.begin(), g.msounds.end(), [](const auto& m) { return m->loopint != nullptr; }));
+  };
+  EXPECT_EQ(looping(), max_looping_msounds);
+  EXPECT_EQ(g.msounds.size(), max_looping_msounds);
+  EXPECT_EQ(msound_lines_with(said, "that play already"), 1) << said.substr(0, 2000);
+  command("destroymsound " + msound_id(0));
+  command("createmsound last beep 1 1 0 main 0");
+  EXPECT_TRUE(std::any_of(g.msounds.begin(), g.msounds.end(),
+                          [](const auto& m) { return m->id == "last" && m->loopint; }));
+  destroy_all_msounds();
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/audio.h"
 #include "engine/world/ambience.h"
 #include "engine/world/moving_sound.h"
 #include "engine/world/rotation.h"
@@ -70,6 +71,18 @@ TEST_F(world_sounds, MissingSoundIsSkippedNotRetried) {
   EXPECT_FALSE(g.msounds[0]->loopint);
   EXPECT_TRUE(pool_sounds().empty());
   EXPECT_TRUE(world_sound_known("engine.ogg"));
+}
+
+// A sound that found no source is not a missing one: it plays again once
+// a source is free (a crowd of voices or loops must not silence a name for
+// the rest of the match).
+TEST_F(world_sounds, ASoundThatFoundNoSourcePlaysOnceOneIsFree) {
+  reserve_sources(1 << 20);  // every source held outside the layer
+  const bool played_without_source = static_cast<bool>(play_world_3d("engine.ogg", 1, 1, 0));
+  reserve_sources(0);
+  EXPECT_FALSE(played_without_source);
+  EXPECT_TRUE(world_sound_known("engine.ogg"));
+  EXPECT_TRUE(play_world_3d("engine.ogg", 1, 1, 0));
 }
 
 TEST_F(world_sounds, AmbienceSources) {
