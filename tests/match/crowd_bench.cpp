@@ -224,6 +224,18 @@ void measure_crowd(benchmark::State& state, crowd_match& m, voice_feed& feed, do
   const double wall = crowd_seconds(idle_began);
   const auto cpu = testsupport::used(before, testsupport::sample_threads(), not_the_crowd_server);
 
+  // The talkers heard: the most of them whose voice plays at once, over a
+  // few more frames.
+  int voices = 0;
+  for (int i = 0; i < 50 && feed.talkers > 0 && voices < feed.talkers; ++i) {
+    feed.due();
+    kalvoraloop();
+    int now = 0;
+    for (int t = 0; t < feed.talkers && t < static_cast<int>(g.players.size()); ++t)
+      now += voicetest::source_playing(*g.players[static_cast<std::size_t>(t)]) ? 1 : 0;
+    voices = std::max(voices, now);
+  }
+
   const double longest = std::max(first, frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()));
   state.counters["setup_ms"] = setup_s * 1e3;
   state.counters["first_ms"] = first * 1e3;
@@ -235,6 +247,7 @@ void measure_crowd(benchmark::State& state, crowd_match& m, voice_feed& feed, do
   state.counters["idle_cpu"] = cpu.seconds / wall;
   state.counters["idle_fps"] = static_cast<double>(idle_frames) / wall;
   state.counters["sounds"] = static_cast<double>(g.p.items.size());
+  state.counters["voices"] = voices;
 }
 
 // N sources of the map heard where the player stands: every other one an

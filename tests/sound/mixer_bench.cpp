@@ -6,7 +6,7 @@
 //   placed and played one after the other in one batch, on an output
 //   device whose mixer thread runs as a sound card's does (OpenAL Soft's
 //   null output here, which mixes in real time): the time of the batch,
-//   given up after 3 s (counter "started": how many it got to).
+//   cut off after 3 s (counter "started": how many it got to).
 // - BM_BareMixerPeriod/N: the mixer's own cost. A loopback device mixes
 //   only when asked, so the time it takes to render one update period
 //   (1024 frames at 48 kHz, 21.3 ms of sound) with N sources playing is
@@ -16,6 +16,10 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/bench_rounds.h"
@@ -50,25 +55,28 @@ ALuint bare_tone_buffer() {
   return buffer;
 }
 
-// Makes, binds, places and plays `n` looping sources, each in turn, on a
-// ring 2 to 20 units around the listener at the origin; stops starting
-// more once `budget` seconds have gone by (each alSourcePlay waits for the
-// mixer's lock, which a mixer that falls behind hardly lets go).
-std::vector<ALuint> bare_start_batch(int n, ALuint buffer, double budget = 1e9) {
-  std::vector<ALuint> sources;
-  sources.reserve(static_cast<std::size_t>(n));
-  const auto began = std::chrono::steady_clock::now();
-  for (int i = 0; i < n && bare_seconds_since(began) < budget; ++i) {
-    ALuint s = 0;
+// The `i`th source's place: rings 2 to 20 units around the listener at
+// the origin, each turned by the golden angle from the one before.
+std::pair<float, float> bare_ring_place(int i) {
+  const double angle = 2.399963 * i;
+  const double distance = 2 + (i % 19);
+  return {static_cast<float>(distance * std::cos(angle)), static_cast<float>(distance * std::sin(angle))};
+}
+
+// Makes, binds, places and plays `n` looping sources, each in turn;
+// `every_64` is told the count after each 64th.
+template <class Progress>
+std::vector<ALuint> bare_start_batch(int n, ALuint buffer, Progress every_64) {
+  std::vector<ALuint> sources(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    ALuint& s = sources[static_cast<std::size_t>(i)];
     alGenSources(1, &s);
     alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(s, AL_LOOPING, AL_TRUE);
-    const double angle = 2.399963 * i;  // the golden angle: no two alike
-    const double distance = 2 + (i % 19);
-    alSource3f(s, AL_POSITION, static_cast<float>(distance * std::cos(angle)),
-               static_cast<float>(distance * std::sin(angle)), 0.f);
+    const auto [x, y] = bare_ring_place(i);
+    alSource3f(s, AL_POSITION, x, y, 0.f);
     alSourcePlay(s);
-    sources.push_back(s);
+    if ((i & 63) == 63) every_64(i + 1);
   }
   return sources;
 }
@@ -117,32 +125,94 @@ struct bare_device {
   bare_device& operator=(const bare_device&) = delete;
 };
 
-// The batch start, three times over on one device (each batch stopped and
-// deleted before the next): the median, and how many of the N a batch
-// started before giving up at 3 s (the fewest of the three).
+// The batch start, each of three in a child process of its own with a
+// fresh device: a mixer that has fallen behind holds its lock nearly all
+// the time, and an alSourcePlay waiting for it may not return for minutes,
+// so the child tells its progress through a pipe (every 64 sources, and
+// at the end) and is killed once it has taken 3 s. Counters: the median
+// time of a batch (3 s for one cut off), and how many sources the slowest
+// batch got to.
 constexpr double batch_budget_s = 3;
+
+struct batch_progress {
+  int started = 0;
+  double seconds = 0;
+  int hrtf = 0;
+  int done = 0;
+};
+
+[[noreturn]] void bare_batch_child(int n, int out) {
+  bare_device d(false);
+  const ALuint buffer = bare_tone_buffer();
+  batch_progress p;
+  p.hrtf = d.hrtf ? 1 : 0;
+  const auto t = std::chrono::steady_clock::now();
+  const std::vector<ALuint> sources = bare_start_batch(n, buffer, [&](int started) {
+    p.started = started;
+    p.seconds = bare_seconds_since(t);
+    if (write(out, &p, sizeof p) != sizeof p) _exit(1);
+  });
+  p.seconds = bare_seconds_since(t);
+  p.started = n;
+  ALint playing = 0;
+  alGetSourcei(sources.back(), AL_SOURCE_STATE, &playing);
+  p.done = alGetError() == AL_NO_ERROR && playing == AL_PLAYING ? 1 : -1;
+  if (write(out, &p, sizeof p) != sizeof p) _exit(1);
+  _exit(0);
+}
+
+// One batch in a child; the last progress it told.
+batch_progress bare_batch_in_child(int n) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("no pipe");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("no fork");
+  if (child == 0) {
+    close(fds[0]);
+    bare_batch_child(n, fds[1]);
+  }
+  close(fds[1]);
+  batch_progress last;
+  const auto began = std::chrono::steady_clock::now();
+  // The child's device opening is not the batch: the budget counts from
+  // its first word, or from the start when it never says one.
+  double budget_end = 30;
+  bool heard = false;
+  while (last.done == 0) {
+    const double left = budget_end - bare_seconds_since(began);
+    if (left <= 0) break;
+    pollfd pfd{fds[0], POLLIN, 0};
+    if (poll(&pfd, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
+    batch_progress p;
+    if (read(fds[0], &p, sizeof p) != sizeof p) break;
+    if (!heard) {
+      heard = true;
+      budget_end = bare_seconds_since(began) - p.seconds + batch_budget_s;
+    }
+    last = p;
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(fds[0]);
+  if (last.done == 0) last.seconds = batch_budget_s;
+  return last;
+}
 
 void BM_BareBatchStart(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  bare_device d(false);
-  const ALuint buffer = bare_tone_buffer();
   std::vector<double> took;
-  std::size_t fewest = static_cast<std::size_t>(n);
+  int fewest = n, hrtf = 1;
   for (auto _ : state) {
-    const auto t = std::chrono::steady_clock::now();
-    std::vector<ALuint> sources = bare_start_batch(n, buffer, batch_budget_s);
-    took.push_back(bare_seconds_since(t));
-    state.SetIterationTime(took.back());
-    fewest = std::min(fewest, sources.size());
-    ALint playing = 0;
-    alGetSourcei(sources.back(), AL_SOURCE_STATE, &playing);
-    if (alGetError() != AL_NO_ERROR || playing != AL_PLAYING) state.SkipWithError("the batch did not start");
-    bare_stop_batch(sources);
+    const batch_progress p = bare_batch_in_child(n);
+    if (p.done < 0) state.SkipWithError("the batch did not start");
+    took.push_back(p.seconds);
+    state.SetIterationTime(p.seconds);
+    fewest = std::min(fewest, p.done > 0 ? n : p.started);
+    hrtf = std::min(hrtf, p.hrtf);
   }
-  alDeleteBuffers(1, &buffer);
   state.counters["start_ms"] = testsupport::median(took) * 1e3;
-  state.counters["started"] = static_cast<double>(fewest);
-  state.counters["hrtf"] = d.hrtf ? 1 : 0;
+  state.counters["started"] = fewest;
+  state.counters["hrtf"] = hrtf;
 }
 
 // Periods rendered with the N sources playing: the median time of one,
@@ -157,10 +227,16 @@ void BM_BareMixerPeriod(benchmark::State& state) {
     return;
   }
   const ALuint buffer = bare_tone_buffer();
-  std::vector<ALuint> sources = bare_start_batch(n, buffer);
+  std::vector<ALuint> sources = bare_start_batch(n, buffer, [](int) {});
   if (alGetError() != AL_NO_ERROR) state.SkipWithError("the sources did not start");
   std::vector<float> out(2 * period_frames);
   render(d.device, out.data(), period_frames);  // the first period starts every source
+  int playing = 0;
+  for (ALuint s : sources) {
+    ALint state_now = 0;
+    alGetSourcei(s, AL_SOURCE_STATE, &state_now);
+    playing += state_now == AL_PLAYING ? 1 : 0;
+  }
   std::vector<double> took;
   for (auto _ : state) {
     const auto began = std::chrono::steady_clock::now();
@@ -178,6 +254,7 @@ void BM_BareMixerPeriod(benchmark::State& state) {
   state.counters["period_ms"] = period_s * 1e3;
   state.counters["share"] = testsupport::median(took) / period_s;
   state.counters["renders"] = static_cast<double>(took.size());
+  state.counters["playing"] = playing;
   state.counters["hrtf"] = d.hrtf ? 1 : 0;
 }
 
