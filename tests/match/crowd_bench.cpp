@@ -122,6 +122,10 @@ struct crowd_match {
     g.me = vector(crowd_x, crowd_y, 0);
     load_map(crowd_platform);
     g.mapready = true;
+    // The crowd's sounds decoded once beforehand, as any sound heard
+    // before in the match is: the smallest crowd is no cold start.
+    for (const char* name : {"crowd.ogg", "crowdamb.ogg"}) g.p.play_stationary(name, false);
+    g.p.destroy_all();
     voice_frames = voicetest::encode(voicetest::tone(48000));
     if (voice_frames.empty()) throw std::runtime_error("no voice frames");
   }

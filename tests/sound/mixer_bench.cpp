@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/bench_rounds.h"
+#include "tests/support/null_audio_bench_main.h"
 
 namespace {
 
@@ -271,12 +272,4 @@ BENCHMARK(BM_BareMixerPeriod)->Apply(bare_sizes)->Iterations(1)->UseManualTime()
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // No sound card needed: OpenAL Soft's null output mixes as a real one
-  // would, in real time.
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KALVORA_NULL_AUDIO_BENCHMARK_MAIN()

@@ -15,6 +15,7 @@
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
 #include "tests/support/bench_rounds.h"
+#include "tests/support/null_audio_bench_main.h"
 
 namespace {
 
@@ -159,11 +160,4 @@ BENCHMARK(BM_update_listener_3d)->Arg(200);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // No sound card needed: OpenAL Soft's null output mixes as a real one would.
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KALVORA_NULL_AUDIO_BENCHMARK_MAIN()
