@@ -7,7 +7,7 @@
 //   device whose mixer thread runs as a sound card's does (OpenAL Soft's
 //   null output here, which mixes in real time): the time of the batch,
 //   cut off after 3 s (counter "started": how many it got to).
-// - BM_BareMixerPeriod/N: the mixer's own cost. A loopback device mixes
+// - BM_BareMixerPeriods: the mixer's own cost at each N. A loopback device mixes
 //   only when asked, so the time it takes to render one update period
 //   (1024 frames at 48 kHz, 21.3 ms of sound) with N sources playing is
 //   what the mixer thread of a card would spend on that period. Where it
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -216,51 +217,74 @@ void BM_BareBatchStart(benchmark::State& state) {
   state.counters["hrtf"] = hrtf;
 }
 
-// Periods rendered with the N sources playing: the median time of one,
-// beside the period's own length. Up to 40 periods, fewer once they have
-// taken 3 s (at least 3), so that the largest N stays bounded.
-void BM_BareMixerPeriod(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  bare_device d(true);
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(d.device, "alcRenderSamplesSOFT"));
-  if (!render) {
-    state.SkipWithError("no alcRenderSamplesSOFT");
-    return;
-  }
-  const ALuint buffer = bare_tone_buffer();
-  std::vector<ALuint> sources = bare_start_batch(n, buffer, [](int) {});
-  if (alGetError() != AL_NO_ERROR) state.SkipWithError("the sources did not start");
-  std::vector<float> out(2 * period_frames);
-  render(d.device, out.data(), period_frames);  // the first period starts every source
-  int playing = 0;
-  for (ALuint s : sources) {
-    ALint state_now = 0;
-    alGetSourcei(s, AL_SOURCE_STATE, &state_now);
-    playing += state_now == AL_PLAYING ? 1 : 0;
-  }
+// One loopback device for each N, each with its N sources playing, all
+// at once; then rounds, each rendering one period on every device in a
+// turning order, so that a change in the machine's speed (another
+// program, the clock rate) meets every N alike. Counters per N: the
+// median time of a period ("render_ms_N"), that time as a share of the
+// period's length ("share_N") and the sources playing ("playing_N"). Up
+// to 40 rounds, fewer once they have taken 15 s.
+constexpr int mixer_sizes[] = {1, 100, 256, 512, 768, 1000, 1500, 2000, 3000, 4000, 6000, 10000};
+
+struct bare_mix {
+  std::unique_ptr<bare_device> device;
+  ALuint buffer = 0;
+  std::vector<ALuint> sources;
   std::vector<double> took;
+  int playing = 0;
+};
+
+void BM_BareMixerPeriods(benchmark::State& state) {
+  std::vector<float> out(2 * period_frames);
+  std::vector<bare_mix> mixes;
+  LPALCRENDERSAMPLESSOFT render = nullptr;
+  for (int n : mixer_sizes) {
+    bare_mix& m = mixes.emplace_back();
+    m.device = std::make_unique<bare_device>(true);
+    render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m.device->device, "alcRenderSamplesSOFT"));
+    if (!render) {
+      state.SkipWithError("no alcRenderSamplesSOFT");
+      return;
+    }
+    m.buffer = bare_tone_buffer();
+    m.sources = bare_start_batch(n, m.buffer, [](int) {});
+    if (alGetError() != AL_NO_ERROR) state.SkipWithError("the sources did not start");
+    render(m.device->device, out.data(), period_frames);  // the first period starts every source
+    for (ALuint source : m.sources) {
+      ALint now = 0;
+      alGetSourcei(source, AL_SOURCE_STATE, &now);
+      m.playing += now == AL_PLAYING ? 1 : 0;
+    }
+  }
+  std::size_t turn = 0;
   for (auto _ : state) {
     const auto began = std::chrono::steady_clock::now();
-    while (took.size() < 40 && (took.size() < 3 || bare_seconds_since(began) < 3)) {
-      const auto t = std::chrono::steady_clock::now();
-      render(d.device, out.data(), period_frames);
-      took.push_back(bare_seconds_since(t));
+    for (int round = 0; round < 40 && (round < 3 || bare_seconds_since(began) < 15); ++round, ++turn) {
+      for (std::size_t k = 0; k < mixes.size(); ++k) {
+        bare_mix& m = mixes[(turn + k) % mixes.size()];
+        const auto t = std::chrono::steady_clock::now();
+        render(m.device->device, out.data(), period_frames);
+        m.took.push_back(bare_seconds_since(t));
+      }
     }
     state.SetIterationTime(bare_seconds_since(began));
   }
-  bare_stop_batch(sources);
-  alDeleteBuffers(1, &buffer);
   const double period_s = static_cast<double>(period_frames) / mix_rate;
-  state.counters["render_ms"] = testsupport::median(took) * 1e3;
+  bool hrtf = true;
+  for (std::size_t i = 0; i < mixes.size(); ++i) {
+    bare_mix& m = mixes[i];
+    const std::string n = std::to_string(mixer_sizes[i]);
+    state.counters["render_ms_" + n] = testsupport::median(m.took) * 1e3;
+    state.counters["share_" + n] = testsupport::median(m.took) / period_s;
+    state.counters["playing_" + n] = m.playing;
+    hrtf = hrtf && m.device->hrtf;
+    alcMakeContextCurrent(m.device->context);
+    bare_stop_batch(m.sources);
+    alDeleteBuffers(1, &m.buffer);
+  }
   state.counters["period_ms"] = period_s * 1e3;
-  state.counters["share"] = testsupport::median(took) / period_s;
-  state.counters["renders"] = static_cast<double>(took.size());
-  state.counters["playing"] = playing;
-  state.counters["hrtf"] = d.hrtf ? 1 : 0;
-}
-
-void bare_sizes(benchmark::internal::Benchmark* b) {
-  for (int n : {1, 100, 256, 512, 768, 1000, 1500, 2000, 3000, 4000, 6000, 10000}) b->Arg(n);
+  state.counters["rounds"] = static_cast<double>(mixes.front().took.size());
+  state.counters["hrtf"] = hrtf ? 1 : 0;
 }
 
 void bare_batch_sizes(benchmark::internal::Benchmark* b) {
@@ -268,7 +292,7 @@ void bare_batch_sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BareBatchStart)->Apply(bare_batch_sizes)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareMixerPeriod)->Apply(bare_sizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMixerPeriods)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
