@@ -23,6 +23,8 @@
 // scripted server. Each N's measuring is bounded in frames and in time, so
 // that a client taking seconds a frame at 10,000 ends the run all the same
 // (the counters say how many frames and keys were measured).
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -172,6 +174,15 @@ void crowd_stage(const char* stage) {
 // The player takes a step (and back): what is heard is looked at again.
 void crowd_step() { g.me.x = g.me.x == crowd_x ? crowd_x + 1 : crowd_x; }
 
+// Whether the client's device mixes with HRTF, as the bare anchor does.
+bool crowd_hears_hrtf() {
+  ALCcontext* context = alcGetCurrentContext();
+  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+  ALCint status = 0;
+  if (device) alcGetIntegerv(device, ALC_HRTF_STATUS_SOFT, 1, &status);
+  return status == ALC_HRTF_ENABLED_SOFT;
+}
+
 bool not_the_crowd_server(int, const testsupport::thread_times& t) {
   return t.name != testsupport::scripted_server::thread_name;
 }
@@ -252,6 +263,7 @@ void measure_crowd(benchmark::State& state, crowd_match& m, voice_feed& feed, do
   state.counters["idle_fps"] = static_cast<double>(idle_frames) / wall;
   state.counters["sounds"] = static_cast<double>(g.p.items.size());
   state.counters["voices"] = voices;
+  state.counters["hrtf"] = crowd_hears_hrtf() ? 1 : 0;
 }
 
 // N sources of the map heard where the player stands: every other one an
