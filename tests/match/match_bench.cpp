@@ -10,7 +10,6 @@
 // scripted server's thread is left out (a real server runs elsewhere), and
 // the bare program is its own thread alone.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -40,55 +39,18 @@
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/thread_times.h"
 #include "tests/support/bench_rounds.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// CPU time and times scheduled in (wake-ups) of each thread of this process.
-struct thread_times {
-  std::string name;
-  double seconds = 0;
-  long long wakeups = 0;
-};
-using process_times = std::map<int, thread_times>;
-
-process_times sample_threads() {
-  process_times out;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return out;
-  while (dirent* d = readdir(tasks)) {
-    if (d->d_name[0] == '.') continue;
-    const std::string dir = std::string("/proc/self/task/") + d->d_name;
-    thread_times t;
-    std::ifstream(dir + "/comm") >> t.name;
-    long long ns = 0;
-    std::ifstream(dir + "/schedstat") >> ns >> t.wakeups >> t.wakeups;
-    t.seconds = static_cast<double>(ns) / 1e9;
-    out[std::atoi(d->d_name)] = t;
-  }
-  closedir(tasks);
-  return out;
-}
-
-// What the threads `counted` in took between two samples; threads born
-// in between count from nothing.
-struct usage {
-  double seconds = 0;
-  long long wakeups = 0;
-};
-template <typename Pred>
-usage used(const process_times& before, const process_times& after, Pred counted) {
-  usage u;
-  for (const auto& [tid, t] : after) {
-    if (!counted(tid, t)) continue;
-    auto it = before.find(tid);
-    u.seconds += t.seconds - (it == before.end() ? 0 : it->second.seconds);
-    u.wakeups += t.wakeups - (it == before.end() ? 0 : it->second.wakeups);
-  }
-  return u;
-}
+using testsupport::process_times;
+using testsupport::sample_threads;
+using testsupport::thread_times;
+using testsupport::usage;
+using testsupport::used;
 
 bool not_the_server(int, const thread_times& t) { return t.name != testsupport::scripted_server::thread_name; }
 

@@ -15,6 +15,7 @@
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/temp_dirs.h"
 #include "tests/support/bench_rounds.h"
+#include "tests/support/null_audio_bench_main.h"
 
 namespace {
 
@@ -33,13 +34,14 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// Starts of a decoded 3-D sound while 128 others play, measured beside two
+// Starts of a decoded 3-D sound while N others play (128, and 8 as in a
+// quiet moment of a match), measured beside two
 // bare OpenAL starts of the same buffer in the same run: a new source bound,
 // placed and played, and alSourcePlay alone on a source made, bound and
 // placed beforehand.
 //
 // The three run in small rounds, one after the other in a turning order,
-// on the same 128 live sources; each round is undone outside the timing
+// on the same N live sources; each round is undone outside the timing
 // (the pool's sounds destroyed, the new bare sources stopped and deleted,
 // the bare play's sources stopped). OpenAL Soft's mixer thread holds the
 // device lock while it mixes the live sources, and every alSourcePlay waits
@@ -51,7 +53,8 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
 void BM_play_3d_cached(benchmark::State& state) {
   open_pack_once();
   SoundPool p;
-  for (int i = 0; i < 128; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
+  const int alive = static_cast<int>(state.range(0));
+  for (int i = 0; i < alive; ++i) p.play_3d("loop.ogg", 0, 0, 0, i % 16, i / 16, 0, 0, true);
   // The buffer the pool plays for the name, held by the sound cache.
   ALint buffer = 0;
   {
@@ -59,7 +62,7 @@ void BM_play_3d_cached(benchmark::State& state) {
     al.alGetSourcei(probe->handle->player.source, AL_BUFFER, &buffer);
     p.destroy_sound(probe);
   }
-  if (p.items.size() != 128 || buffer == 0) state.SkipWithError("sounds not started");
+  if (static_cast<int>(p.items.size()) != alive || buffer == 0) state.SkipWithError("sounds not started");
 
   constexpr int per_round = 16;
   std::vector<pool_item> started;
@@ -138,7 +141,7 @@ void BM_play_3d_cached(benchmark::State& state) {
   state.counters["play_ratio"] = median(play_ratios);
   state.SetItemsProcessed(state.iterations() * per_round);
 }
-BENCHMARK(BM_play_3d_cached)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_play_3d_cached)->ArgName("alive")->Arg(128)->Arg(8)->UseManualTime()->Iterations(3000);
 
 void BM_update_listener_3d(benchmark::State& state) {
   open_pack_once();
@@ -157,11 +160,4 @@ BENCHMARK(BM_update_listener_3d)->Arg(200);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // No sound card needed: OpenAL Soft's null output mixes as a real one would.
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KALVORA_NULL_AUDIO_BENCHMARK_MAIN()
