@@ -6,13 +6,13 @@
 #include "game/request_text.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/map_access.h"
+#include "game/world/voice_sources.h"
 #include "globals/globals.h"
 
 void positions() {
   if (g.me.x == g.old_x && g.me.y == g.old_y && g.me.z == g.old_z && g.facing == g.old_facing)
     return;
-  for (std::size_t i = 0; i < g.players.size(); ++i)
-    if (g.players[i]) g.players[i]->position_voicechat_sound();
+  position_voiced_players();
   g.distpool.update_listener_3d(g.me.x, g.me.y, g.me.z, calculate_theta(g.facing));
   g.p.update_listener_3d(g.me.x, g.me.y, g.me.z, calculate_theta(g.facing));
   g.old_x = g.me.x;

@@ -1,6 +1,7 @@
 #include "game/world/voice_sources.h"
 
 #include <memory>
+#include <vector>
 
 #include "engine/sound/audio.h"
 #include "engine/sound/oal.h"
@@ -93,16 +94,47 @@ bool upkeep(voice_stream (*stream_of)(player&), stream_effect (*effect_of)(playe
   return false;
 }
 
+// The players whose streams hold a source (and, until the next upkeep,
+// some that gave theirs back or left): what follows the listener's moves
+// and what the sources kept for voices are counted over, so that a crowd
+// of silent players costs a step nothing. Frame thread.
+std::vector<std::weak_ptr<player>>& voiced_players() {
+  static std::vector<std::weak_ptr<player>> voiced;
+  return voiced;
+}
+
+void note_voiced(const std::shared_ptr<player>& p) {
+  auto& voiced = voiced_players();
+  for (const auto& weak : voiced)
+    if (weak.lock() == p) return;
+  voiced.push_back(p);
+}
+
+// Once a second, with the upkeep's own walk over the players: only those
+// listed now whose streams hold a source stay.
+void refresh_voiced() {
+  auto& voiced = voiced_players();
+  voiced.clear();
+  for (const auto& p : g.players)
+    if (p && (holds_source(chat_stream(*p)) || holds_source(community_stream(*p)))) voiced.push_back(p);
+}
+
 }  // namespace
 
 void reserve_voice_sources() {
   int held = 0;
-  for (const auto& p : g.players) {
+  for (const auto& weak : voiced_players()) {
+    const std::shared_ptr<player> p = weak.lock();
     if (!p) continue;
     held += holds_source(chat_stream(*p)) ? 1 : 0;
     held += holds_source(community_stream(*p)) ? 1 : 0;
   }
   reserve_sources(held + 2);
+}
+
+void position_voiced_players() {
+  for (const auto& weak : voiced_players())
+    if (const std::shared_ptr<player> p = weak.lock()) p->position_voicechat_sound();
 }
 
 void voice_stream_in_use(const std::shared_ptr<player>& p, bool community) {
@@ -114,6 +146,7 @@ void voice_stream_in_use(const std::shared_ptr<player>& p, bool community) {
   }
   reserve_voice_sources();
   if (!make_stream_objects(s)) return;
+  note_voiced(p);
   p->position_voicechat_sound();
   zone_effect_steps(p, s, community ? community_effect(*p) : chat_effect(*p));
 }
@@ -121,6 +154,7 @@ void voice_stream_in_use(const std::shared_ptr<player>& p, bool community) {
 bool voice_sources_and_zones() {
   if (gm.altimer.elapsed() <= 1000) return false;
   gm.altimer.restart();
+  refresh_voiced();
   reserve_voice_sources();
   release_zone_effects_of_departed();
   return upkeep(chat_stream, chat_effect) || upkeep(community_stream, community_effect);

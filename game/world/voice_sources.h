@@ -26,3 +26,7 @@ void voice_stream_in_use(const std::shared_ptr<player>& p, bool community);
 // the next player to talk, out of the reach of the game's sounds: a burst
 // of sounds never leaves a voice without its source.
 void reserve_voice_sources();
+
+// Places the voice of every player who holds a source for the listener's
+// new pose (a silent player has nothing to place). Frame thread.
+void position_voiced_players();

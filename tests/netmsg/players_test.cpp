@@ -18,9 +18,11 @@
 #include "engine/world/player_list.h"
 #include "game/startup/match_reset.h"
 #include "game/voice/playback_thread.h"
+#include "game/world/positions.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "tests/netmsg/server_message_fixture.h"
+#include "tests/support/frame_cost.h"
 #include "tests/support/wait_limit.h"
 
 namespace {
@@ -278,6 +280,44 @@ TEST_F(players_test, ACrowdTakesNoThreadsAndATalkerIsHeard) {
     if (p == talker) continue;
     EXPECT_FALSE(voice_source_plays(*p)) << p->name;
   }
+}
+
+// A step of the listener places the voices of those who talk, not of every
+// player: among 10,000 silent players it costs what it does among 10, and a
+// talker's voice still follows it.
+TEST_F(players_test, AStepAmongAQuietCrowdCostsWhatOneAmongFewDoesAndVoicesFollowIt) {
+  const auto join = [](int from, int to) {
+    for (int i = from; i < to; ++i) command("online2 1 1 0 quiet" + std::to_string(i) + " main 48000");
+  };
+  const auto steps_take = [] {
+    return testsupport::median_seconds([] {
+      for (int i = 0; i < 50; ++i) {
+        g.me.x += 0.001;
+        positions();
+      }
+    });
+  };
+  join(0, 10);
+  const std::shared_ptr<player> talker = g.players[5];
+  for (const std::string& packet : crowd_voice_packets(20)) receive(5, talker->name + " " + packet);
+  ASSERT_TRUE(pump_until([&] { return voice_source_plays(*talker); })) << "his voice is heard";
+  const double among_few = steps_take();
+  join(10, 10'000);
+  ASSERT_EQ(g.players.size(), 10'000u);
+  const double among_many = steps_take();
+  EXPECT_LT(among_many, among_few * 10) << "50 steps took " << among_many << " s among 10,000, " << among_few
+                                        << " s among 10";
+
+  const auto heard_at = [&] {
+    std::lock_guard lock(talker->voice_lock);
+    ALfloat x = 0, y = 0, z = 0;
+    if (talker->alsrc) al.alGetSource3f(*talker->alsrc, AL_POSITION, &x, &y, &z);
+    return std::vector<float>{x, y, z};
+  };
+  const std::vector<float> before = heard_at();
+  g.me.x += 5;
+  positions();
+  EXPECT_NE(heard_at(), before) << "the talker's voice stayed where it was heard before the step";
 }
 
 // Players beyond the bound are not added, each refused with one line on
