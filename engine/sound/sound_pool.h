@@ -28,10 +28,11 @@
 // starts thousands of loops would otherwise leave the mixer behind and every
 // start waiting on OpenAL. Beyond the budget a loop is kept virtual: its
 // place, volume and play position tracked without a source, out of `items`.
-// Once a frame (keep_loops_within_budget) the most audible loops hold the
-// sources (an ambience the listener is inside, then by volume at its
-// distance), the others give theirs up; a loop that comes in starts at the
-// point its loop has reached, and no frame starts more than
+// The loops are ranked at most ten times a second (keep_loops_within_budget,
+// once a frame): the most audible hold the sources (an ambience the listener
+// is inside, then by volume at its distance), the others give theirs up; a
+// loop that comes in starts at the point its loop has reached, and no frame
+// starts more than
 // max_loop_starts_per_frame of them. The sound log tells a loop's "play" when
 // it really starts and its "stop" when it gives up its source.
 
@@ -156,8 +157,11 @@ class SoundPool {
   // Once a frame: gives the budget's sources to the most audible loops,
   // starting at most max_loop_starts_per_frame of them; the rest come in on
   // the next frames. Ranks the loops again only when they or the listener
-  // moved, or one came or went.
+  // moved, or one came or went, and then at most ten times a second.
   void keep_loops_within_budget();
+  // True while a ranking is due or chosen loops wait to come in: the next
+  // frames may still swap loops.
+  bool loops_settling() const;
 
   // Moves the pool's listener and places every 3-D sound of the pool again.
   void update_listener_3d(double x, double y, double z, double theta);
@@ -273,6 +277,8 @@ class SoundPool {
   std::size_t real_loops_ = 0;
   std::size_t starts_left_ = 16;
   bool loops_moved_ = false;
+  bool rank_due_ = false;
+  std::chrono::steady_clock::time_point ranked_at_{};
   // The last ranking would come out the same wherever the listener stood:
   // no loop placed in 3-D, or ambiences enough to fill the budget.
   bool ranked_anywhere_ = false;

@@ -28,6 +28,11 @@ constexpr double holding_bonus = 2;
 // ranked again for its place.
 constexpr double rank_again_after_squared = 0.25;
 
+// The loops are ranked again at most this often, however often the listener
+// or the loops move: a ranking looks at every loop, and a crowd of them
+// ranked on every frame cost the frame what the crowd is.
+constexpr std::chrono::milliseconds rank_interval{100};
+
 double volume_power(double volume) { return std::pow(10.0, std::clamp(volume, -100.0, 0.0) / 10); }
 
 }  // namespace
@@ -187,7 +192,15 @@ void SoundPool::keep_loops_within_budget() {
   if (!max_real_loops) return;
   const double dx = lx_ - ranked_x_, dy = ly_ - ranked_y_, dz = lz_ - ranked_z_;
   const bool listener_moved = !ranked_anywhere_ && dx * dx + dy * dy + dz * dz >= rank_again_after_squared;
-  if (!loops_.empty() && (loops_moved_ || listener_moved)) rank_loops();
+  rank_due_ = !loops_.empty() && (loops_moved_ || listener_moved);
+  if (rank_due_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - ranked_at_ >= rank_interval) {
+      ranked_at_ = now;
+      rank_due_ = false;
+      rank_loops();
+    }
+  }
   const auto gone = [](const pool_item& item) { return item->destroyed || !item->budgeted; };
   while (starts_left_ > 0 && !to_start_.empty()) {
     pool_item item = std::move(to_start_.back());
@@ -213,6 +226,8 @@ void SoundPool::keep_loops_within_budget() {
   starts_left_ = max_loop_starts_per_frame;
 }
 
+bool SoundPool::loops_settling() const { return rank_due_ || !to_start_.empty(); }
+
 void SoundPool::clear_loops() {
   for (const pool_item& item : loops_) {
     if (item->virtual_voice) item->destroyed = true;
@@ -223,4 +238,5 @@ void SoundPool::clear_loops() {
   to_stop_.clear();
   real_loops_ = 0;
   loops_moved_ = false;
+  rank_due_ = false;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/support/sound_log.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -66,17 +68,18 @@ std::size_t loop_budget_count(const std::vector<std::string>& lines, const std::
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-// Frames until the loops are settled (three frames in a row that start and
-// stop nothing), each starting a few at most.
+// Frames until the loops are settled (no ranking due, and three frames in a
+// row that start and stop nothing), each starting a few at most.
 void loop_budget_settle(const std::function<void()>& one_frame) {
   int quiet = 0;
-  for (int n = 0; n < 1000 && quiet < 3; ++n) {
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while ((quiet < 3 || g.p.loops_settling()) && std::chrono::steady_clock::now() < deadline) {
     const std::size_t logged = loop_budget_log.lines().size(), played = loop_budget_log.played().size();
     one_frame();
     EXPECT_LE(loop_budget_log.played().size() - played, loop_budget_starts_per_frame);
     quiet = loop_budget_log.lines().size() == logged ? quiet + 1 : 0;
   }
-  EXPECT_EQ(quiet, 3) << "the loops never settled";
+  EXPECT_TRUE(quiet >= 3 && !g.p.loops_settling()) << "the loops never settled";
 }
 
 void loop_budget_message(const std::string& text) {
