@@ -320,6 +320,49 @@ TEST_F(players_test, AStepAmongAQuietCrowdCostsWhatOneAmongFewDoesAndVoicesFollo
   EXPECT_NE(heard_at(), before) << "the talker's voice stayed where it was heard before the step";
 }
 
+// A position report finds its player at once: among 10,000 it costs what
+// it does among 10 (each walked the list up to its player), and after a
+// departure has moved everyone behind it the reports still move the right
+// ones.
+TEST_F(players_test, APositionReportCostsTheSameAmongManyAsAmongFew) {
+  const auto join = [](int from, int to) {
+    for (int i = from; i < to; ++i) command("online2 1 1 0 mover" + std::to_string(i) + " main 48000");
+  };
+  // Reports for the ten last listed, each to a new place.
+  const auto reports_take = [] {
+    const std::size_t n = g.players.size();
+    int step = 0;
+    return testsupport::median_seconds([&] {
+      for (int i = 0; i < 100; ++i) {
+        const std::string& name = g.players[n - 1 - static_cast<std::size_t>(i % 10)]->name;
+        receive(20, "update_player " + std::to_string(++step % 50) + " 2 0 " + name + " main 90");
+      }
+    });
+  };
+  join(0, 10);
+  const double among_few = reports_take();
+  join(10, 10'000);
+  const double among_many = reports_take();
+  EXPECT_LT(among_many, among_few * 10) << "100 reports took " << among_many << " s among 10,000, " << among_few
+                                        << " s among 10";
+
+  command("offline2 1 1 0 mover0");
+  command("offline2 1 1 0 mover5000");
+  for (const int i : {1, 4999, 5001, 9999}) {
+    const std::string name = "mover" + std::to_string(i);
+    receive(20, "update_player 7 8 0 " + name + " main 180");
+    const int index = get_player_index(g.players, name);
+    ASSERT_GE(index, 0) << name;
+    const player& moved = *g.players[static_cast<std::size_t>(index)];
+    EXPECT_EQ(moved.name, name);
+    EXPECT_EQ(moved.x, 7) << name;
+    EXPECT_EQ(moved.facing, 180) << name;
+  }
+  EXPECT_EQ(get_player_index(g.players, "mover0"), -1);
+  EXPECT_EQ(get_player_index(g.players, "mover5000"), -1);
+  EXPECT_EQ(g.players.size(), 9'998u);
+}
+
 // Players beyond the bound are not added, each refused with one line on
 // stderr; a player already listed may still arrive again.
 TEST_F(players_test, PlayersBeyondTheBoundAreRefusedOnce) {
