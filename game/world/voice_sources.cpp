@@ -5,6 +5,7 @@
 
 #include "engine/sound/audio.h"
 #include "engine/sound/oal.h"
+#include "engine/sound/sound_log.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
 #include "game/startup/match_reset.h"
@@ -62,6 +63,9 @@ void give_back_if_played_out(player& owner, const voice_stream& s, const stream_
   free_voice_stream(s.src.value_or(0), s.buf.value_or(0));
   s.src.reset();
   s.buf.reset();
+  // The voice stopped: said here as when its player leaves while it holds
+  // the source, so that every "play voice" has its "stop voice".
+  log_sound("stop voice", owner.name);
 }
 
 // A stream whose playback stalled starts afresh: the frames that never

@@ -27,6 +27,7 @@
 #include "tests/support/sound_fixture.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace e2e {
 
@@ -44,10 +45,10 @@ inline constexpr const char* sound_key = "e2e-sound-key";
 inline constexpr const char* game_window_title = "^Kalvora ";
 
 // Each step of a start-up may take a while in a sanitizer build.
-inline constexpr milliseconds step_limit{30000};
+inline constexpr milliseconds step_limit = testsupport::wait_limit;
 // In a match each answer comes within a few frames; a loaded machine may
 // still take seconds, and only a missing one waits this long.
-inline constexpr milliseconds match_limit{30000};
+inline constexpr milliseconds match_limit = testsupport::wait_limit;
 
 // A quiet 440 Hz tone, 16-bit mono at 48 kHz.
 inline std::vector<short> tone(int frames) {
@@ -142,7 +143,7 @@ class client_session : public testing::Test {
     const std::string arrived = "move_to_a " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
     for (int i = 0; i < 3; ++i) {
       if (auto held = hold(key, milliseconds(150)); !held) return held;
-      if (server.game().wait_for(0, arrived, milliseconds(3000))) return testing::AssertionSuccess();
+      if (server.game().wait_for(0, arrived, testsupport::scaled(milliseconds(3000)))) return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "never arrived at " << x << ", " << y << ", " << z;
   }
@@ -187,7 +188,7 @@ class client_session : public testing::Test {
     constexpr int attempts = 3;
     for (int i = 0; i < attempts; ++i) {
       if (auto pressed = press(key); !pressed) return pressed;
-      if (speech.wait_for(answer, milliseconds(3000))) return testing::AssertionSuccess();
+      if (speech.wait_for(answer, testsupport::scaled(milliseconds(3000)))) return testing::AssertionSuccess();
     }
     return spoken(answer);
   }

@@ -71,9 +71,9 @@ std::optional<int> wait_for_end(pid_t pid, milliseconds limit) {
 // SIGTERM to the process group, then SIGKILL when it does not go; reaped.
 int end_process(pid_t pid) {
   kill(-pid, SIGTERM);
-  if (auto status = wait_for_end(pid, milliseconds(3000))) return *status;
+  if (auto status = wait_for_end(pid, testsupport::scaled(milliseconds(3000)))) return *status;
   kill(-pid, SIGKILL);
-  return wait_for_end(pid, milliseconds(30000)).value_or(-1);
+  return wait_for_end(pid, testsupport::wait_limit).value_or(-1);
 }
 
 std::string describe(int status) {
@@ -101,7 +101,7 @@ std::string trimmed(std::string text) {
 
 run_result xdotool(const std::string& display, std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
-  return run_program(args, environment_with({{"DISPLAY", display}}), milliseconds(30000));
+  return run_program(args, environment_with({{"DISPLAY", display}}), testsupport::wait_limit);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ void child_process::stop() {
   // Not asked first: SDL turns SIGTERM into a quit event, which the game
   // may leave unread.
   kill(-pid_, SIGKILL);
-  status_ = wait_for_end(pid_, milliseconds(30000)).value_or(-1);
+  status_ = wait_for_end(pid_, testsupport::wait_limit).value_or(-1);
 }
 
 run_result run_program(const std::vector<std::string>& argv, const environment& env, milliseconds limit) {
@@ -221,7 +221,7 @@ virtual_display::virtual_display() {
   if (pid_ <= 0) {
     error_ = "Xvfb cannot be started (is it installed? scripts/install-deps installs it)";
   } else {
-    const auto end = clock::now() + milliseconds(30000);
+    const auto end = clock::now() + testsupport::wait_limit;
     while (number.find('\n') == std::string::npos && clock::now() < end &&
            read_some(ready[0], number, milliseconds(100))) {
     }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait_limit.h"
+
 namespace e2e {
 
 using std::chrono::milliseconds;
@@ -55,7 +57,7 @@ struct run_result {
   std::string output;
 };
 run_result run_program(const std::vector<std::string>& argv, const environment& env,
-                       milliseconds limit = milliseconds(30000));
+                       milliseconds limit = testsupport::wait_limit);
 
 // An Xvfb server on a display number it picks itself (-displayfd), so
 // parallel tests never fight over one.
