@@ -52,6 +52,7 @@
 #include "game/world/players.h"
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -270,18 +271,24 @@ std::vector<page_row> rows_of_the_page() {
 
 // While a handler runs longer than a key's answer takes, it has opened a
 // menu or a prompt: Escape is pressed until it returns, as a player who
-// only wanted to hear it would.
+// only wanted to hear it would. A player waits to hear the menu close
+// before pressing Escape again: a second Escape pressed while a slow build
+// still closes the first menu would reach the frame after it and rightly
+// ask to leave the match.
 class menu_closer {
  public:
   menu_closer()
       : thread_([this] {
           std::unique_lock lock(mutex_);
+          auto last_push = std::chrono::steady_clock::now();
           while (!stop_) {
             const long call = call_;
             wake_.wait_for(lock, std::chrono::milliseconds(10));
-            if (running_ && call == call_) {
+            const bool again = std::chrono::steady_clock::now() - last_push > testsupport::scaled(std::chrono::milliseconds(1000));
+            if (running_ && call == call_ && (!pushed_ || again)) {
               testsupport::push_key(SDLK_ESCAPE);
               pushed_ = true;
+              last_push = std::chrono::steady_clock::now();
             }
           }
         }) {}

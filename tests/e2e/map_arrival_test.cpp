@@ -77,8 +77,11 @@ TEST_F(client_session, keys_are_answered_while_the_largest_map_arrives) {
   game.send(0, "Scripted: after the map.");
   std::vector<std::string> answers;
   milliseconds longest{0};
+  // Reading the largest map is the slowest thing a match does: well under
+  // a second in the normal build, some ten times that under AddressSanitizer.
+  const milliseconds map_limit = 2 * match_limit;
   while (answers.empty() || answers.back() != "Current area: edited yard") {
-    ASSERT_LT(steady_clock::now() - sent, limit) << "the new map and the edit after it never came into effect";
+    ASSERT_LT(steady_clock::now() - sent, map_limit) << "the new map and the edit after it never came into effect";
     std::string answer;
     milliseconds took{0};
     ASSERT_TRUE(latency_of(answer, took));
