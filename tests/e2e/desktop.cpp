@@ -314,19 +314,24 @@ bool turn_wheel(const std::string& display, const std::string& window, bool down
   return xdotool(display, {"mousemove", "--window", window, "20", "20", "click", down ? "5" : "4"}).status == 0;
 }
 
+// Each of these is one xdotool run: the key goes up as long after it went
+// down as asked, however long a loaded machine takes to start a process.
+// Two runs could hold an arrow long enough for a second step.
+namespace {
+std::string seconds_text(milliseconds how_long) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(how_long.count()) / 1000.0);
+  return text;
+}
+}  // namespace
+
 bool hold_key(const std::string& display, const std::string& key, milliseconds hold) {
-  if (xdotool(display, {"keydown", key}).status != 0) return false;
-  std::this_thread::sleep_for(hold);
-  return xdotool(display, {"keyup", key}).status == 0;
+  return xdotool(display, {"keydown", key, "sleep", seconds_text(hold), "keyup", key}).status == 0;
 }
 
 bool press_key_with(const std::string& display, const std::string& modifier, const std::string& key) {
-  constexpr milliseconds frames{100};
-  if (xdotool(display, {"keydown", modifier}).status != 0) return false;
-  std::this_thread::sleep_for(frames);
-  const bool pressed = xdotool(display, {"key", key}).status == 0;
-  std::this_thread::sleep_for(frames);
-  return xdotool(display, {"keyup", modifier}).status == 0 && pressed;
+  const std::string frames = seconds_text(milliseconds(100));
+  return xdotool(display, {"keydown", modifier, "sleep", frames, "key", key, "sleep", frames, "keyup", modifier}).status == 0;
 }
 
 bool type_text(const std::string& display, const std::string& text) {
