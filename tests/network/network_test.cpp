@@ -242,6 +242,7 @@ TEST(Network, BurstIsQueuedAndReturnedOnePerRequestInOrder) {
 TEST(Network, UnreliablePacketsLetGoBehindAFullBacklogAreFreed) {
   ASSERT_TRUE(counting_enet_allocations);
   const std::size_t held_before = counted_blocks_held();
+  constexpr int rounds = 5, per_round = 20;
   std::string said;
   {
     scripted_server server;
@@ -254,19 +255,25 @@ TEST(Network, UnreliablePacketsLetGoBehindAFullBacklogAreFreed) {
     for (int i = 0; i < bigs; ++i) server.send(0, big);
     ASSERT_TRUE(server.wait_delivered(testsupport::scaled(60s)));
 
+    // In rounds, each after the last was delivered: ENet's throttle, which
+    // drops unreliable packets on a busy link, has recovered for each.
     testing::internal::CaptureStderr();
     const std::string unreliable(counted_size, 'u');
-    for (int i = 0; i < 20; ++i) server.send(0, unreliable, false);
-    server.send(0, "caught up");
-    ASSERT_TRUE(server.wait_delivered());
+    for (int round = 0; round < rounds; ++round) {
+      for (int i = 0; i < per_round; ++i) server.send(0, unreliable, false);
+      server.send(0, "round " + std::to_string(round));
+      ASSERT_TRUE(server.wait_delivered());
+    }
     for (int i = 0; i < bigs; ++i) {
       const auto e = next_event(n);
       ASSERT_TRUE(e && e->type == event_receive) << i;
       ASSERT_EQ(e->message.size(), big.size()) << i;
     }
-    const auto last = next_event(n);
-    ASSERT_TRUE(last && last->type == event_receive);
-    EXPECT_EQ(last->message, "caught up") << "an unreliable one was kept past the bound";
+    for (int round = 0; round < rounds; ++round) {
+      const auto e = next_event(n);
+      ASSERT_TRUE(e && e->type == event_receive);
+      EXPECT_EQ(e->message, "round " + std::to_string(round)) << "an unreliable one was kept past the bound";
+    }
 
     // Caught up, the frame gets what comes unreliably again.
     std::optional<network_event> again;
@@ -283,7 +290,7 @@ TEST(Network, UnreliablePacketsLetGoBehindAFullBacklogAreFreed) {
   ASSERT_TRUE(std::regex_search(said, let_go, std::regex("fell behind the server; ([0-9]+) unreliable packets were let go")))
       << said;
   EXPECT_GE(std::stoi(let_go[1]), 1);
-  EXPECT_LE(std::stoi(let_go[1]), 20);
+  EXPECT_LE(std::stoi(let_go[1]), rounds * per_round);
   // Client and server gone, none of their payloads is still held.
   EXPECT_EQ(counted_blocks_held(), held_before) << "packets let go were never freed";
 }
