@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "tests/support/enet_server.h"
@@ -23,6 +26,40 @@ using namespace std::chrono_literals;
 using clock_type = std::chrono::steady_clock;
 
 namespace {
+
+// ENet's allocations of one size no other test sends, still held: the
+// payloads of the packets a test sends at that size. Counted through
+// ENet's own allocator hooks, set before any host exists.
+constexpr std::size_t counted_size = 1001;  // one datagram: sent unreliably as it is
+std::mutex counted_mutex;
+std::unordered_set<void*> counted_blocks;
+
+void* ENET_CALLBACK counting_malloc(size_t size) {
+  void* block = std::malloc(size);
+  if (block && size == counted_size) {
+    std::lock_guard lock(counted_mutex);
+    counted_blocks.insert(block);
+  }
+  return block;
+}
+
+void ENET_CALLBACK counting_free(void* block) {
+  if (block) {
+    std::lock_guard lock(counted_mutex);
+    counted_blocks.erase(block);
+  }
+  std::free(block);
+}
+
+const bool counting_enet_allocations = [] {
+  ENetCallbacks callbacks{counting_malloc, counting_free, nullptr};
+  return enet_initialize_with_callbacks(ENET_VERSION, &callbacks) == 0;
+}();
+
+std::size_t counted_blocks_held() {
+  std::lock_guard lock(counted_mutex);
+  return counted_blocks.size();
+}
 
 bool idle(const network_event& e) {
   return e.type != event_connect && e.type != event_receive && e.type != event_disconnect;
@@ -196,6 +233,66 @@ TEST(Network, BurstIsQueuedAndReturnedOnePerRequestInOrder) {
     next[e.channel] += 2;
   }
   EXPECT_TRUE(idle(n.request()));
+}
+
+// A frame that fell behind by more than the backlog's bound: what the
+// server sent unreliably meanwhile is let go (said once on stderr when the
+// frame has caught up), what it sent reliably all arrives, and what was let
+// go is freed, not kept for the rest of the game.
+TEST(Network, UnreliablePacketsLetGoBehindAFullBacklogAreFreed) {
+  ASSERT_TRUE(counting_enet_allocations);
+  const std::size_t held_before = counted_blocks_held();
+  constexpr int rounds = 5, per_round = 20;
+  std::string said;
+  {
+    scripted_server server;
+    network n;
+    connect_to(n, server);
+    // Nobody reads: five of these fill the backlog's bound.
+    const std::string big(14u << 20, 'r');
+    constexpr int bigs = 5;
+    static_assert(bigs * (14u << 20) > event_queue::default_limit);
+    for (int i = 0; i < bigs; ++i) server.send(0, big);
+    ASSERT_TRUE(server.wait_delivered(testsupport::scaled(60s)));
+
+    // In rounds, each after the last was delivered: ENet's throttle, which
+    // drops unreliable packets on a busy link, has recovered for each.
+    testing::internal::CaptureStderr();
+    const std::string unreliable(counted_size, 'u');
+    for (int round = 0; round < rounds; ++round) {
+      for (int i = 0; i < per_round; ++i) server.send(0, unreliable, false);
+      server.send(0, "round " + std::to_string(round));
+      ASSERT_TRUE(server.wait_delivered());
+    }
+    for (int i = 0; i < bigs; ++i) {
+      const auto e = next_event(n);
+      ASSERT_TRUE(e && e->type == event_receive) << i;
+      ASSERT_EQ(e->message.size(), big.size()) << i;
+    }
+    for (int round = 0; round < rounds; ++round) {
+      const auto e = next_event(n);
+      ASSERT_TRUE(e && e->type == event_receive);
+      EXPECT_EQ(e->message, "round " + std::to_string(round)) << "an unreliable one was kept past the bound";
+    }
+
+    // Caught up, the frame gets what comes unreliably again.
+    std::optional<network_event> again;
+    const auto deadline = clock_type::now() + testsupport::wait_limit;
+    while (!again && clock_type::now() < deadline) {
+      server.send(0, "now", false);
+      again = next_event(n, 100ms);
+    }
+    said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->message, "now");
+  }
+  std::smatch let_go;
+  ASSERT_TRUE(std::regex_search(said, let_go, std::regex("fell behind the server; ([0-9]+) unreliable packets were let go")))
+      << said;
+  EXPECT_GE(std::stoi(let_go[1]), 1);
+  EXPECT_LE(std::stoi(let_go[1]), rounds * per_round);
+  // Client and server gone, none of their payloads is still held.
+  EXPECT_EQ(counted_blocks_held(), held_before) << "packets let go were never freed";
 }
 
 // The queue's ring grows while it has wrapped round (the oldest event then

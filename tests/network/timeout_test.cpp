@@ -86,4 +86,9 @@ TEST(NetworkTimeout, AServerThatVanishesOnAFastLinkIsToldAtTheSoonerBound) {
   // The later bound is measured from a packet sent after the cut.
   EXPECT_LT(waited, network::lost_after) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
                                          << " ms";
+  // ENet's resends ran out and told it (from a packet sent after the cut,
+  // at the sooner bound), before the silence from the server would have.
+  EXPECT_LT(clock_type::now() - link.last_to_client(), network::silent_limit)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - link.last_to_client()).count()
+      << " ms since the last datagram";
 }

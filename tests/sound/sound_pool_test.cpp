@@ -593,3 +593,49 @@ TEST(SoundPool, ALoopThatComesInStartsWhereItsLoopHasGot) {
   p.keep_loops_within_budget();
   EXPECT_EQ(p.items, std::vector<pool_item>{far});
 }
+
+// Which of two loops at one place holds the one real source: a loop that
+// started while nothing competed has no claim on it, so at the first
+// ranking the louder one plays, even by less than the margin a holder is
+// given. Once a ranking chose it, it keeps the source against one that
+// grew only a little louder than it, and gives it up to one that grew far
+// louder.
+TEST(SoundPool, TheLouderLoopTakesTheSourceAndAChosenOneKeepsItWithinTheMargin) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"first.ogg", "second.ogg"}, 10.0);
+  const struct {
+    const char* what;
+    double first, second;     // their volumes as they start
+    bool second_plays;        // after the first ranking
+    double first_later;       // the first one's volume after that
+    bool second_plays_later;  // after the next ranking
+  } cases[] = {
+      {"a newcomer 2 dB louder", -2, 0, true, 0, true},
+      {"a newcomer 2 dB quieter", 0, -2, false, 0, false},
+      {"a newcomer far louder, then the first far louder", -20, -10, true, 0, false},
+      {"the first far louder, then the newcomer", 0, -20, false, -30, true},
+      {"the holder outdone by 2 dB keeps it", 0, -1, false, -3, false},
+  };
+  for (const auto& c : cases) {
+    SoundPool p;
+    p.max_real_loops = 1;
+    auto first = p.play_budgeted_loop_3d("first.ogg", 0, 0, 0, 3, 0, 0, 0, {0, 0, 0, 0, 0, 0}, c.first);
+    auto second = p.play_budgeted_loop_3d("second.ogg", 0, 0, 0, 3, 0, 0, 0, {0, 0, 0, 0, 0, 0}, c.second);
+    ASSERT_TRUE(p.sound_is_playing(first)) << c.what << ": the budget had room";
+    const auto settle = [&] {
+      const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+      do p.keep_loops_within_budget();
+      while (p.loops_settling() && std::chrono::steady_clock::now() < deadline);
+    };
+    settle();
+    EXPECT_EQ(p.sound_is_playing(second), c.second_plays) << c.what;
+    EXPECT_EQ(p.sound_is_playing(first), !c.second_plays) << c.what;
+
+    // The one playing is now chosen; the first one's volume changes.
+    EXPECT_TRUE(p.move_sound_3d(first, 3, 0, 0, c.first_later, 0)) << c.what;
+    settle();
+    EXPECT_EQ(p.sound_is_playing(second), c.second_plays_later) << c.what << ", later";
+    EXPECT_EQ(p.sound_is_playing(first), !c.second_plays_later) << c.what << ", later";
+  }
+}

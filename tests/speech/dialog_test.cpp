@@ -12,6 +12,7 @@
 #include "engine/speech/text_screen.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -156,6 +157,35 @@ TEST_F(dialogs, dlg_speaks_and_returns_on_enter_only) {
             (std::vector<std::string>{"You cannot open the game twice",
                                       testsupport::queued("OK button: Enter or Escape closes this message."),
                                       "You cannot open the game twice"}));
+}
+
+// A message waits on the screen as well as in speech: a player who reads
+// it sees it while it waits for Enter, and the screen is clear after.
+TEST_F(dialogs, dlg_shows_the_message_while_it_waits) {
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  show_text_screen("");
+  SDL_Surface* screen = game_screen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_FALSE(surface_has_drawing(screen));
+  bool shown_while_waiting = false;
+  std::thread player([&] {
+    // An event the message ignores: once the message has taken it from the
+    // queue, it is waiting, and the lock on SDL's queue orders its drawing
+    // before the look at the screen.
+    SDL_Event nudge{};
+    nudge.type = SDL_USEREVENT;
+    SDL_PushEvent(&nudge);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (SDL_PeepEvents(&nudge, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+    shown_while_waiting = surface_has_drawing(screen);
+    testsupport::push_key(SDLK_RETURN);
+  });
+  dlg("You cannot open the game twice");
+  player.join();
+  EXPECT_TRUE(shown_while_waiting);
+  EXPECT_FALSE(surface_has_drawing(screen));
 }
 
 TEST_F(dialogs, dlg_returns_on_escape) {

@@ -4,6 +4,7 @@
 // leaves nothing behind that blocks the next.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,10 +35,17 @@ const bool copy_of_a_client = [] {
   // A player's rights, also in a test run by root.
   std::optional<testsupport::no_file_override> player;
   if (std::getenv("KALVORA_INSTANCE_AS_PLAYER")) player.emplace();
+  // Started with standard input closed, the lock file is the first file
+  // the client opens: it gets descriptor 0.
+  if (std::getenv("KALVORA_INSTANCE_NO_STDIN")) ::close(0);
   try {
     const bool refused = check_if_already_running();
     if (std::string(mode) == "hold" && !refused) {
-      testsupport::write_file(std::getenv("KALVORA_INSTANCE_READY"), "held");
+      struct stat lock_file {}, zero {};
+      const bool lock_on_zero = ::stat((fs::path(std::getenv("XDG_CONFIG_HOME")) / "brellworks/kalvora/running.lock").c_str(), &lock_file) == 0 &&
+                                ::fstat(0, &zero) == 0 && lock_file.st_ino == zero.st_ino;
+      testsupport::write_file(std::getenv("KALVORA_INSTANCE_READY"),
+                              std::string(holds_instance_lock() ? "held" : "not held") + (lock_on_zero ? " on 0" : ""));
       std::this_thread::sleep_for(120s);
     }
     std::_Exit(refused ? 1 : 0);
@@ -48,7 +56,8 @@ const bool copy_of_a_client = [] {
 
 constexpr bool as_a_player = true;
 
-pid_t start_copy(const std::string& mode, const fs::path& settings, const fs::path& ready = {}, bool player = false) {
+pid_t start_copy(const std::string& mode, const fs::path& settings, const fs::path& ready = {}, bool player = false,
+                 bool without_stdin = false) {
   const std::string program = fs::read_symlink("/proc/self/exe").string();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -56,6 +65,7 @@ pid_t start_copy(const std::string& mode, const fs::path& settings, const fs::pa
     setenv("KALVORA_INSTANCE_READY", ready.c_str(), 1);
     setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     if (player) setenv("KALVORA_INSTANCE_AS_PLAYER", "1", 1);
+    if (without_stdin) setenv("KALVORA_INSTANCE_NO_STDIN", "1", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -77,8 +87,9 @@ constexpr int refused = 1;
 // as a crash or the system would end it: no clean-up of its own.
 class running_client {
  public:
-  explicit running_client(const fs::path& settings, bool player = false) : ready_(settings / "ready") {
-    pid_ = start_copy("hold", settings, ready_, player);
+  explicit running_client(const fs::path& settings, bool player = false, bool without_stdin = false)
+      : ready_(settings / "ready") {
+    pid_ = start_copy("hold", settings, ready_, player, without_stdin);
     const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
     while (!fs::exists(ready_) && std::chrono::steady_clock::now() < deadline) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -89,6 +100,9 @@ class running_client {
     }
     if (!fs::exists(ready_)) ADD_FAILURE() << "the running client never took its folder";
   }
+  // What the client found once it took the folder: "held" when it knows it
+  // holds the lock, then " on 0" when the lock file has descriptor 0.
+  std::string ready_note() const { return fs::exists(ready_) ? testsupport::read_file(ready_) : ""; }
   ~running_client() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
@@ -158,4 +172,18 @@ TEST(single_instance, without_a_lock_to_be_had_the_client_runs) {
   testsupport::temp_dir file_in_the_way;
   testsupport::write_file(file_in_the_way.path() / "brellworks", "not a folder");
   EXPECT_EQ(client_on(file_in_the_way.path()), runs);
+}
+
+// A client started with standard input closed (as some launchers start
+// it): its lock file gets descriptor 0. It holds the folder all the same,
+// knows it does (only then may it clear what a crashed save left there),
+// and keeps a second client out.
+TEST(single_instance, a_client_started_without_standard_input_holds_its_folder) {
+  testsupport::temp_dir settings;
+  {
+    running_client client(settings.path(), false, true);
+    EXPECT_EQ(client.ready_note(), "held on 0");
+    EXPECT_EQ(client_on(settings.path()), refused);
+  }
+  EXPECT_EQ(client_on(settings.path()), runs);
 }

@@ -50,6 +50,39 @@ TEST(Files, Utf8ReaderRefusesWhatIsNotUtf8) {
   }
 }
 
+// A reader's limit holds whatever the file's size said when it was opened:
+// a file of the system's (its size given as 0) or one that grows while it
+// is read is cut off at the limit too, and nothing of it is left to the
+// caller, as with a file whose size alone is too large.
+TEST(Files, ReadingStopsAtTheLimitAndLeavesNothingOfATooLargeFile) {
+  temp_dir dir;
+  write_file(dir / "ten", "0123456789");
+  const std::string sizeless = "/proc/self/maps";  // thousands of bytes, a stated size of 0
+  ASSERT_GT(read_file(sizeless).size(), 100u);
+  const struct {
+    std::string path;
+    std::size_t limit;
+    file_read result;
+  } cases[] = {
+      {(dir / "ten").string(), 10, file_read::ok},
+      {(dir / "ten").string(), 9, file_read::too_large},
+      {sizeless, 100, file_read::too_large},
+      {sizeless, 1u << 20, file_read::ok},
+  };
+  for (const auto& c : cases) {
+    std::string data = "left from before";
+    std::string error;
+    EXPECT_EQ(read_file(c.path, data, &error, c.limit), c.result) << c.path << " " << c.limit;
+    if (c.result == file_read::ok) {
+      EXPECT_LE(data.size(), c.limit) << c.path;
+      EXPECT_FALSE(data.empty()) << c.path;
+      continue;
+    }
+    EXPECT_EQ(data, "") << c.path << " " << c.limit;
+    EXPECT_EQ(error, c.path + ": is larger than " + std::to_string(c.limit) + " bytes");
+  }
+}
+
 TEST(Constants, AppdataFollowsTheEnvironment) {
   setenv("HOME", "/home/player", 1);
   setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);

@@ -61,3 +61,34 @@ TEST(MapSweep, NoEditRenumbersMoreThanAShareOfABigMap) {
   EXPECT_EQ(m.tile_at(x_of(count - 1), y_of(count - 1), 0), "tile" + std::to_string(count - 1));
   EXPECT_EQ(m.tile_at(x_of(removed - 1), y_of(removed - 1), 0), "");
 }
+
+// Loaded once with elements, then with none of the kind: the edits after
+// build it up from slot 0 again. Two platforms alike, then a crowd that is
+// removed again, so the sweep moves the two down: the server's two
+// removals of the pair each take one, and the place is empty after.
+TEST(MapSweep, APairAddedAfterAReloadIsRemovedWholeOnceTheSweepMovedIt) {
+  world_map m;
+  ASSERT_EQ(m.load("platform:0:1:0:1:0:0:a\nplatform:2:3:0:1:0:0:b\nplatform:4:5:0:1:0:0:c\n"
+                   "platform:6:7:0:1:0:0:d\n"),
+            4u);
+  ASSERT_EQ(m.load("zone:0:100:0:100:0:0:field\n"), 1u);
+  ASSERT_TRUE(m.spawn_platform(50, 51, 50, 51, 0, 0, "solo"));
+  ASSERT_TRUE(m.spawn_platform(10, 11, 10, 11, 0, 0, "twin"));
+  ASSERT_TRUE(m.spawn_platform(10, 11, 10, 11, 0, 0, "twin"));
+  constexpr int crowd = 1100;
+  for (int i = 0; i < crowd; ++i) ASSERT_TRUE(m.spawn_platform(30, 31, 30, 31, 0, 0, "crowd"));
+  ASSERT_TRUE(m.remove_platform(50, 51, 50, 51, 0, 0, "solo"));
+  for (int i = 0; i < crowd; ++i) ASSERT_TRUE(m.remove_platform(30, 31, 30, 31, 0, 0, "crowd")) << i;
+  EXPECT_EQ(m.tile_at(30.5, 30.5, 0), "");
+  // The sweep has moved the pair down from where they were added.
+  EXPECT_EQ(m.element_text("platform", 0), "10:11:10:11:0:0:twin");
+  EXPECT_EQ(m.element_text("platform", 1), "10:11:10:11:0:0:twin");
+
+  EXPECT_EQ(m.tile_at(10.5, 10.5, 0), "twin");
+  EXPECT_TRUE(m.remove_platform(10, 11, 10, 11, 0, 0, "twin"));
+  EXPECT_EQ(m.tile_at(10.5, 10.5, 0), "twin");
+  EXPECT_TRUE(m.remove_platform(10, 11, 10, 11, 0, 0, "twin"));
+  EXPECT_EQ(m.tile_at(10.5, 10.5, 0), "");
+  EXPECT_FALSE(m.remove_platform(10, 11, 10, 11, 0, 0, "twin"));
+  EXPECT_TRUE(m.texts("platform").empty());
+}
