@@ -12,6 +12,7 @@
 #include "engine/speech/text_screen.h"
 #include "tests/support/sdl_input.h"
 #include "tests/support/speech_log.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(dialogs, delay_blocks_for_its_time_and_keeps_the_keys_for_the_next_pump) 
   delay(120);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 120ms);
-  EXPECT_LT(took, 3000ms);
+  EXPECT_LT(took, testsupport::scaled(3000ms));
   process_events();
   EXPECT_TRUE(key_pressed(SDLK_ESCAPE));
 }

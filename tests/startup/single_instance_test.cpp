@@ -38,7 +38,7 @@ const bool copy_of_a_client = [] {
     const bool refused = check_if_already_running();
     if (std::string(mode) == "hold" && !refused) {
       testsupport::write_file(std::getenv("KALVORA_INSTANCE_READY"), "held");
-      std::this_thread::sleep_for(120s);
+      std::this_thread::sleep_for(testsupport::scaled(120s));  // until the test kills it
     }
     std::_Exit(refused ? 1 : 0);
   } catch (...) {
