@@ -82,8 +82,10 @@ TEST_F(translation_worker_test, TheMatchGoesOnWhileTheLanguagesLoad) {
 TEST_F(translation_worker_test, BufferTranslationsRunOneAtATime) {
   one_buffer_item("hola", "es", "en");
   web_.serve("/translate", R"({"translatedText":"hello"})", 200, "application/json");
-  // Longer than three presses take on any machine.
-  web_.delay("/translate", testsupport::scaled(2s));
+  // Longer than three presses take on any machine, shorter than the
+  // client waits for an answer.
+  web_.delay("/translate", std::min<std::chrono::milliseconds>(testsupport::scaled(2s),
+                                                               std::chrono::milliseconds(translation_timeout_ms / 2)));
   speech_.clear();
   translate_buffer_item();
   translate_buffer_item();
