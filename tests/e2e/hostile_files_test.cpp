@@ -29,6 +29,7 @@
 #include "tests/support/local_server.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ using std::chrono::milliseconds;
 
 constexpr const char* hostile_handshake_token = "hostile-handshake-token";
 constexpr const char* hostile_sound_key = "hostile-sound-key";
-// A start takes about five seconds (its opening sounds); a row that needs
-// much longer waits on its file.
-constexpr milliseconds hostile_row_limit{20000};
+// A start takes about five seconds (its opening sounds) in the normal
+// build; a row that needs many times longer waits on its file.
+constexpr milliseconds hostile_row_limit = testsupport::scaled(milliseconds(60000));
 // The peak memory a start may reach: a start takes well under half of it,
 // a file read whole in the wrong place far more.
 constexpr long hostile_memory_limit_kb = 250 * 1024;
@@ -149,7 +150,7 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
         e2e::without_display(e2e::game_settings(saved.path(), speech.path(), server_, hostile_handshake_token, hostile_sound_key)),
         outputs_.path() / "earlier.txt");
     ASSERT_TRUE(e2e::said(speech, earlier, hostile_main_menu)) << testsupport::read_file(outputs_.path() / "earlier.txt");
-    ASSERT_TRUE(earlier.ask_to_end(milliseconds(30000)));
+    ASSERT_TRUE(earlier.ask_to_end(testsupport::wait_limit));
   }
   // Saved buffers as a session that heard something leaves them: only a
   // file that is there has its journal read.
@@ -272,7 +273,7 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
           const std::string refused = "The readme file could not be found.";
           ASSERT_TRUE(reached(line_is(question), "the readme question"));
           // The window's first drawing may swallow the first key.
-          for (int n = 0; n < 3 && !r.speech->wait_for(yes, milliseconds(2000)); ++n) press("Down");
+          for (int n = 0; n < 3 && !r.speech->wait_for(yes, testsupport::scaled(milliseconds(2000))); ++n) press("Down");
           EXPECT_TRUE(press("Return"));
           EXPECT_TRUE(reached(line_is(refused), "why the readme is not shown"));
           break;
@@ -280,7 +281,7 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
       }
       if (r.client->running()) {
         r.peak_kb = std::max(r.peak_kb, peak_memory_kb(r.client->pid()));
-        EXPECT_TRUE(r.client->ask_to_end(milliseconds(30000))) << "it does not end when asked";
+        EXPECT_TRUE(r.client->ask_to_end(testsupport::wait_limit)) << "it does not end when asked";
       }
       EXPECT_LT(r.peak_kb, hostile_memory_limit_kb) << "peak memory, kB";
       r.client->stop();

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/network/network.h"
 #include "tests/e2e/client_session.h"
 #include "tests/support/slow_link.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ TEST_F(client_session, chat_prompt_keeps_the_match_going_and_a_menu_waits_for_it
   game.send(1, "chat anna: after the menu");
   // Everything reached the client and was acknowledged, with the prompt
   // still open, and the connection stands.
-  ASSERT_TRUE(game.wait_delivered(milliseconds(120000)));
+  ASSERT_TRUE(game.wait_delivered(testsupport::scaled(milliseconds(120000))));
   EXPECT_EQ(game.disconnections(), 0);
   ASSERT_TRUE(spoken("anna: after the menu"));
   {
@@ -87,7 +89,10 @@ TEST_F(client_session, silent_server_on_a_slow_link_is_told_within_ten_seconds) 
   link.cut();
   ASSERT_TRUE(spoken("Connection lost from the server.", before));
   const auto told = std::chrono::steady_clock::now();
-  EXPECT_LE(told - link.last_to_client(), milliseconds(10000))
+  // Given up after the client's limit of silence by its own clock; told
+  // within the rest of the ten seconds (as much more in a slower build).
+  EXPECT_LE(told - link.last_to_client(),
+            network::silent_limit + testsupport::scaled(network::lost_after - network::silent_limit))
       << std::chrono::duration_cast<milliseconds>(told - link.last_to_client()).count()
       << " ms after the last packet";
 }

@@ -25,7 +25,8 @@ void make_program_folder(const fs::path& folder, const std::string& sound_key, c
   // Packing the client's sounds takes seconds, and a minute or more in the
   // sanitizer build on a heavily loaded machine.
   const run_result packed = run_program({KALVORA_SOUNDPACK, sounds.string(), (folder / "sounds.dat").string()},
-                                        environment_with({{"KALVORA_SOUND_KEY", sound_key}}), milliseconds(150'000));
+                                        environment_with({{"KALVORA_SOUND_KEY", sound_key}}),
+                                        testsupport::scaled(milliseconds(150'000)));
   if (packed.status != 0) throw std::runtime_error("soundpack failed: " + packed.output);
   testsupport::write_file(folder / "rules.txt", "Be kind to other players.\n");
   testsupport::write_file(folder / "privacy.txt", "Nothing leaves this computer.\n");

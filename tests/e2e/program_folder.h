@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/e2e/desktop.h"
+#include "tests/support/wait_limit.h"
 
 namespace testsupport {
 class local_server;
@@ -48,9 +49,9 @@ environment without_display(environment changes);
 // failure.
 testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program,
                               const std::function<bool(const std::string&)>& match, const std::string& what,
-                              milliseconds limit = milliseconds(30000));
+                              milliseconds limit = testsupport::wait_limit);
 // Waits until the program has said `line`.
 testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program, const std::string& line,
-                              milliseconds limit = milliseconds(30000));
+                              milliseconds limit = testsupport::wait_limit);
 
 }  // namespace e2e

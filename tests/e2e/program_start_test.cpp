@@ -21,6 +21,7 @@
 #include "tests/support/local_server.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using std::chrono::milliseconds;
 constexpr const char* start_handshake_token = "start-handshake-token";
 constexpr const char* start_sound_key = "start-sound-key";
 // Each step of a start-up may take a while in a sanitizer build.
-constexpr milliseconds start_step_limit{30000};
+constexpr milliseconds start_step_limit = testsupport::wait_limit;
 
 const std::string motd(testsupport::local_server::message_of_the_day);
 const std::string failure_prefix = "The game cannot start: ";
@@ -129,7 +130,7 @@ TEST(shipped_program, a_second_copy_is_refused_and_leaves_the_first_ones_setting
   EXPECT_TRUE(refused) << "the second copy started as well";
 
   // The player closes the refused copy's window.
-  ASSERT_TRUE(second->ask_to_end(milliseconds(30000))) << "the refused copy did not end";
+  ASSERT_TRUE(second->ask_to_end(testsupport::wait_limit)) << "the refused copy did not end";
   EXPECT_EQ(second->how_it_ended(), "exited with status 0");
   EXPECT_EQ(testsupport::read_file(settings_file), settings_before);
   EXPECT_TRUE(first->running()) << first->how_it_ended();

@@ -27,6 +27,7 @@
 #include "tests/support/local_server.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ using std::chrono::milliseconds;
 constexpr const char* folders_handshake_token = "folders-handshake-token";
 constexpr const char* folders_sound_key = "folders-sound-key";
 // Each step of a start-up may take a while in a sanitizer build.
-constexpr milliseconds folders_step_limit{30000};
+constexpr milliseconds folders_step_limit = testsupport::wait_limit;
 
 const std::string not_saved = "Your settings could not be saved. The game goes on and tries again at the next change.";
 const std::string main_menu = "Main menu";

@@ -177,7 +177,7 @@ TEST_F(keys_test, MessageThreadsTranslateWhenAsked) {
     g.sendsourcelang = f.source;
     g.sendtargetlang = f.target;
     start_message_thread("mapmessage ", 0, f.text);
-    ASSERT_TRUE(speech_.wait_for(f.spoken, std::chrono::seconds(30)));
+    ASSERT_TRUE(speech_.wait_for(f.spoken));
     EXPECT_EQ(speech_.lines(), strings{f.spoken});
   }
   g.should_translate = false;

@@ -335,8 +335,11 @@ TEST_F(media_keys, FailuresAreSpoken) {
 // while the entry is being found, and a newer choice replaces it at once
 // (its tool is stopped) and plays.
 TEST_F(media_keys, ASlowResolveLeavesTheKeysAnswered) {
+  // The whole test takes far less than the sleeping tool would.
+  const auto bound = testsupport::scaled(20s);
+  const std::string sleeps = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(3 * bound).count());
   testsupport::write_script(tools_ / "yt-dlp",
-                            "case \"$4\" in *v=a) /bin/sleep 60 ;; esac\n"
+                            "case \"$4\" in *v=a) /bin/sleep " + sleeps + " ;; esac\n"
                             "echo \"" + web_.base_url() + "/${4##*v=}.ogg\"");
   g.video_urls = {watch_page_url("a"), watch_page_url("b")};
   g.video_index = 1;
@@ -356,8 +359,8 @@ TEST_F(media_keys, ASlowResolveLeavesTheKeysAnswered) {
   EXPECT_EQ(g.video_index, 1);
   until_resolved();
   EXPECT_EQ(mrl_of(g.media_player.get()), stream("b"));
-  // Far less than the sleeping tool's minute: nothing waited for it.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  // Far less than the sleeping tool's time: nothing waited for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
 }
 
 // A search service that takes the request and never answers leaves the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/sdl_input.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -173,10 +174,11 @@ TEST(events, pacing_sleeps_when_idle_but_never_delays_what_arrives) {
   EXPECT_GE(idle, milliseconds(8)) << "an idle pump sleeps";
   EXPECT_LT(idle, milliseconds(500)) << "but never long";
 
-  constexpr milliseconds long_wait{2000};
-  constexpr milliseconds well_before{1000};
+  // As much longer in a slower build, where a pump itself takes longer.
+  constexpr milliseconds long_wait = testsupport::scaled(milliseconds(2000));
+  constexpr milliseconds well_before = long_wait / 2;
   set_idle_wait(long_wait);
-  EXPECT_GE(timed_pump(), milliseconds(1500)) << "the idle wait is the one set";
+  EXPECT_GE(timed_pump(), long_wait * 3 / 4) << "the idle wait is the one set";
 
   testsupport::push_key_down(SDLK_RIGHT);
   process_events();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/input/manual_clock.h"
+#include "tests/support/wait_limit.h"
 
 TEST(timer, counts_from_construction_restart_and_force) {
   manual_clock clock;
@@ -38,5 +39,5 @@ TEST(timer, follows_the_real_clock_by_default) {
   timer t;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_GE(t.elapsed(), 30);
-  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_LT(t.elapsed(), testsupport::scaled(std::chrono::milliseconds(5000)).count());
 }

@@ -81,7 +81,7 @@ bool scripted_player::hear_if(const std::function<bool(const std::string&)>& mat
       if (match(lines[i])) {
         cursor_ = i + 1;
         // Let the client reach the loop that reads the keys it asked for.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(testsupport::scaled(std::chrono::milliseconds(30)));
         return true;
       }
     }
@@ -96,7 +96,7 @@ void scripted_player::press(int key) { testsupport::push_key(key); }
 void scripted_player::type(const std::string& text) {
   testsupport::push_text(text);
   // The prompt takes the text before the key that ends it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(testsupport::scaled(std::chrono::milliseconds(50)));
 }
 
 }  // namespace logintest

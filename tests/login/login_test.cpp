@@ -17,6 +17,7 @@
 #include "net/login.h"
 #include "net/net_state.h"
 #include "tests/login/login_fixture.h"
+#include "tests/support/wait_limit.h"
 
 using namespace logintest;
 using namespace std::chrono_literals;
@@ -274,7 +275,7 @@ TEST(Login, ServerLostWhileTheAuthorizationQuestionIsOpenRetries) {
     // silent peer after 5 s at the least and 30 s at the most, the longer
     // the slower its round trips were (a loaded machine). A probe on a
     // channel the script ignores fails from then on.
-    const auto limit = std::chrono::steady_clock::now() + 40s;
+    const auto limit = std::chrono::steady_clock::now() + 10s + testsupport::wait_limit;
     while (g.n.send_reliable(0, "probe", 5) && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(100ms);
     me.press(SDLK_RETURN);
@@ -458,9 +459,10 @@ TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
     const std::string before = g.*r.field;
     scripted_player p(env.speech, [&](scripted_player& me) {
       if (!me.hear("Account settings")) return;
+      // One move per frame: each waits for the entry it reaches to be said.
       for (int i = 0; i < r.downs; ++i) {
         me.press(SDLK_DOWN);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // one move per frame
+        if (i + 1 < r.downs && !me.hear_if([](const std::string&) { return true; })) return;
       }
       if (!me.hear_entry(r.entry)) return;
       me.press(SDLK_RETURN);

@@ -58,7 +58,7 @@ TEST_F(menus_test, TicketViewsFromTheServer) {
     speech_.clear();
     std::thread player([&] {
       for (const answer& a : r.answers) {
-        if (!speech_.wait_for(a.heard, 30s)) return;
+        if (!speech_.wait_for(a.heard)) return;
         a.keys();
       }
     });

@@ -207,7 +207,7 @@ TEST_F(translation_test, BufferItemsAreTranslatedAndSpoken) {
   const auto before = std::chrono::steady_clock::now();
   translate_buffer_item();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 3s) << "the frame waited for the service";
-  ASSERT_TRUE(speech_.wait_for("hello", 30s));
+  ASSERT_TRUE(speech_.wait_for("hello"));
   const auto body = nlohmann::json::parse(web_.requests().back().body);
   EXPECT_EQ(body["q"], "hola");
   EXPECT_EQ(body["source"], "es");
@@ -230,7 +230,7 @@ TEST_F(translation_test, BufferItemsAreTranslatedAndSpoken) {
     g.buffersourcelang = r.source;
     speech_.clear();
     translate_buffer_item();
-    ASSERT_TRUE(speech_.wait_for(r.spoken, 30s));
+    ASSERT_TRUE(speech_.wait_for(r.spoken));
     EXPECT_EQ(speech_.lines(), std::vector<std::string>{r.spoken});
   }
 }

@@ -24,6 +24,7 @@
 #include "globals/globals.h"
 #include "tests/menus/menus_fixture.h"
 #include "tests/support/http_server.h"
+#include "tests/support/wait_limit.h"
 
 using namespace menutest;
 using namespace std::chrono_literals;
@@ -56,7 +57,8 @@ class translation_worker_test : public menus_test {
 // applied) and Escape leaves the chooser before the list has come.
 TEST_F(translation_worker_test, TheMatchGoesOnWhileTheLanguagesLoad) {
   web_.serve("/languages", worker_languages_json, 200, "application/json");
-  web_.delay("/languages", 3s);
+  // Far later than anything the test does meanwhile on any machine.
+  web_.delay("/languages", testsupport::wait_limit);
   g.me.x = g.me.y = 1;
   server_.send(0, "move 7 8 0");
   bool languages_shown = true;
@@ -80,15 +82,18 @@ TEST_F(translation_worker_test, TheMatchGoesOnWhileTheLanguagesLoad) {
 TEST_F(translation_worker_test, BufferTranslationsRunOneAtATime) {
   one_buffer_item("hola", "es", "en");
   web_.serve("/translate", R"({"translatedText":"hello"})", 200, "application/json");
-  web_.delay("/translate", 2s);
+  // Longer than three presses take on any machine, shorter than the
+  // client waits for an answer.
+  web_.delay("/translate", std::min<std::chrono::milliseconds>(testsupport::scaled(2s),
+                                                               std::chrono::milliseconds(translation_timeout_ms / 2)));
   speech_.clear();
   translate_buffer_item();
   translate_buffer_item();
   translate_buffer_item();
-  ASSERT_TRUE(speech_.wait_for("hello", 30s));
+  ASSERT_TRUE(speech_.wait_for("hello"));
   web_.delay("/translate", 0s);
   translate_buffer_item();
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   auto lines = speech_.lines();
   while (std::count(lines.begin(), lines.end(), "hello") < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);

@@ -284,7 +284,7 @@ TEST_F(server_files, AccountLoginsCloseSurvivesALostPacket) {
   EXPECT_THROW(apply("accountlogin anna s3cret anna@example.org"), unwind_to_login);
   // What the login does first.
   ASSERT_TRUE(g.n.setup_client(100, 100));
-  EXPECT_TRUE(server_.wait_for(0, "close", 30s)) << "the close was lost";
+  EXPECT_TRUE(server_.wait_for(0, "close")) << "the close was lost";
 }
 
 }  // namespace

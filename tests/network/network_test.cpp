@@ -552,7 +552,7 @@ TEST(Network, LeavingAServerThatNeverAnswersIsBounded) {
   const auto start = clock_type::now();
   EXPECT_FALSE(n.leave(network::leave_grace + 500ms));
   // Far short of ENet's own time-out of a silent peer (about 30 s).
-  EXPECT_LT(clock_type::now() - start, network::leave_grace + 5s);
+  EXPECT_LT(clock_type::now() - start, network::leave_grace + testsupport::scaled(5s));
   EXPECT_FALSE(n.send_reliable(0, "more", 0));
 
   scripted_server answering;

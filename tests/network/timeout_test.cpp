@@ -11,6 +11,7 @@
 #include "engine/network/network.h"
 #include "tests/support/enet_server.h"
 #include "tests/support/slow_link.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 using clock_type = std::chrono::steady_clock;
@@ -48,14 +49,17 @@ TEST(NetworkTimeout, AServerThatVanishesOnASlowLinkIsToldWithinTheBound) {
   const auto cut_at = clock_type::now();
   // ENet's own time-out takes 34 s or more here; the bound is 10 s from the
   // oldest unanswered packet, sent within a ping interval of the cut.
-  e = next_connection_event(n, network::lost_after + 10s);
+  e = next_connection_event(n, network::lost_after + testsupport::scaled(10s));
   const auto waited = clock_type::now() - cut_at;
   ASSERT_TRUE(e) << "no disconnect within "
                  << std::chrono::duration_cast<std::chrono::seconds>(waited).count() << " s";
   EXPECT_EQ(e->type, event_disconnect);
   EXPECT_GE(waited, network::lost_soonest);
-  // Counted from the last datagram that reached the client.
-  EXPECT_LE(clock_type::now() - link.last_to_client(), network::lost_after);
+  // Counted from the last datagram that reached the client: given up after
+  // silent_limit by the client's clock, and told within the rest of
+  // lost_after (as much more in a slower build).
+  EXPECT_LE(clock_type::now() - link.last_to_client(),
+            network::silent_limit + testsupport::scaled(network::lost_after - network::silent_limit));
 }
 
 // On a fast link ENet's resends run out within a second or two of the cut:
@@ -78,7 +82,7 @@ TEST(NetworkTimeout, AServerThatVanishesOnAFastLinkIsToldAtTheSoonerBound) {
 
   link.cut();
   const auto cut_at = clock_type::now();
-  e = next_event(n, network::lost_after + 10s);
+  e = next_event(n, network::lost_after + testsupport::scaled(10s));
   const auto waited = clock_type::now() - cut_at;
   ASSERT_TRUE(e);
   EXPECT_EQ(e->type, event_disconnect);

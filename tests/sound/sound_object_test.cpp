@@ -91,6 +91,16 @@ TEST(Sound, CloseAndReloadWhileAFadeRuns) {
   testsupport::temp_dir dir;
   make_open_pack(dir.path(), {"rainhome.ogg", "rainext.ogg"});
   sound rain;
+  // A whole fade from the volume the rounds reach, timed in this run: a
+  // fade that ends at once takes a small part of it on any machine, since
+  // the whole one sleeps a hundred ticks that load only makes longer.
+  ASSERT_TRUE(rain.load("rainhome.ogg"));
+  ASSERT_TRUE(rain.play_looped());
+  rain.volume = 0;
+  const auto whole_from = std::chrono::steady_clock::now();
+  rain.fade2();
+  const auto whole_fade = std::chrono::steady_clock::now() - whole_from;
+  ASSERT_EQ(float(rain.volume), -100.0f);
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(rain.load("rainhome.ogg"));
     ASSERT_TRUE(rain.play_looped());
@@ -110,10 +120,9 @@ TEST(Sound, CloseAndReloadWhileAFadeRuns) {
     }
     const float after = rain.volume;
     fade.join();
-    // The fade noticed and ended at once instead of fading what came next
-    // (a whole fade takes a second; a loaded machine only wakes it late).
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
-    std::this_thread::sleep_for(30ms);
+    // The fade noticed and ended at once instead of fading what came next:
+    // it left the volume alone, and took far less than a whole fade.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, whole_fade / 2) << round;
     EXPECT_EQ(float(rain.volume), after) << round;
     if (round == 1) {
       EXPECT_TRUE(rain.loaded());

@@ -248,7 +248,7 @@ TEST_F(dialogs, delay_blocks_for_its_time_and_keeps_the_keys_for_the_next_pump) 
   delay(120);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 120ms);
-  EXPECT_LT(took, 3000ms);
+  EXPECT_LT(took, testsupport::scaled(3000ms));
   process_events();
   EXPECT_TRUE(key_pressed(SDLK_ESCAPE));
 }

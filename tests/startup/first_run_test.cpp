@@ -98,7 +98,7 @@ class key_driver {
     std::string spoken;
     for (const auto& line : speech_.lines()) spoken += "\n  " + line;
     ADD_FAILURE() << why << "; spoken so far:" << spoken;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::scaled(10s);
     while (!stop_ && std::chrono::steady_clock::now() < deadline) {
       testsupport::push_key(SDLK_ESCAPE);
       std::this_thread::sleep_for(100ms);

@@ -46,7 +46,7 @@ const bool copy_of_a_client = [] {
                                 ::fstat(0, &zero) == 0 && lock_file.st_ino == zero.st_ino;
       testsupport::write_file(std::getenv("KALVORA_INSTANCE_READY"),
                               std::string(holds_instance_lock() ? "held" : "not held") + (lock_on_zero ? " on 0" : ""));
-      std::this_thread::sleep_for(120s);
+      std::this_thread::sleep_for(testsupport::scaled(120s));  // until the test kills it
     }
     std::_Exit(refused ? 1 : 0);
   } catch (...) {

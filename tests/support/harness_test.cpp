@@ -12,6 +12,7 @@
 #include "tests/support/sound_fixture.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -55,8 +56,9 @@ TEST(ScriptedServer, ScriptedReplyAndDrop) {
 
   server.drop();
   EXPECT_TRUE(server.wait_disconnected());
-  // The client notices the loss once ENet gives up on the peer.
-  EXPECT_TRUE(client.service_until(ENET_EVENT_TYPE_DISCONNECT, nullptr, nullptr, 40000ms));
+  // The client notices the loss once ENet gives up on the peer (about
+  // 30 s on loopback, by its own clock).
+  EXPECT_TRUE(client.service_until(ENET_EVENT_TYPE_DISCONNECT, nullptr, nullptr, 10s + testsupport::wait_limit));
 }
 
 // A client's disconnect counts as a leave, however it is sent: once what

@@ -37,7 +37,12 @@ http_server::http_server() : server_(std::make_unique<httplib::Server>()) {
       stopping_changed_.wait(lock, [this] { return stopping_; });
       return;  // the connection closes without an answer
     }
-    if (r.delay.count() > 0) std::this_thread::sleep_for(r.delay);
+    if (r.delay.count() > 0) {
+      // A server going away ends the wait: a long delay costs a test no
+      // more than the client waits for it.
+      std::unique_lock lock(mutex_);
+      if (stopping_changed_.wait_for(lock, r.delay, [this] { return stopping_; })) return;
+    }
     res.status = r.status;
     res.set_content(r.body, r.content_type.c_str());
   };

@@ -44,7 +44,8 @@ class http_server {
   // last one answers every request after it (for paged answers).
   void serve_in_turn(const std::string& path, std::vector<std::string> bodies, int status = 200,
                      std::string content_type = "application/json");
-  // Holds the answer for `path` back by `delay` (for time-out tests).
+  // Holds the answer for `path` back by `delay` (for time-out tests); a
+  // server destroyed meanwhile closes the connection without an answer.
   void delay(const std::string& path, std::chrono::milliseconds delay);
   // Never answers the requests for `path`: each is held until the server
   // is destroyed (a service that takes requests and then hangs).

@@ -12,6 +12,7 @@
 #include "tests/support/local_server.h"
 #include "tests/support/practice_match.h"
 #include "tests/support/raw_client.h"
+#include "tests/support/wait_limit.h"
 
 namespace {
 
@@ -78,7 +79,9 @@ bool is_chat(const heard_packet& p) { return p.channel == 1 && p.data.starts_wit
 // At a short pace Rook comes, walks, talks once a visit, speaks, leaves and
 // comes back; each visit has a line of its own.
 TEST(practice_server, rook_visits_with_one_chat_line_each_and_comes_back) {
-  practice_client c({milliseconds(50), milliseconds(30), milliseconds(1500), milliseconds(200), milliseconds(300)});
+  // His visit lasts as much longer in a slower build: it holds a count of his steps.
+  practice_client c({milliseconds(50), milliseconds(30), testsupport::scaled(milliseconds(1500)), milliseconds(200),
+                     milliseconds(300)});
   ASSERT_TRUE(c.enter());
   ASSERT_TRUE(c.until_starting("online "));
   const std::size_t came = c.heard.size();
@@ -100,7 +103,9 @@ TEST(practice_server, rook_visits_with_one_chat_line_each_and_comes_back) {
 // leaving puts the player back on the meadow, and with him away there is
 // nobody to watch: the player respawns.
 TEST(practice_server, watching_rook_until_he_leaves) {
-  practice_client c({milliseconds(50), milliseconds(30), milliseconds(1500), milliseconds(60000), milliseconds(60000)});
+  // He stays long enough to be watched, in any build.
+  practice_client c({milliseconds(50), milliseconds(30), testsupport::scaled(milliseconds(1500)), milliseconds(60000),
+                     milliseconds(60000)});
   ASSERT_TRUE(c.enter());
   ASSERT_TRUE(c.until_starting("online "));
   c.client.send(0, "regenerate", true);
@@ -193,7 +198,8 @@ TEST(practice_server, a_short_fall_hurts_and_only_the_hole_kills) {
 // meadow the player is whole again, and the next fall is a fall anew.
 TEST(practice_server, after_a_watch_that_rook_ends_falls_count_again) {
   // He stays past the death (it comes 1.5 s after the fall).
-  practice_client c({milliseconds(50), milliseconds(30), milliseconds(8000), std::chrono::minutes(10), std::chrono::minutes(10)});
+  practice_client c({milliseconds(50), milliseconds(30), testsupport::scaled(milliseconds(8000)), std::chrono::minutes(10),
+                     std::chrono::minutes(10)});
   ASSERT_TRUE(c.enter());
   ASSERT_TRUE(c.until_starting("online "));
   c.client.send(0, "move_to_a 10 7 0", true);

@@ -190,6 +190,7 @@ TEST_F(buffer_fixture, ChangesAreSavedAtMostOnceASecondAndAtExit) {
   temp_dir dir;
   const std::string path = (dir / "buffers2.dat").string();
   buffers_autosave(path);
+  const auto first_saved = std::chrono::steady_clock::now();  // no later than the save's own clock
   add_buffer_item("misc", "first");
   buffers_saved();
   auto saved = buffers_load(path);
@@ -198,8 +199,13 @@ TEST_F(buffer_fixture, ChangesAreSavedAtMostOnceASecondAndAtExit) {
 
   add_buffer_item("misc", "second");
   buffers_save_due();
+  // Only a save looked at within the second of the first must wait; a
+  // machine so loaded that the second has passed may write it.
+  const bool within_the_second = std::chrono::steady_clock::now() - first_saved < std::chrono::seconds(1);
   buffers_saved();
-  EXPECT_EQ((*buffers_load(path))[1].items.size(), 1u) << "written within the second";
+  if (within_the_second) {
+    EXPECT_EQ((*buffers_load(path))[1].items.size(), 1u) << "written within the second";
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   buffers_save_due();
   buffers_saved();

@@ -13,6 +13,7 @@
 #include "engine/util/open_link.h"
 #include "engine/util/stream_resolver.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 using namespace std::chrono_literals;
 using testsupport::temp_dir;
@@ -30,9 +31,9 @@ void write_recording_tool(const temp_dir& dir, const std::string& name) {
                                             "\"\necho https://media.example/a.webm");
 }
 
-// The file's text once it exists, waiting up to 30 s.
+// The file's text once it exists, waiting up to the tests' wait limit.
 std::string wait_for_file(const std::filesystem::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
   while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   return testsupport::read_file(path);

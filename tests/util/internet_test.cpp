@@ -12,6 +12,7 @@
 
 #include "engine/util/internet.h"
 #include "tests/support/http_server.h"
+#include "tests/support/wait_limit.h"
 
 using testsupport::http_server;
 
@@ -55,14 +56,17 @@ TEST(UrlGet, FailuresAreReportedNotReturnedAsBodies) {
 TEST(UrlGet, SlowServerTimesOut) {
   http_server server;
   server.serve("/slow", "late");
-  server.delay("/slow", std::chrono::milliseconds(3000));
+  // The answer comes long after anything a loaded machine adds to the
+  // 200 ms limit; the bound sits between the two, ten times the limit.
+  const auto late = testsupport::scaled(std::chrono::milliseconds(10000));
+  server.delay("/slow", late);
 
   const auto start = std::chrono::steady_clock::now();
   const url_response r = url_get(server.base_url() + "/slow", 200);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
-  EXPECT_LT(took, std::chrono::milliseconds(1500)) << "given up well before the late answer";
+  EXPECT_LT(took, late / 5) << "given up well before the late answer";
 }
 
 // A fetch nobody wants any more (a search replaced, a match left) ends
@@ -81,7 +85,7 @@ TEST(UrlGet, AGivenUpFetchEndsLongBeforeItsLimit) {
   giving_up.join();
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error, "given up");
-  EXPECT_LT(took, std::chrono::seconds(30)) << "the limit was two minutes";
+  EXPECT_LT(took, testsupport::wait_limit) << "the limit was two minutes";
 }
 
 TEST(UrlGet, WebUrlIsEmptyWithoutAWebSite) {

@@ -84,20 +84,22 @@ bool ends(const std::filesystem::path& pid_file) {
 TEST(StreamResolver, AToolIsKilledAtTheTimeLimit) {
   const struct {
     const char* what;
-    const char* before;  // run before the tool starts a 30 s child and waits
+    const char* before;  // run before the tool starts a long child and waits
   } cases[] = {
       {"hangs", ""},
       {"answers, then lingers", "echo https://media.example/a.webm; exec >&-; "},
   };
+  // Far below what the tool would take, far above the 2 s limit.
+  const auto bound = testsupport::scaled(15s);
+  const std::string lingers = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(4 * bound).count());
   for (const auto& c : cases) {
     temp_dir dir;
-    write_script(dir / "yt-dlp", std::string(c.before) + "/bin/sleep 30 & echo $! > \"" +
+    write_script(dir / "yt-dlp", std::string(c.before) + "/bin/sleep " + lingers + " & echo $! > \"" +
                                      (dir / "child").string() + "\"; wait");
     tools_from(dir);
     const auto start = std::chrono::steady_clock::now();
     const stream_answer a = resolve_audio_stream("https://video.example/watch?v=x", 2000);
-    // Far below the 30 s the tool would take.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound) << c.what;
     EXPECT_EQ(a.error, "no stream address in time") << c.what;
     EXPECT_EQ(a.url, "") << c.what;
     EXPECT_TRUE(ends(dir / "child")) << c.what;

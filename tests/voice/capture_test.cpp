@@ -27,6 +27,7 @@
 #include "game/voice/capture_restart.h"
 #include "globals/globals.h"
 #include "tests/match/match_fixture.h"
+#include "tests/support/wait_limit.h"
 #include "tests/voice/voice_fixture.h"
 
 using namespace voicetest;
@@ -185,7 +186,8 @@ TEST_F(capture, QuickSwitchesLeaveOneReader) {
   g.recording = false;
   const auto start = std::chrono::steady_clock::now();
   end_capture();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  // About one pass (20 ms); far less than the passes of 41 threads.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(500ms));
 }
 
 // A capture thread the system refuses to start changes nothing: the

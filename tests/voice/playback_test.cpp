@@ -18,6 +18,7 @@
 #include "game/voice/voice_stream.h"
 #include "game/world/players.h"
 #include "globals/globals.h"
+#include "tests/support/wait_limit.h"
 #include "tests/voice/voice_fixture.h"
 
 using namespace voicetest;
@@ -72,7 +73,9 @@ class playback : public ::testing::Test {
   static bool wait_batch(const voice_stream& s, ALint bytes) {
     return wait_until([&] { return buffer_bytes(s) == bytes && playing(s); });
   }
-  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+  // Time for the playback thread to do what it must not: what did not
+  // happen meanwhile is checked (as long in every build).
+  static void settle() { std::this_thread::sleep_for(testsupport::scaled(std::chrono::milliseconds(60))); }
 
   std::vector<std::string> packets_;
   std::size_t next_ = 0;
@@ -170,7 +173,8 @@ TEST_F(playback, LeavingStopsThePlaybackAtOnce) {
   relay("ann", 25);
   const auto start = std::chrono::steady_clock::now();
   remove_player(ann);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // The playback thread is told, not waited for: a few milliseconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::milliseconds(500)));
   EXPECT_TRUE(ann->voice_stop);
   // The playback thread lets go of the player.
   EXPECT_TRUE(wait_until([&] { return ann.use_count() <= 2; })) << ann.use_count();

@@ -138,7 +138,10 @@ TEST_F(doors_signs, Signs) {
   g.signbeepsound = 1;
   std::this_thread::sleep_for(2100ms);  // the beep interval
   signloop();
+  const auto beeped = std::chrono::steady_clock::now();
   EXPECT_EQ(pool_sounds(), (std::vector<std::string>{"sign.ogg", "sign.ogg"}));
-  signloop();  // not again before the interval
-  EXPECT_EQ(pool_sounds().size(), 2u);
+  signloop();  // not again before the interval (unless a loaded machine let it pass)
+  if (std::chrono::steady_clock::now() - beeped < 2s) {
+    EXPECT_EQ(pool_sounds().size(), 2u);
+  }
 }

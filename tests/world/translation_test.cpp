@@ -11,6 +11,7 @@
 
 #include "engine/util/translation.h"
 #include "tests/support/http_server.h"
+#include "tests/support/wait_limit.h"
 
 using testsupport::http_server;
 
@@ -156,10 +157,12 @@ TEST(GoogleTranslate, FailuresGiveNoValue) {
 
   // No answer within the time limit: given up well before the late answer.
   server.serve("/translate", R"({"translatedText":"late"})");
-  server.delay("/translate", std::chrono::milliseconds(3000));
+  // The bound, ten times the 300 ms limit, sits far from the answer.
+  const auto late = testsupport::scaled(std::chrono::milliseconds(15000));
+  server.delay("/translate", late);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(google_translate("en", "de", "Hello", 300), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, late / 5);
 
   // No service configured.
   setenv("KALVORA_TRANSLATE", "", 1);
