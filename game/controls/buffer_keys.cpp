@@ -44,13 +44,19 @@ frame_step message_action_menu(const std::shared_ptr<frame_closure>&) {
   process_events();
   if (choice == 0) return frame_step::end_frame;
   const std::string chosen = gm.m.get_item_name(choice);
+  const std::string* item = current_message();
+  // An empty buffer has nothing to act on: said, so the choice is not
+  // taken for one that was lost.
+  if (!item) {
+    if (chosen == "quote") speak("There is no message to quote.");
+    if (chosen == "report") speak("There is no message to report.");
+    return frame_step::go_on;
+  }
   if (chosen == "quote") quote();
   if (chosen == "report") {
-    if (const std::string* item = current_message()) {
-      const std::string message = *item;
-      const std::string reason = get_input("Type the reason you want to report this message");
-      if (!reason.empty()) send_request(message_report(message, reason));
-    }
+    const std::string message = *item;
+    const std::string reason = get_input("Type the reason you want to report this message");
+    if (!reason.empty()) send_request(message_report(message, reason));
   }
   return frame_step::go_on;
 }

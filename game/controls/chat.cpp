@@ -37,6 +37,10 @@ void prompt_and_send(const char* prompt, std::string prefix, int channel) {
   if (!text.empty()) start_message_thread(std::move(prefix), channel, std::move(text));
 }
 
+// Said when the public chat is switched off.
+constexpr const char* chat_disabled =
+    "You cannot send messages because you have disabled chat. Please select a channel by pressing F11";
+
 // A group or community message: refused, without ending the frame, to a
 // player who is not a member.
 frame_step member_message(bool member, const char* refusal, const char* prompt, const char* prefix) {
@@ -123,9 +127,18 @@ frame_step public_chat(const std::shared_ptr<frame_closure>&) {
     return frame_step::go_on;
   }
   if (!g.chat) {
-    speak("You cannot send messages because you have disabled chat. Please select a channel by pressing F11");
+    speak(chat_disabled);
     return frame_step::end_frame;
   }
   prompt_and_send("Type your message here.", "", chat_channel);
   return frame_step::end_frame;
+}
+
+void quote_in_chat(std::string message) {
+  if (!g.chat) {
+    speak(chat_disabled);
+    return;
+  }
+  std::string text = get_input("Type your message here.", "\"" + message + "\" ");
+  if (!text.empty()) start_message_thread("", chat_channel, std::move(text));
 }

@@ -29,6 +29,12 @@ frame_step group_keys(const std::shared_ptr<frame_closure>& closure);
 // line.
 frame_step public_chat(const std::shared_ptr<frame_closure>& closure);
 
+// The quote action of a message buffer: the public chat prompt opens with
+// the message in quotation marks and a blank after it, for the player's
+// reply; what the line holds when Enter is pressed goes out as a chat line.
+// Escape, or an emptied line, sends nothing.
+void quote_in_chat(std::string message);
+
 // Starts a message thread: it translates `text` when sent messages are to
 // be translated, then sends `prefix` + text on `channel`. Nobody waits for
 // it; everything it needs is copied into it.

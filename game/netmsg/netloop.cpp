@@ -1,5 +1,6 @@
 #include "game/netmsg/netloop.h"
 
+#include <algorithm>
 #include <deque>
 #include <iostream>
 #include <string_view>
@@ -52,27 +53,55 @@ bool asks_the_player(const netmessage& msg, const dispatch_tables& t) {
   return row && row->of_player != asks::nothing;
 }
 
+// One line on stderr per dropped message. It names the keyword, never the
+// fields: a field may hold a password.
+void report_dropped(int channel, const std::string& keyword, const std::string& why) {
+  std::cerr << "netloop: dropped a message on channel " << channel << " (" << keyword << "): " << why << "\n";
+}
+
 // Messages that would have asked the player something while a prompt was
-// open, in the order they came.
-std::deque<network_event> waiting_questions;
+// open, in the order they came, each with what it asks about: its
+// channel, keyword and first field.
+struct waiting_question {
+  network_event event;
+  int channel;
+  std::string keyword;
+  std::string subject;
+};
+std::deque<waiting_question> waiting_questions;
+
+// Files a question for when the prompt has closed. A later question about
+// the same thing takes the place of the earlier one, and past a few the
+// oldest goes: however much a server asks while the player types, the
+// player is only a few answers away from the match.
+void wait_for_the_prompt(network_event event, const netmessage& msg) {
+  const std::string keyword = msg.fields.empty() ? std::string() : msg.fields[0];
+  const std::string subject = msg.fields.size() > 1 ? msg.fields[1] : std::string();
+  const auto same = std::find_if(waiting_questions.begin(), waiting_questions.end(), [&](const waiting_question& q) {
+    return q.channel == msg.channel && q.keyword == keyword && q.subject == subject;
+  });
+  if (same != waiting_questions.end()) {
+    report_dropped(msg.channel, keyword, "the same question came again while a prompt was open");
+    waiting_questions.erase(same);
+  } else if (waiting_questions.size() >= max_waiting_questions) {
+    const waiting_question& oldest = waiting_questions.front();
+    report_dropped(oldest.channel, oldest.keyword, "too many questions came while a prompt was open");
+    waiting_questions.pop_front();
+  }
+  waiting_questions.push_back({std::move(event), msg.channel, keyword, subject});
+}
 
 // The next event: a message that waited for a prompt first, once none is
 // open, then the server's.
 network_event next_event() {
   if (waiting_questions.empty() || prompt_open()) return g.n.request();
-  network_event e = std::move(waiting_questions.front());
+  network_event e = std::move(waiting_questions.front().event);
   waiting_questions.pop_front();
   return e;
 }
 
 void call(message_handler handler, const netmessage& msg) {
   if (handler) handler(msg);
-}
-
-// One line on stderr per dropped message. It names the keyword, never the
-// fields: a field may hold a password.
-void report_dropped(int channel, const std::string& keyword, const std::string& why) {
-  std::cerr << "netloop: dropped a message on channel " << channel << " (" << keyword << "): " << why << "\n";
 }
 
 constexpr std::string_view whole_map_keyword = "mapdata";
@@ -200,7 +229,7 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
     return;
   }
   if (request && prompt_open() && asks_the_player(msg, tables)) {
-    waiting_questions.push_back(network_event{type, msg.channel, g.e.peer_id, std::move(msg.message)});
+    wait_for_the_prompt(network_event{type, msg.channel, g.e.peer_id, std::move(msg.message)}, msg);
     return;
   }
   dispatch_message(msg, tables);

@@ -112,6 +112,11 @@ std::vector<std::string> split_fields(const std::string& text);
 // single blanks. bad_message beyond max_message_fields.
 std::vector<std::string> split_map_edit_fields(const std::string& text);
 
+// How many messages that ask the player something wait while a text
+// prompt is open (the newest; one per keyword and first field); each
+// further one drops the oldest, with one line on stderr.
+inline constexpr std::size_t max_waiting_questions = 4;
+
 // One call of the network pump: takes at most one event (request true
 // polls g.n, or takes the oldest message that waited for a prompt to close
 // once none is open; false re-applies g.e), files voice frames, runs the frame

@@ -8,6 +8,7 @@
 #include "engine/util/buffer.h"
 #include "engine/util/constants.h"
 #include "engine/util/file_directories.h"
+#include "game/controls/chat.h"
 #include "game/controls/spoken_translation.h"
 #include "globals/globals.h"
 
@@ -64,4 +65,5 @@ void install_buffer_hooks() {
   hooks.play_edge = [] { cue(g.bpos); };
   hooks.copy = [](const std::string& text) { clipboard_copy_text(text); };
   hooks.translate = speak_buffer_translation;
+  hooks.quote = quote_in_chat;
 }

@@ -50,6 +50,11 @@ inline constexpr milliseconds step_limit = testsupport::wait_limit;
 // still take seconds, and only a missing one waits this long.
 inline constexpr milliseconds match_limit = testsupport::wait_limit;
 
+// The leave question, as the player hears it.
+inline const std::string leave_question =
+    "Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
+    "cancel, press enter or the right D-pad button of the joystick to disconnect.";
+
 // A quiet 440 Hz tone, 16-bit mono at 48 kHz.
 inline std::vector<short> tone(int frames) {
   std::vector<short> pcm(static_cast<std::size_t>(frames));
@@ -282,8 +287,7 @@ class client_session : public testing::Test {
   // screen is spoken.
   void leave_the_match() {
     ASSERT_TRUE(press("Escape"));
-    ASSERT_TRUE(spoken("Are you sure to leave the game, press escape or the left D-pad button of the joystick to "
-                       "cancel, press enter or the right D-pad button of the joystick to disconnect."));
+    ASSERT_TRUE(spoken(leave_question));
     ASSERT_TRUE(press("Return"));
     EXPECT_TRUE(request("close"));
     ASSERT_TRUE(spoken("Account settings"));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/network/network.h"
@@ -70,6 +72,59 @@ TEST_F(client_session, chat_prompt_keeps_the_match_going_and_a_menu_waits_for_it
   std::vector<int> expected(flood_lines);
   for (int i = 0; i < flood_lines; ++i) expected[static_cast<std::size_t>(i)] = i;
   EXPECT_EQ(flood_lines_spoken(std::vector<std::string>(said.begin(), menu_at)), expected);
+  EXPECT_EQ(game.disconnections(), 0);
+}
+
+// A broken or hostile server sends every question it has, malformed, and
+// each several times, while the player types: what waits for the prompt
+// is a few questions, not the flood, and a few Escapes bring the player
+// back to the match and its leave question.
+TEST_F(client_session, a_flood_of_questions_behind_a_prompt_leaves_the_match_a_few_keys_away) {
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
+  limit = match_limit;
+  testsupport::scripted_server& game = server.game();
+
+  ASSERT_TRUE(press("slash"));
+  ASSERT_TRUE(spoken("Type your message here."));
+  // Every keyword that opens a prompt, a menu or a form and reads a field,
+  // with a field that fits none of them ("exiting", "die" and
+  // "opensettings" read none: they are no malformed question).
+  const std::vector<std::pair<int, std::string>> questions = {
+      {4, "viewticket"}, {4, "viewticket2"}, {0, "ticketcreate"}, {0, "buildzone"}, {0, "buildsign"},
+      {0, "buildchest"}, {0, "buildecho"}, {0, "addline"}, {0, "editmap"}, {0, "builddoor"},
+      {0, "buildreverb"}, {0, "buildeaxreverb"}, {0, "buildtile"}, {0, "buildhidden_area"}, {0, "buildstairs"},
+      {0, "buildwall"}, {0, "buildwall2"}, {0, "buildsrc"}, {0, "buildsrc2"}, {0, "buildelectric"},
+      {0, "buildamb"}, {0, "menueditline"}, {0, "editline"}, {0, "menudeleteline"}, {0, "yesno"},
+      {0, "input"}, {0, "matchteammenu"}, {0, "voicechatvolume"}, {0, "launchmenu"},
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const auto& [channel, keyword] : questions) game.send(channel, keyword + " %");
+  game.send(0, "the flood is over");
+  ASSERT_TRUE(game.wait_delivered(match_limit));
+  ASSERT_TRUE(spoken("the flood is over"));
+
+  // The player presses Escape, once whatever was said last has been said,
+  // until the leave question comes.
+  const std::size_t from = said_so_far();
+  int escapes = 0;
+  bool asked_to_leave = false;
+  while (!asked_to_leave && escapes < 40) {
+    const std::size_t before = said_so_far();
+    ASSERT_TRUE(press("Escape"));
+    ++escapes;
+    const auto end = std::chrono::steady_clock::now() + testsupport::scaled(milliseconds(3000));
+    while (said_so_far() == before && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(20));
+    const std::vector<std::string> said = speech.lines();
+    asked_to_leave = std::find(said.begin() + static_cast<std::ptrdiff_t>(std::min(from, said.size())), said.end(),
+                               e2e::leave_question) != said.end();
+  }
+  EXPECT_TRUE(asked_to_leave);
+  EXPECT_LE(escapes, 7) << "Escapes until the leave question";
+  // The match goes on: the question is cancelled and the next line spoken.
+  ASSERT_TRUE(press("Escape"));
+  ASSERT_TRUE(spoken("canceled", from));
+  game.send(1, "chat anna: still here");
+  EXPECT_TRUE(spoken("anna: still here", from));
   EXPECT_EQ(game.disconnections(), 0);
 }
 

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/util/buffer.h"
+#include "game/startup/startup_buffers.h"
 #include "globals/globals.h"
 #include "tests/game_keys/keys_fixture.h"
 
@@ -24,9 +28,25 @@ class buffer_keys : public keys_test {
       g.buffers.push_back({name, false, {"one", "two", "three", "four", "five"}, 2});
     }
     g.bufferpos = 2;
-    buffer_hooks().quote = [this](const std::string& item) { quoted_.push_back(item); };
+    install_buffer_hooks();
   }
-  strings quoted_;
+  ~buffer_keys() override { buffer_hooks() = {}; }
+
+  // Delete, then the entry `downs` below the first of the action menu.
+  void choose_action(int downs) {
+    answer_when_spoken menu(speech_, "Select an action", [downs] {
+      for (int i = 0; i < downs; ++i) testsupport::push_key(SDLK_DOWN);
+      testsupport::push_key(SDLK_RETURN);
+    });
+    press(SDLK_DELETE);
+  }
+  // The chat lines the server received so far.
+  std::vector<std::string> chat_lines() {
+    std::vector<std::string> lines;
+    for (const auto& p : packets_so_far())
+      if (p.channel == 1) lines.push_back(p.data);
+    return lines;
+  }
 };
 
 }  // namespace
@@ -93,24 +113,65 @@ TEST_F(buffer_keys, ReportingTheCurrentMessage) {
   }
 }
 
-TEST_F(buffer_keys, QuotingAndCancelling) {
+// "quote" opens the chat prompt on the current message in quotation marks;
+// the player's reply after it goes out as one chat line, and Escape sends
+// nothing. With the chat switched off the prompt does not open.
+TEST_F(buffer_keys, QuotingRepliesInTheChat) {
   connect();
-  {
-    answer_when_spoken menu(speech_, "Select an action", presses(SDLK_RETURN));
-    press(SDLK_DELETE);
+  const std::string disabled =
+      "You cannot send messages because you have disabled chat. Please select a channel by pressing F11";
+  const struct {
+    const char* what;
+    bool chat;
+    std::function<void()> answer;  // to the chat prompt; none: no prompt
+    strings sent;
+    strings spoken;
+  } cases[] = {
+      {"a reply", true, types("me too"), {"\"three\" me too"}, {"Select an action", "quote", "Type your message here."}},
+      {"Escape", true, presses(SDLK_ESCAPE), {}, {"Select an action", "quote", "Type your message here."}},
+      {"chat off", false, nullptr, {}, {"Select an action", "quote", disabled}},
+  };
+  for (const auto& c : cases) {
+    g.chat = c.chat;
+    {
+      std::optional<answer_when_spoken> prompt;
+      if (c.answer) prompt.emplace(speech_, "Type your message here.", c.answer);
+      choose_action(0);
+    }
+    if (!c.sent.empty()) {
+      EXPECT_TRUE(server_.wait_for(1, c.sent.front()).has_value()) << c.what;
+    }
+    EXPECT_EQ(chat_lines(), c.sent) << c.what;
+    strings said = speech_.lines();
+    said.resize(std::min(said.size(), c.spoken.size()));
+    EXPECT_EQ(said, c.spoken) << c.what;
+    EXPECT_EQ(requests_so_far(), strings{}) << c.what;
   }
-  EXPECT_EQ(quoted_, strings{"three"});
-  // A report of an empty buffer asks nothing and sends nothing.
+}
+
+// On an empty buffer each action says why nothing happens, asks nothing
+// and sends nothing.
+TEST_F(buffer_keys, AnEmptyBufferSaysWhyNothingHappens) {
+  connect();
   g.buffers[2].items.clear();
-  {
-    answer_when_spoken menu(speech_, "Select an action", [] {
-      testsupport::push_key(SDLK_DOWN);
-      testsupport::push_key(SDLK_RETURN);
-    });
-    press(SDLK_DELETE);
+  const struct {
+    int downs;
+    const char* said;
+  } cases[] = {{0, "There is no message to quote."}, {1, "There is no message to report."}};
+  for (const auto& c : cases) {
+    choose_action(c.downs);
+    const strings said = speech_.lines();
+    EXPECT_FALSE(said.empty());
+    if (!said.empty()) {
+      EXPECT_EQ(said.back(), c.said);
+    }
+    EXPECT_TRUE(packets_so_far().empty()) << c.said;
   }
-  EXPECT_EQ(requests_so_far(), strings{});
-  // Cancelling the menu ends the frame.
+}
+
+// Cancelling the menu ends the frame.
+TEST_F(buffer_keys, CancellingTheMenuEndsTheFrame) {
+  connect();
   answer_when_spoken menu(speech_, "Select an action", presses(SDLK_ESCAPE));
   EXPECT_TRUE(frame_ends_early(SDLK_DELETE));
 }

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 
+#include "net/protocol.h"
 #include "tests/support/client_sounds.h"
 #include "tests/support/practice_match.h"
 #include "tests/support/sound_fixture.h"
@@ -168,7 +169,9 @@ void local_server::take(const received_packet& packet) {
 }
 
 void local_server::answer(const std::vector<std::string>& fields) {
-  const std::string& keyword = fields[0];
+  // A request whose fields are cut by the separator (a message report)
+  // starts with its keyword all the same.
+  const std::string keyword = fields[0].substr(0, fields[0].find(FIELD_SEPARATOR));
   const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
   if (keyword == "login") {
     if (field(1).empty()) {

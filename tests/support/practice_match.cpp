@@ -86,6 +86,7 @@ std::string unsupported_answer(const std::string& keyword) {
       {"groupmessage", "Sending a group message"},
       {"communitymessage", "Sending a community message"},
       {"createticket", "Support tickets"},
+      {"messagereport", "Reporting a message"},
   };
   const auto found = asked_for.find(keyword);
   if (found == asked_for.end()) return {};

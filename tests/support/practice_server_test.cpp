@@ -237,6 +237,7 @@ TEST(practice_server, requests_the_match_lacks_are_answered_in_words) {
       {0, "talking", lacks("Hearing who is talking")},
       {0, "build", lacks("Building")},
       {0, "teammessage hello", lacks("Sending a team message")},
+      {0, "messagereport{}[]Rook: hello there, {}[]spam", lacks("Reporting a message")},
       {1, "/who", {"Chat commands are not part of the practice match."}},
       // What the client tells of itself, and Shift+Enter beside a sign.
       {0, "facing 90", {}},
