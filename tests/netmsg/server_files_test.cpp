@@ -204,6 +204,8 @@ TEST_F(server_files, OnlyWhatTheServerWroteCountsTowardItsBoundAcrossStarts) {
   // for a file of 4 MiB less its own block; grown by a byte past that
   // block, it no longer fits.
   EXPECT_EQ(refused("writefile server0.txt short"), "");
+  EXPECT_NE(refused("writefile late.txt " + std::string((4u << 20) - 4095, 'z')).find("refused late.txt"),
+            std::string::npos);
   EXPECT_EQ(refused("writefile late.txt " + std::string((4u << 20) - 4096, 'z')), "");
   EXPECT_NE(refused("writefile server0.txt " + std::string(4097, 's')).find("refused server0.txt"), std::string::npos);
   EXPECT_EQ(testsupport::read_file("server0.txt"), "short");
@@ -232,18 +234,27 @@ TEST_F(server_files, OnlyWhatTheServerWroteCountsTowardItsBoundAcrossStarts) {
   EXPECT_FALSE(fs::exists("too_many.txt"));
   // What the server wrote may still be replaced within the bound.
   EXPECT_EQ(refused("writefile server2.txt " + four_mib), "");
+  EXPECT_EQ(refused("writefile server3.txt short"), "");
+
+  // Another start, after a crash cut the list's last name short: the next
+  // name goes on a line of its own.
+  finish_file_writes();
+  std::ofstream(server_files_list, std::ios::app) << "server4";
+  fs::rename(top / "game-restarted", top / "game-again");
+  EXPECT_EQ(refused("writefile final.txt x"), "");
+  EXPECT_NE(refused("writefile too_many.txt " + four_mib).find("writefile: refused too_many.txt"), std::string::npos);
   finish_file_writes();
   // The list names each of the server's files once, only those.
   std::vector<std::string> names;
   std::istringstream lines(testsupport::read_file(server_files_list));
   for (std::string line; std::getline(lines, line);) names.push_back(line);
   std::sort(names.begin(), names.end());
-  std::vector<std::string> expected = {"after_start.txt", "late.txt", "server0.txt"};
+  std::vector<std::string> expected = {"after_start.txt", "final.txt", "late.txt", "server0.txt"};
   for (int i = 2; i < 16; ++i) expected.push_back("server" + std::to_string(i) + ".txt");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected) << list;
   EXPECT_EQ(testsupport::read_file("my notes.txt").size(), 70u << 20);
-  fs::rename(top / "game-restarted", top / "game");
+  fs::rename(top / "game-again", top / "game");
 }
 
 TEST_F(server_files, OnlyWebLinksAreOpened) {
