@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/sound/device.h"
 #include "engine/sound/sound_state.h"
@@ -52,25 +53,36 @@ void fade_out(const std::shared_ptr<sound_state>& s) {
 
 // A sound that cannot be loaded is told once for each name and reason: a
 // step or an ambience the pack lacks would otherwise print a line each time
-// it plays. The server chooses the names, so only so many are kept.
-void report_unloadable(const std::string& name, const std::string& error) {
+// it plays. The server chooses the names, so only so many are kept. A
+// reason that passes (a crowd that takes every source) is counted on: its
+// line comes again, with the count, at the 10th, 100th, 1000th ... time.
+void report_unloadable(const std::string& name, const std::string& error, bool counted = false) {
   constexpr std::size_t most_told = 1000;
   struct told_lines {
     std::mutex m;
-    std::unordered_set<std::string> lines;
+    std::unordered_map<std::string, std::uint64_t> lines;  // and how often each came
     bool full = false;
   };
   static auto* told = new told_lines;  // never destroyed: sounds may load during exit
-  const std::string line = "sound: cannot load \"" + name + "\": " + error + "\n";
+  const std::string line = "sound: cannot load \"" + name + "\": " + error;
   std::lock_guard lock(told->m);
-  if (told->full || told->lines.contains(line)) return;
+  if (const auto seen = told->lines.find(line); seen != told->lines.end()) {
+    std::uint64_t& times = seen->second;
+    ++times;
+    if (!counted) return;
+    std::uint64_t power = 10;
+    while (power < times) power *= 10;
+    if (power == times) std::fprintf(stderr, "%s (%llu times so far)\n", line.c_str(), static_cast<unsigned long long>(times));
+    return;
+  }
+  if (told->full) return;
   if (told->lines.size() == most_told) {
     told->full = true;
     std::fputs("sound: more sounds cannot be loaded; they are not listed\n", stderr);
     return;
   }
-  told->lines.insert(line);
-  std::fputs(line.c_str(), stderr);
+  told->lines.emplace(line, 1);
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -221,7 +233,7 @@ bool sound_state::take(std::shared_ptr<const decoded_sound> sound_data, const st
     device_generation = audio_device_generation();
     if (source != 0) count_sound_sources(1);
     if (source == 0) {
-      std::fprintf(stderr, "sound: cannot load \"%s\": no OpenAL source left\n", name.c_str());
+      report_unloadable(name, "no OpenAL source left", true);
       release();
       return false;
     }

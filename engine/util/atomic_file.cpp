@@ -42,6 +42,19 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
+bool write_all(int fd, const std::string& data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    p += static_cast<std::size_t>(n);
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool write_file_atomic(const std::string& path, const std::string& data, mode_t mode,
                        std::string* error) {
   const std::filesystem::path target(path);
@@ -62,17 +75,7 @@ bool write_file_atomic(const std::string& path, const std::string& data, mode_t 
   };
 
   if (::fchmod(fd, mode) != 0) return abandon("cannot set permissions");
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("cannot write " + temp);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (!write_all(fd, data)) return abandon("cannot write " + temp);
   if (::fsync(fd) != 0) return abandon("cannot flush " + temp);
   if (::close(fd) != 0) {
     const int err = errno;

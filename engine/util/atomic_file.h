@@ -3,6 +3,10 @@
 #include <string>
 #include <sys/types.h>
 
+// Writes the whole of `data` to the open file `fd`, again after an
+// interrupted write. False on failure, with errno telling why.
+bool write_all(int fd, const std::string& data);
+
 // Replaces the file at `path` with `data` so that a crash or a kill at any
 // moment leaves either the old file or the new one, whole: the data goes to
 // a temporary file in the same folder, is flushed to disk, takes the old

@@ -1,6 +1,11 @@
 #include "engine/util/background_writes.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -15,6 +20,7 @@ struct pending_write {
   std::string data;
   mode_t mode;
   std::string what;
+  bool append = false;  // added at the file's end rather than written whole
 };
 
 struct background_writer_state {
@@ -33,6 +39,40 @@ background_writer_state& background_writer() {
   return *s;
 }
 
+// Adds `data` at the end of the file (made when missing, never through a
+// link), flushed before the next write in turn.
+bool append_to_file(const std::string& path, const std::string& data, mode_t mode, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!write_all(fd, data)) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  const bool flushed = ::fsync(fd) == 0;
+  if (!flushed) error = "cannot flush " + path + ": " + std::strerror(errno);
+  ::close(fd);
+  return flushed;
+}
+
+// The last write of `path` still waiting, or none.
+pending_write* last_waiting(background_writer_state& s, const std::string& path) {
+  for (auto w = s.waiting.rbegin(); w != s.waiting.rend(); ++w)
+    if (w->path == path) return &*w;
+  return nullptr;
+}
+
+void write_in_turn();
+
+void start_writer(background_writer_state& s) {
+  if (s.started) return;
+  std::thread(write_in_turn).detach();
+  s.started = true;
+}
+
 void write_in_turn() {
   background_writer_state& s = background_writer();
   std::unique_lock lock(s.m);
@@ -43,7 +83,9 @@ void write_in_turn() {
     s.writing = true;
     lock.unlock();
     std::string error;
-    if (!write_file_atomic(next.path, next.data, next.mode, &error)) std::cerr << next.what << ": " << error << "\n";
+    const bool written = next.append ? append_to_file(next.path, next.data, next.mode, error)
+                                     : write_file_atomic(next.path, next.data, next.mode, &error);
+    if (!written) std::cerr << next.what << ": " << error << "\n";
     next = {};
     lock.lock();
     s.writing = false;
@@ -56,18 +98,28 @@ void write_in_turn() {
 void write_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what) {
   background_writer_state& s = background_writer();
   std::lock_guard lock(s.m);
-  if (!s.started) {
-    std::thread(write_in_turn).detach();
-    s.started = true;
-  }
-  for (pending_write& w : s.waiting) {
-    if (w.path != path) continue;
-    w.data = std::move(data);
-    w.mode = mode;
-    w.what = what;
+  start_writer(s);
+  // Only when nothing is to be added to it after that write: an addition
+  // asked for later must still come after it.
+  if (pending_write* w = last_waiting(s, path); w && !w->append) {
+    w->data = std::move(data);
+    w->mode = mode;
+    w->what = what;
     return;
   }
   s.waiting.push_back({path, std::move(data), mode, what});
+  s.wake.notify_one();
+}
+
+void append_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what) {
+  background_writer_state& s = background_writer();
+  std::lock_guard lock(s.m);
+  start_writer(s);
+  if (pending_write* w = last_waiting(s, path); w && w->append) {
+    w->data += data;
+    return;
+  }
+  s.waiting.push_back({path, std::move(data), mode, what, true});
   s.wake.notify_one();
 }
 

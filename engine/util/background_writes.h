@@ -12,6 +12,12 @@
 // fails says so on stderr, after `what`.
 void write_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what);
 
+// Adds `data` at the end of the file (made with `mode` when missing, never
+// through a link) by the same worker, in the same order; additions that
+// wait in a row are made as one. Flushed before the writes asked for after
+// it. Not whole: a crash may leave part of the last addition.
+void append_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what);
+
 // Returns once every write asked for before the call is done (written or
 // failed): before the program ends, and where the files must be on disk.
 void finish_file_writes();

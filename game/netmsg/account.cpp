@@ -137,7 +137,8 @@ void writefile(const netmessage& msg) {
     std::cerr << "writefile: refused to replace something that is not a plain file\n";
     return;
   }
-  store_server_file(".", name, with_crlf(content), server_files_bound, server_file_name_allowed, "writefile");
+  store_server_file(".", name, with_crlf(content), server_files_bound, server_file_name_allowed, "writefile",
+                    server_files_list);
 }
 
 void pong(const netmessage&) {

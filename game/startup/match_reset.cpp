@@ -58,6 +58,10 @@ void reset(bool resetpool) {
   g.tracky = -1;
   g.trackz = -1;
   g.tracked = false;
+  // The start value, which is no zone: the first zone check of the next
+  // match speaks the zone it finds and tells that match's server, even
+  // where the last match left the player in a zone of the same name.
+  g.currentloc = "Unknown area";
   g.invmenu = false;
   destroy_all_msounds();
   if (g.inve) {

@@ -1,7 +1,10 @@
 // Whole sessions of the real program, as a player has them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "tests/e2e/client_session.h"
 #include "tests/support/local_server.h"
@@ -14,6 +17,7 @@ using e2e::match_limit;
 using e2e::step_limit;
 using e2e::voice_frames;
 using std::chrono::milliseconds;
+namespace fs = std::filesystem;
 
 TEST_F(client_session, first_start_login_match_and_leaving) {
   ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
@@ -30,6 +34,26 @@ TEST_F(client_session, first_start_login_match_and_leaving) {
   const std::string stored = testsupport::read_file(settings.path() / "brellworks/kalvora/settings.dat");
   EXPECT_NE(stored.find("\"tester\""), std::string::npos);
   EXPECT_EQ(stored.find("secret"), std::string::npos);
+}
+
+// The program folder as the build's holds it: the test programs, hundreds
+// of megabytes, lie beside the client. They are no files of the server's:
+// what it writes is stored.
+TEST_F(client_session, server_files_are_stored_beside_big_files_of_others) {
+  for (const auto& [name, size] : {std::pair{"world_game_test", 200u << 20}, std::pair{"network_bench", 150u << 20}}) {
+    testsupport::write_file(folder / name, "");
+    fs::resize_file(folder / name, size);  // sparse: big without filling the disk
+  }
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
+  server.game().send(0, "writefile notes.txt first line\nsecond line");
+  const auto stored = [&] {
+    return fs::exists(folder / "notes.txt") && testsupport::read_file(folder / "notes.txt") == "first line\r\nsecond line";
+  };
+  for (const auto end = std::chrono::steady_clock::now() + match_limit; !stored() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_TRUE(stored()) << testsupport::read_file(folder / "output.txt");
+  EXPECT_EQ(testsupport::read_file(folder / ".server_files"), "notes.txt\n");
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
 }
 
 // A whole match against the scripted server: the map, the player's own

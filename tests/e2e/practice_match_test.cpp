@@ -257,4 +257,30 @@ TEST_F(client_session, local_practice_match) {
   EXPECT_EQ(testsupport::read_file(folder / "output.txt"), "");
 }
 
+// Left while standing on the meadow and logged in again from the account
+// screen: the new match starts on the meadow too, and the player hears it
+// and its server is told, as in the first match.
+TEST_F(client_session, a_new_match_tells_the_zone_it_starts_in) {
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
+  limit = match_limit;
+  testsupport::scripted_server& game = server.game();
+  ASSERT_TRUE(spoken("the meadow"));
+  EXPECT_TRUE(request("update_zone the meadow"));
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
+
+  // "Log in" is the entry above the last.
+  const std::size_t mark = said_so_far();
+  ASSERT_TRUE(press("End"));
+  ASSERT_TRUE(spoken("Back", mark));
+  ASSERT_TRUE(press("Up"));
+  ASSERT_TRUE(spoken("Log in", mark));
+  ASSERT_TRUE(press("Return"));
+  ASSERT_TRUE(spoken(testsupport::local_server::greeting("tester"), mark));
+  ASSERT_TRUE(spoken("the meadow", mark));
+  for (const auto end = std::chrono::steady_clock::now() + limit;
+       requests_heard(game, "update_zone the meadow") < 2 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(requests_heard(game, "update_zone the meadow"), 2);
+}
+
 }  // namespace

@@ -55,6 +55,7 @@ void set_match_state() {
   g.players.resize(4);
   g.weaponauto = true;
   g.recording = true;
+  g.currentloc = "the meadow";
 }
 
 }  // namespace
@@ -95,6 +96,7 @@ TEST_F(match_test, ResetLeavesTheBetweenMatchesState) {
   EXPECT_EQ(g.tracky, -1);
   EXPECT_EQ(g.trackz, -1);
   EXPECT_FALSE(g.tracked);
+  EXPECT_EQ(g.currentloc, "Unknown area");  // no zone: the next match's first is told
   EXPECT_FALSE(g.invmenu);
   EXPECT_FALSE(g.inve);
   EXPECT_EQ(g.usesub, 0);  // the value saved on entering the vehicle

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "game/netmsg/world_calls.h"
+#include "game/startup/match_reset.h"
+#include "game/world/death.h"
+#include "game/world/positions.h"
 #include "game/world/jump_and_fall.h"
 #include "game/world/map_access.h"
 #include "globals/globals.h"
@@ -82,6 +85,41 @@ TEST_F(map_and_watching, MapDataChecksTheFallAndZoneOnlyOnceTheMapIsReady) {
   EXPECT_EQ(seen.calls, (std::vector<std::string>{"fallcheck", "checkloc"}));
   EXPECT_TRUE(g.mapready);  // a new map does not clear the mark
   EXPECT_TRUE(speech_.lines().empty());
+}
+
+// A player who left a match standing in a zone and starts a new one there
+// hears the zone again, and the server of the new match is told it: the
+// new match compares with no zone of the last one.
+TEST_F(map_and_watching, ANewMatchTellsTheZoneItStartsInAgain) {
+  // The real checks, whatever a test before left.
+  const world_checks before = world_check;
+  world_check = {checkloc, positions, death};
+  const auto a_match_starts = [] {
+    g.me = {10, 10, 0};
+    command("mapname practice");
+    command("mapdata platform:0:20:0:20:0:0:grass\nzone:0:20:0:20:0:5:the meadow");
+    command("play_s welcome.ogg");
+  };
+  const auto times_said = [&](const std::string& line) {
+    const std::vector<std::string> said = speech_.lines();
+    return std::count(said.begin(), said.end(), line);
+  };
+  const auto zone_requests = [&] {
+    const std::vector<std::string> sent = requests();
+    return std::count(sent.begin(), sent.end(), "update_zone the meadow");
+  };
+  a_match_starts();
+  EXPECT_EQ(times_said("the meadow"), 1);
+  EXPECT_EQ(zone_requests(), 1);
+
+  // Left (the confirmed leave's reset), then logged in again.
+  reset();
+  connect();
+  a_match_starts();
+  EXPECT_EQ(times_said("the meadow"), 2);
+  EXPECT_EQ(zone_requests(), 1);
+  EXPECT_EQ(g.currentloc, "the meadow");
+  world_check = before;
 }
 
 // A map is one text after the keyword: a large one holds more blanks than

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +381,32 @@ TEST_F(players_test, PlayersBeyondTheBoundAreRefusedOnce) {
   EXPECT_NE(said.find("onetoomany"), std::string::npos) << said;
   EXPECT_EQ(g.players.back()->name, "many7");
   EXPECT_EQ(g.players.back()->x, 4);
+}
+
+// A crowd arriving at once: each arrival's notice wants a source, and
+// once the crowd's notices hold them all the rest find none. That is told
+// once for the sound, then only at the 10th, 100th and 1000th time, with
+// the count.
+TEST_F(players_test, NoticesThatFindNoSourceAreToldOnceThenCounted) {
+  // Far from the listener: plain notices, which no nearer sound displaces.
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 10'050; ++i) command("online 200 200 0 crowd" + std::to_string(i) + " main 48000");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  std::vector<std::string> lines;
+  std::istringstream all(said);
+  for (std::string line; std::getline(all, line);)
+    if (line.find("no OpenAL source left") != std::string::npos) lines.push_back(line);
+  // Thousands find none (some more sources come free as notices end on a
+  // slow machine): the count reaches 10 at least, and no more than 10,050.
+  ASSERT_GE(lines.size(), 2u) << said.substr(0, 2000);
+  EXPECT_LE(lines.size(), 5u) << said.substr(0, 2000);
+  const std::string told = "sound: cannot load \"friendcame.ogg\": no OpenAL source left";
+  EXPECT_EQ(lines[0], told);
+  std::string times = "1";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    times += "0";
+    EXPECT_EQ(lines[i], told + " (" + times + " times so far)");
+  }
 }
 
 TEST_F(players_test, TheOwnAccountGoneEndsTheMatch) {

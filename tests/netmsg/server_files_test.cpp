@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,7 +71,7 @@ TEST_F(server_files, WriteFileRefusesEverythingButAPlainNewName) {
         "libkalvora.so", "libengine.so.1", "kalvora.jkm", "errors.log", "lang", "link.txt",
         // Every other file the program reads: what the first start shows,
         // the key maps, the agreements, the libraries' folder.
-        "readme.txt", "kalvora_dev.jkm", "rules.txt", "privacy.txt", "_internal",
+        "readme.txt", "kalvora_dev.jkm", "rules.txt", "privacy.txt", "_internal", server_files_list,
         std::string("a\x01" "b")}) {
     apply("writefile " + name + " evil");
   }
@@ -125,45 +127,134 @@ TEST_F(server_files, UnsafeLanguageCodesChangeNothing) {
   EXPECT_EQ(g.lngdata, "kept");
 }
 
-// A server that writes without end: the program folder and the language
-// folder each stay within their bound (what would pass it is refused, with
-// a line on stderr), what came first is kept whole and may still be
-// replaced.
-TEST_F(server_files, WhatTheServerWritesStaysWithinEachFoldersBound) {
-  const std::string largest_file(4u << 20, 'x');
+// Bytes in the regular files of a folder.
+std::uintmax_t stored(const fs::path& folder) {
+  std::uintmax_t total = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) total += entry.file_size();
+  return total;
+}
+
+// A server that writes without end: the language folder stays within its
+// 32 MiB (what would pass it is refused, with a line on stderr), what came
+// first is kept whole and may still be replaced.
+TEST_F(server_files, WhatTheServerWritesStaysWithinTheLanguageFoldersBound) {
   const std::string language(1u << 20, 'y');
-  const auto applied = [&](const std::string& text) {
-    g.e = network_event{event_receive, 0, 1, text};
-    netloop(false, false);
-  };
-  // Bytes in the regular files of a folder, those of the language folder
-  // apart.
-  const auto stored = [](const fs::path& folder) {
-    std::uintmax_t total = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.is_regular_file()) total += entry.file_size();
-    return total;
-  };
   testing::internal::CaptureStderr();
-  const std::size_t files = server_files_bound / largest_file.size() + 4;
-  for (std::size_t i = 0; i < files; ++i) applied("writefile server" + std::to_string(i) + ".txt " + largest_file);
-  const std::size_t languages = language_files_bound / language.size() + 4;
-  for (std::size_t i = 0; i < languages; ++i) applied("updatelang l" + std::to_string(i) + " " + language);
+  for (int i = 0; i < 36; ++i) {
+    g.e = network_event{event_receive, 0, 1, "updatelang l" + std::to_string(i) + " " + language};
+    netloop(false, false);
+  }
   finish_file_writes();
   const std::string said = testing::internal::GetCapturedStderr();
-
-  EXPECT_LE(stored("."), server_files_bound);
-  EXPECT_LE(stored("lang"), language_files_bound);
-  EXPECT_NE(said.find("writefile: refused"), std::string::npos) << said;
+  // Each file takes a little more than its text enciphered: 31 fit, not 32.
+  std::size_t kept = 0;
+  while (fs::exists("lang/l" + std::to_string(kept) + ".lng")) ++kept;
+  EXPECT_EQ(kept, 31u);
+  EXPECT_LE(stored("lang"), 32u << 20);
   EXPECT_NE(said.find("language file: refused"), std::string::npos) << said;
-  EXPECT_EQ(fs::file_size("server0.txt"), largest_file.size());
   EXPECT_EQ(file_decrypt("lang/l0.lng", g.langkey), language);
-
-  // A file of the server's may still be replaced within the bound.
-  apply("writefile server0.txt short");
-  EXPECT_EQ(testsupport::read_file("server0.txt"), "short");
   apply("updatelang l0 kurz");
   EXPECT_EQ(file_decrypt("lang/l0.lng", g.langkey), "kurz");
+}
+
+// The program folder as a player's may be: the test and benchmark programs
+// beside the client, a file of the player's own. The server fills 64 MiB
+// of it, counted by what it wrote itself (a file of at most 4 MiB, each
+// taking at least a block of 4 KiB), whatever else lies there; the count
+// holds across a new start, which finds the folder as the last one left
+// it.
+TEST_F(server_files, OnlyWhatTheServerWroteCountsTowardItsBoundAcrossStarts) {
+  // The folder under a name of its own, so that it can be found under
+  // another name below, as a new start finds it: uncounted so far.
+  fs::create_directory("game");
+  fs::current_path("game");
+  fs::create_directory("lang");
+  const fs::path top = dir_.path();
+  struct back_up {
+    fs::path to;
+    ~back_up() { fs::current_path(to); }
+  } leave{top};
+  for (const auto& [name, size] : std::vector<std::pair<std::string, std::uintmax_t>>{
+           {"world_game_test", 200u << 20}, {"network_bench", 150u << 20}, {"my notes.txt", 70u << 20}}) {
+    testsupport::write_file(name, "");
+    fs::resize_file(name, size);  // sparse: big without filling the disk
+  }
+  const std::string four_mib(4u << 20, 'x');
+  const auto refused = [&](const std::string& text) {
+    testing::internal::CaptureStderr();
+    apply(text);
+    return testing::internal::GetCapturedStderr();
+  };
+
+  // A file of 4 MiB and one byte is refused, whatever room is left.
+  EXPECT_NE(refused("writefile over.txt " + four_mib + "y").find("writefile: refused a file of 4194305 bytes"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("over.txt"));
+  // Sixteen files of 4 MiB fill the 64 MiB, the foreign files apart.
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "server" + std::to_string(i) + ".txt";
+    EXPECT_EQ(refused("writefile " + name + " " + four_mib), "") << name;
+    ASSERT_TRUE(fs::exists(name)) << name;
+    EXPECT_EQ(fs::file_size(name), four_mib.size()) << name;
+  }
+  EXPECT_NE(refused("writefile one_more.txt x").find("writefile: refused one_more.txt"), std::string::npos);
+  EXPECT_FALSE(fs::exists("one_more.txt"));
+  // A file it replaces counts as its new size: shortened, it leaves room
+  // for a file of 4 MiB less its own block; grown by a byte past that
+  // block, it no longer fits.
+  EXPECT_EQ(refused("writefile server0.txt short"), "");
+  EXPECT_NE(refused("writefile late.txt " + std::string((4u << 20) - 4095, 'z')).find("refused late.txt"),
+            std::string::npos);
+  EXPECT_EQ(refused("writefile late.txt " + std::string((4u << 20) - 4096, 'z')), "");
+  EXPECT_NE(refused("writefile server0.txt " + std::string(4097, 's')).find("refused server0.txt"), std::string::npos);
+  EXPECT_EQ(testsupport::read_file("server0.txt"), "short");
+  EXPECT_EQ(refused("writefile server0.txt " + std::string(4096, 's')), "");
+  // The list of what the server wrote is not the server's to write.
+  EXPECT_NE(refused(std::string("writefile ") + server_files_list + " evil").find("refused a file name"),
+            std::string::npos);
+  finish_file_writes();
+  const std::string list = testsupport::read_file(server_files_list);
+
+  // A new start. Meanwhile the player removed one of the server's files
+  // and put a big one of the player's own beside them; a list from
+  // elsewhere may name what is no file of the server's.
+  fs::rename(top / "game", top / "game-restarted");
+  fs::remove("server1.txt");
+  testsupport::write_file("more notes.txt", "");
+  fs::resize_file("more notes.txt", 30u << 20);
+  testsupport::write_file(top / "outside.txt", "");
+  fs::resize_file(top / "outside.txt", 100u << 20);
+  std::ofstream(server_files_list, std::ios::app) << "../outside.txt\nsounds.dat\nserver2.txt\n";
+  testsupport::write_file("sounds.dat", "");
+  fs::resize_file("sounds.dat", 100u << 20);
+  // The room the removed file left, to the byte, and no more.
+  EXPECT_EQ(refused("writefile after_start.txt " + four_mib), "");
+  EXPECT_NE(refused("writefile too_many.txt x").find("writefile: refused too_many.txt"), std::string::npos);
+  EXPECT_FALSE(fs::exists("too_many.txt"));
+  // What the server wrote may still be replaced within the bound.
+  EXPECT_EQ(refused("writefile server2.txt " + four_mib), "");
+  EXPECT_EQ(refused("writefile server3.txt short"), "");
+
+  // Another start, after a crash cut the list's last name short: the next
+  // name goes on a line of its own.
+  finish_file_writes();
+  std::ofstream(server_files_list, std::ios::app) << "server4";
+  fs::rename(top / "game-restarted", top / "game-again");
+  EXPECT_EQ(refused("writefile final.txt x"), "");
+  EXPECT_NE(refused("writefile too_many.txt " + four_mib).find("writefile: refused too_many.txt"), std::string::npos);
+  finish_file_writes();
+  // The list names each of the server's files once, only those.
+  std::vector<std::string> names;
+  std::istringstream lines(testsupport::read_file(server_files_list));
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {"after_start.txt", "final.txt", "late.txt", "server0.txt"};
+  for (int i = 2; i < 16; ++i) expected.push_back("server" + std::to_string(i) + ".txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected) << list;
+  EXPECT_EQ(testsupport::read_file("my notes.txt").size(), 70u << 20);
+  fs::rename(top / "game-again", top / "game");
 }
 
 TEST_F(server_files, OnlyWebLinksAreOpened) {
