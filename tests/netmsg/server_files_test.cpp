@@ -112,6 +112,36 @@ TEST_F(server_files, LanguageFilesAreNeverPlainOnDisk) {
   EXPECT_EQ(file_decrypt("lang/fr.lng", g.langkey), "bonjour=salut");
 }
 
+// The language folder holds at most 32 MiB of the server's files (the
+// number written out, not read from the client's constant, so that a bound
+// moved in the client shows): of files that take a megabyte on disk each,
+// the first 32 are stored and every one after them is refused, with a line
+// on stderr.
+TEST_F(server_files, TheLanguageFolderHoldsThirtyTwoMegabytes) {
+  // With its cipher's header and tag, each takes exactly a megabyte on disk.
+  const std::string language((1u << 20) - 4096, 'y');
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 40; ++i) apply("updatelang l" + std::to_string(i) + " " + language);
+  const std::string said = testing::internal::GetCapturedStderr();
+  std::vector<std::string> stored;
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator("lang")) {
+    stored.push_back(entry.path().filename().string());
+    bytes += entry.file_size();
+  }
+  std::sort(stored.begin(), stored.end(), [](const std::string& a, const std::string& b) {
+    return std::stoi(a.substr(1)) < std::stoi(b.substr(1));
+  });
+  std::vector<std::string> first_32;
+  for (int i = 0; i < 32; ++i) first_32.push_back("l" + std::to_string(i) + ".lng");
+  EXPECT_EQ(stored, first_32);
+  EXPECT_LE(bytes, std::uintmax_t{32} << 20);
+  EXPECT_EQ(file_decrypt("lang/l31.lng", g.langkey), language);
+  EXPECT_NE(said.find("language file: refused l32.lng: the server's files in lang would take more than 32 MB"),
+            std::string::npos)
+      << said.substr(0, 2000);
+}
+
 TEST_F(server_files, UnsafeLanguageCodesChangeNothing) {
   g.lang = "en";
   g.lngdata = "kept";
