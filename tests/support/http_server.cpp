@@ -40,6 +40,8 @@ http_server::http_server() : server_(std::make_unique<httplib::Server>()) {
     if (r.delay.count() > 0) std::this_thread::sleep_for(r.delay);
     res.status = r.status;
     res.set_content(r.body, r.content_type.c_str());
+    std::lock_guard lock(mutex_);
+    ++answers_;
   };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
@@ -93,6 +95,11 @@ void http_server::never_answer(const std::string& path) {
 std::vector<http_request> http_server::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::size_t http_server::answers() const {
+  std::lock_guard lock(mutex_);
+  return answers_;
 }
 
 }  // namespace testsupport
