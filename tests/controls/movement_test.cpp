@@ -7,6 +7,7 @@
 #include "game/world/map_access.h"
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
+#include "tests/support/sdl_input.h"
 
 TEST_F(controls_test, JumpStart) {
   with_sounds();
@@ -182,4 +183,38 @@ TEST_F(controls_test, HoldingOnToAWall) {
   hold(SDLK_BACKSPACE);
   frame();
   EXPECT_FALSE(g.holding_wall);
+}
+
+// Each way the controller's left stick is pushed, past half its travel,
+// walks one step that way through the frame, and the server hears it; a
+// push just short of half walks nowhere.
+TEST_F(controls_test, TheStickWalksEachWayItIsPushed) {
+  testsupport::virtual_joystick pad(2, 12, 1);
+  frame();
+  ASSERT_TRUE(g.stick.connected());
+  const struct {
+    const char* way;
+    int axis;
+    Sint16 value;
+    strings heard;  // from (5, 5, 0), facing north
+  } pushes[] = {
+      {"forward", 1, -32768, {"move_to_a 5 6 0"}},
+      {"back", 1, 32767, {"move_to_a 5 4 0"}},
+      {"left", 0, -32768, {"move_to_a 4 5 0"}},
+      {"right", 0, 32767, {"move_to_a 6 5 0"}},
+      {"forward, short of half", 1, -16383, {}},
+      {"back, short of half", 1, 16383, {}},
+      {"left, short of half", 0, -16383, {}},
+      {"right, short of half", 0, 16383, {}},
+  };
+  for (const auto& p : pushes) {
+    SCOPED_TRACE(p.way);
+    g.me = {5, 5, 0};
+    g.facing = 0;
+    pad.set_axis(p.axis, p.value);
+    after(1000);
+    pad.set_axis(p.axis, 0);
+    after(1000);  // centred again: no further step
+    EXPECT_EQ(channel0(packets(), false), p.heard);
+  }
 }

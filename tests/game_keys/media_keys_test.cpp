@@ -4,6 +4,7 @@
 // server; nothing here reaches the network.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "game/controls/kalvoraloop.h"
 #include "game/controls/media_keys.h"
 #include "game/menus/video_search.h"
+#include "game/startup/match_reset.h"
 #include "globals/globals.h"
 #include "tests/game_keys/keys_fixture.h"
 #include "tests/support/http_server.h"
@@ -99,6 +101,31 @@ class unanswering_sound_server {
   int listener_ = -1;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+// Presses Escape each time `line` is spoken, while it lives: a menu that
+// should never have opened closes instead of holding the frame for ever.
+class escape_when_spoken {
+ public:
+  escape_when_spoken(testsupport::speech_log& speech, std::string line)
+      : thread_([this, &speech, line = std::move(line)] {
+          while (!done_) {
+            if (speech.wait_for(line, 50ms)) {
+              heard_ = true;
+              speech.clear();
+              push_key(SDLK_ESCAPE);
+            }
+          }
+        }) {}
+  ~escape_when_spoken() {
+    done_ = true;
+    thread_.join();
+  }
+  bool heard() const { return heard_; }
+
+ private:
+  std::atomic<bool> done_{false}, heard_{false};
   std::thread thread_;
 };
 
@@ -437,4 +464,57 @@ TEST_F(media_keys, ASlowOpenLeavesTheFramesRunning) {
   }
   until_resolved();
   EXPECT_EQ(mrl_of(g.media_player.get()), stream("a"));
+}
+
+// The match ends while an entry's stream is still being found: the tool
+// is let go on, yet once it is done nothing plays in the frames after.
+TEST_F(media_keys, AStreamStillBeingFoundWhenTheMatchEndsNeverPlays) {
+  const auto started = tools_ / "started";
+  const auto go_on = tools_ / "go-on";
+  testsupport::write_script(tools_ / "yt-dlp", "echo $$ > '" + started.string() + "'\n"
+                                               "while [ ! -e '" + go_on.string() + "' ]; do /bin/sleep 0.02; done\n"
+                                               "echo \"" + web_.base_url() + "/${4##*v=}.ogg\"");
+  g.video_urls = {watch_page_url("a")};
+  g.video_index = -1;
+  g.media_player = media_open(song_);
+  press(SDLK_F8, {SDLK_LSHIFT});  // the song gives way to the entry
+  ASSERT_TRUE(media_entry_resolving());
+  ASSERT_TRUE(eventually([&] { return !testsupport::read_file(started).empty(); }));
+  const pid_t tool = std::stoi(testsupport::read_file(started));
+
+  reset();
+  testsupport::write_file(go_on, "");
+  // The tool has ended (stopped, or done and waited for) ...
+  EXPECT_TRUE(eventually([&] { return kill(tool, 0) != 0; }));
+  // ... and the frames have taken whatever it found.
+  until_resolved();
+  kalvoraloop();
+  EXPECT_FALSE(g.media_player) << mrl_of(g.media_player.get());
+  for (const auto& line : speech_.lines()) EXPECT_EQ(line.rfind("Cannot play", 0), std::string::npos) << line;
+}
+
+// The match ends while a search waits for its answer: once the answer
+// has come, no results are offered in the frames after and the last
+// results stay.
+TEST_F(media_keys, ASearchStillWaitingWhenTheMatchEndsOffersNothing) {
+  web_.serve("/youtube/v3/search", R"({"items":[{"id":{"videoId":"a"},"snippet":{"title":"Late"}}]})", 200,
+             "application/json");
+  web_.delay("/youtube/v3/search", 500ms);
+  g.video_urls = {"kept"};
+  {
+    answer_when_spoken prompt(speech_, "Enter something to search for", types("cats"));
+    press(SDLK_F9);
+  }
+  ASSERT_TRUE(video_search_running());
+  ASSERT_TRUE(eventually([&] { return !web_.requests().empty(); }));
+
+  reset();
+  speech_.clear();
+  escape_when_spoken menu(speech_, "1 results.");
+  EXPECT_TRUE(eventually([&] { return web_.answers() == 1; }));
+  until_searched();
+  kalvoraloop();
+  EXPECT_FALSE(menu.heard()) << "the results were offered";
+  EXPECT_EQ(g.video_urls, strings{"kept"});
+  EXPECT_FALSE(g.media_player);
 }

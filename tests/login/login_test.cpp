@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/sound/audio.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_pack.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "menu/settings_menu.h"
@@ -17,6 +20,8 @@
 #include "net/login.h"
 #include "net/net_state.h"
 #include "tests/login/login_fixture.h"
+#include "tests/support/sound_fixture.h"
+#include "tests/support/temp_dirs.h"
 #include "tests/support/wait_limit.h"
 
 using namespace logintest;
@@ -38,6 +43,34 @@ TEST(Login, SendsTokenThenLoginRequestAndEntersTheGame) {
   ASSERT_GE(said.size(), 2u);
   EXPECT_EQ(said[0], "connecting to the server, please wait...");
   EXPECT_EQ(said[1], "Logging in ...");
+}
+
+// The menu music, playing while the login waits, fades out to silence and
+// stops once the match starts: it does not play on through the match.
+TEST(Login, TheMenuMusicFadesOutAsTheMatchStarts) {
+  login_env env;
+  // The pack stays for the rest of the program: it is the one open.
+  static const testsupport::temp_dir pack_dir;
+  testsupport::write_sound_folder(pack_dir.path(), {"music.ogg"});
+  const std::string bytes = testsupport::read_file(pack_dir / "music.ogg");
+  write_sound_pack((pack_dir / "sounds.dat").string(), {{"music.ogg", {bytes.begin(), bytes.end()}}}, "login key");
+  ASSERT_TRUE(set_sound_storage((pack_dir / "sounds.dat").string()));
+  ASSERT_TRUE(set_sound_decryption_key("login key"));
+  g.mus = std::make_shared<sound>();
+  ASSERT_TRUE(g.mus->load("music.ogg"));
+  g.mus->volume = -30;
+  g.mus->player.stationary = true;
+  ASSERT_TRUE(g.mus->play_looped());
+
+  answer_login(env.server, {"loggedin"});
+  net::login();
+  ASSERT_EQ(env.games, 1);
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (g.mus->player.playing() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(g.mus->player.playing()) << "the menu music plays on in the match";
+  EXPECT_EQ(float(g.mus->volume), -100.0f);  // faded down, not cut off
+  EXPECT_TRUE(g.mus->loaded());
 }
 
 TEST(Login, PreGameMessagesSetPositionAndFacingAndBadOnesAreDropped) {

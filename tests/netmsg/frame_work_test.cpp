@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound/oal.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
 #include "game/netmsg/netloop.h"
@@ -20,6 +21,33 @@ void idle_call() {
   g.e = network_event{};
   netloop(false, false);
 }
+
+// Counts the sources OpenAL is told to pause and to play, while it lives.
+struct pause_and_play_count {
+  static inline LPALSOURCEPAUSE real_pause = nullptr;
+  static inline LPALSOURCEPLAY real_play = nullptr;
+  static inline int pauses = 0, plays = 0;
+  pause_and_play_count() {
+    al.alGetError();  // every entry point fetched, so the real ones are kept
+    real_pause = al.alSourcePause;
+    real_play = al.alSourcePlay;
+    pauses = plays = 0;
+    al.alSourcePause = [](ALuint source) {
+      ++pauses;
+      real_pause(source);
+    };
+    al.alSourcePlay = [](ALuint source) {
+      ++plays;
+      real_play(source);
+    };
+  }
+  ~pause_and_play_count() {
+    al.alSourcePause = real_pause;
+    al.alSourcePlay = real_play;
+  }
+  pause_and_play_count(const pause_and_play_count&) = delete;
+  pause_and_play_count& operator=(const pause_and_play_count&) = delete;
+};
 
 }  // namespace
 
@@ -124,6 +152,46 @@ TEST_F(frame_work, FreeFallLoopEndsTheMomentAfterTheParachuteOpened) {
   g.me.z = 3;
   idle_call();
   EXPECT_FALSE(gm.parachute_sound->paused);
+}
+
+// All the way down, a pump call a frame, the falling loop and the parachute
+// loop play on untouched: neither is paused nor started again in the air.
+// At the ground each is paused once and stays so.
+TEST_F(frame_work, TheFallingLoopsPlayOnUntouchedAllTheWayDown) {
+  const struct {
+    const char* loop;
+    bool parachute;
+  } falls[] = {{"free fall", false}, {"under the parachute", true}};
+  for (const auto& f : falls) {
+    SCOPED_TRACE(f.loop);
+    g.falling = true;
+    g.parachute = f.parachute;
+    g.me.z = 20;
+    if (f.parachute) gm.parachute_sound = g.p.play_stationary("parachuteloop.ogg", true);
+    idle_call();  // the free-fall loop starts here
+    const pool_item loop = f.parachute ? gm.parachute_sound : gm.falling_sound;
+    ASSERT_TRUE(loop);
+    {
+      pause_and_play_count count;
+      for (int frame = 0; frame < 200; ++frame) {
+        g.me.z = 20 - frame / 10;  // 20 down to 1, ten frames a height
+        idle_call();
+      }
+      EXPECT_TRUE(g.p.sound_is_playing(loop));
+      EXPECT_EQ(pause_and_play_count::pauses, 0);
+      EXPECT_EQ(pause_and_play_count::plays, 0);
+      g.me.z = 0;
+      for (int frame = 0; frame < 10; ++frame) idle_call();
+      EXPECT_TRUE(loop->paused);
+      EXPECT_EQ(pause_and_play_count::pauses, 1);
+      EXPECT_EQ(pause_and_play_count::plays, 0);
+    }
+    g.falling = g.parachute = false;
+    idle_call();
+    g.p.destroy_all();
+    gm.parachute_sound.reset();
+    gm.falling_sound.reset();
+  }
 }
 
 TEST_F(frame_work, TheLobbyEndsZombieModeOnce) {

@@ -72,9 +72,11 @@ TEST_F(moving_sounds_crowd, AMessageCostsTheSameAmongManySoundsAsAmongFew) {
 // What a create the client refuses, what it keeps, and that each kind of
 // refusal is said once however often the server repeats it.
 TEST_F(moving_sounds_crowd, OversizedAndTooManySoundsAreRefusedAndSaidOnce) {
-  const std::string longest_id(max_msound_id_bytes, 'i');
-  const std::string longest_sound(max_msound_name_bytes - 4, 's');  // ".ogg" goes on
-  const std::string longest_map(max_msound_name_bytes, 'm');
+  // The protocol's bounds (256 bytes), written out rather than read from
+  // the client's constants, so that a bound moved in the client shows.
+  const std::string longest_id(256, 'i');
+  const std::string longest_sound(256 - 4, 's');  // ".ogg" goes on
+  const std::string longest_map(256, 'm');
   struct row {
     std::string id, sound, map;
     bool kept;

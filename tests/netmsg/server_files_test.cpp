@@ -152,7 +152,11 @@ TEST_F(server_files, WhatTheServerWritesStaysWithinTheLanguageFoldersBound) {
   while (fs::exists("lang/l" + std::to_string(kept) + ".lng")) ++kept;
   EXPECT_EQ(kept, 31u);
   EXPECT_LE(stored("lang"), 32u << 20);
-  EXPECT_NE(said.find("language file: refused"), std::string::npos) << said;
+  // The bound is the number itself, not the client's constant read back:
+  // a bound moved in the client shows here.
+  EXPECT_NE(said.find("language file: refused l31.lng: the server's files in lang would take more than 32 MB"),
+            std::string::npos)
+      << said.substr(0, 2000);
   EXPECT_EQ(file_decrypt("lang/l0.lng", g.langkey), language);
   apply("updatelang l0 kurz");
   EXPECT_EQ(file_decrypt("lang/l0.lng", g.langkey), "kurz");

@@ -45,6 +45,8 @@ http_server::http_server() : server_(std::make_unique<httplib::Server>()) {
     }
     res.status = r.status;
     res.set_content(r.body, r.content_type.c_str());
+    std::lock_guard lock(mutex_);
+    ++answers_;
   };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
@@ -98,6 +100,11 @@ void http_server::never_answer(const std::string& path) {
 std::vector<http_request> http_server::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::size_t http_server::answers() const {
+  std::lock_guard lock(mutex_);
+  return answers_;
 }
 
 }  // namespace testsupport

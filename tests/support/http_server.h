@@ -52,6 +52,9 @@ class http_server {
   void never_answer(const std::string& path);
 
   std::vector<http_request> requests() const;
+  // How many requests have been answered with a route's body (a delayed
+  // one once its delay is over).
+  std::size_t answers() const;
 
  private:
   struct route {
@@ -71,6 +74,7 @@ class http_server {
   bool stopping_ = false;
   std::map<std::string, route> routes_;
   std::vector<http_request> requests_;
+  std::size_t answers_ = 0;
 };
 
 }  // namespace testsupport
