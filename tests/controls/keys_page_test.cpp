@@ -436,11 +436,19 @@ class keys_page_test : public controls_test {
       // hears between them, those handlers sent.
       const bool watched = std::find(watched_.begin(), watched_.end(), handler) != watched_.end();
       if (watched) g.n.send_reliable(0, marker_before, 0);
+      const std::uint64_t pumps = pump_count();
       closer_.begin();
       const frame_step step = handler(closure);
       // An Escape pushed after the menu had closed (or for a handler that
       // was only slow) is dropped: the frame's own keys were read already.
-      if (closer_.end()) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+      // One that the handler itself read after its menu had closed (a menu
+      // that ends on its own, as the wait for the language list does when
+      // the list fails) is the closer's too: a menu's end leaves none of the
+      // frame's keys pressed, so the keys now pressed are all the closer's.
+      if (closer_.end()) {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (pump_count() != pumps) consume_events();
+      }
       std::string& answer = out[handler];
       if (fs::file_size(speech_.path()) != spoken_size) {
         for (const std::string& line : spoken()) answer += " spoke " + line + ";";
