@@ -96,6 +96,13 @@ class keyword_chain {
   // The first row of `keyword` whose field bounds hold `fields`, or none.
   const keyword_row* find(std::string_view keyword, std::size_t fields) const;
 
+  // The rows in their order. A row may be changed in place but for its
+  // keyword, which the index holds.
+  std::vector<keyword_row>::iterator begin() { return rows_.begin(); }
+  std::vector<keyword_row>::iterator end() { return rows_.end(); }
+  std::vector<keyword_row>::const_iterator begin() const { return rows_.begin(); }
+  std::vector<keyword_row>::const_iterator end() const { return rows_.end(); }
+
  private:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
   std::vector<keyword_row> rows_;
