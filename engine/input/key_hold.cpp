@@ -37,6 +37,14 @@ bool key_hold::pressing() {
 
 bool key_holding(int key, int first_delay, int repeat) {
   static std::map<std::tuple<int, int, int>, key_hold> schedules;
-  auto it = schedules.try_emplace({key, first_delay, repeat}, key, first_delay, repeat).first;
-  return it->second.pressing();
+  // Schedules whose key was down when last asked. While there are none, a
+  // key neither pressed nor down answers no without its schedule, which
+  // would say the same: an idle frame asks for a dozen keys.
+  static int holding = 0;
+  if (holding == 0 && !key_pressed(key) && !key_down(key)) return false;
+  key_hold& schedule = schedules.try_emplace({key, first_delay, repeat}, key, first_delay, repeat).first->second;
+  const bool was_holding = schedule.holding();
+  const bool answer = schedule.pressing();
+  holding += static_cast<int>(schedule.holding()) - static_cast<int>(was_holding);
+  return answer;
 }

@@ -15,6 +15,8 @@ class key_hold {
 
   bool pressing();
   int key() const { return key_; }
+  // Whether the key was down when last asked.
+  bool holding() const { return holding_; }
 
  private:
   int key_;

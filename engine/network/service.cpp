@@ -51,6 +51,8 @@ bool network::pending() { return queued_.load(std::memory_order_acquire); }
 void network::on_arrival(void (*notify)()) { arrival_ = notify; }
 
 network_event network::request() {
+  // Most frames find nothing, and need not take the lock to see it.
+  if (!queued_.load(std::memory_order_acquire)) return {};
   std::lock_guard lock(queue_mutex_);
   network_event event = queue_.pop();
   queued_.store(!queue_.empty(), std::memory_order_release);

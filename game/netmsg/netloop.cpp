@@ -14,26 +14,14 @@
 
 namespace {
 
-// The chains are long and most rows differ from the keyword in length or
-// first letter: those are told apart without a call to compare the rest.
-bool same_keyword(std::string_view keyword, std::string_view row) {
-  return keyword.size() == row.size() && (row.empty() || (keyword[0] == row[0] && keyword == row));
-}
-
 // The row of a keyword chain that takes the message, or none.
-const keyword_row* find_row(const std::vector<keyword_row>& chain, const netmessage& msg) {
+const keyword_row* find_row(const keyword_chain& chain, const netmessage& msg) {
   if (msg.fields.empty()) return nullptr;
-  std::string_view keyword = msg.fields[0];
-  for (const keyword_row& row : chain) {
-    if (same_keyword(keyword, row.keyword) && msg.fields.size() >= row.min_fields &&
-        (row.max_fields == 0 || msg.fields.size() <= row.max_fields))
-      return &row;
-  }
-  return nullptr;
+  return chain.find(msg.fields[0], msg.fields.size());
 }
 
 // Walks one keyword chain. True when a row took the message.
-bool apply_keyword(const std::vector<keyword_row>& chain, const netmessage& msg) {
+bool apply_keyword(const keyword_chain& chain, const netmessage& msg) {
   const keyword_row* row = find_row(chain, msg);
   if (!row) return false;
   if (row->of_player == asks::form) {

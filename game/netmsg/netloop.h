@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <initializer_list>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "net/protocol.h"
@@ -80,6 +82,37 @@ struct keyword_row {
   asks of_player = asks::nothing;
 };
 
+// The rows of one keyword chain in their order, and for each keyword where
+// its rows are: a message finds its row in one lookup, not by a walk past
+// every other keyword of the chain (on the commands channel that walk cost
+// a text more than all the rest of its handling).
+class keyword_chain {
+ public:
+  keyword_chain() = default;
+  keyword_chain(std::initializer_list<keyword_row> rows);
+  keyword_chain& operator=(std::initializer_list<keyword_row> rows);
+
+  void push_back(const keyword_row& row);
+  // The first row of `keyword` whose field bounds hold `fields`, or none.
+  const keyword_row* find(std::string_view keyword, std::size_t fields) const;
+
+  // The rows in their order. A row may be changed in place but for its
+  // keyword, which the index holds.
+  std::vector<keyword_row>::iterator begin() { return rows_.begin(); }
+  std::vector<keyword_row>::iterator end() { return rows_.end(); }
+  std::vector<keyword_row>::const_iterator begin() const { return rows_.begin(); }
+  std::vector<keyword_row>::const_iterator end() const { return rows_.end(); }
+
+ private:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::vector<keyword_row> rows_;
+  // The first row of each keyword, and after each row the next of its
+  // keyword (none after the last). The keys view the text the rows'
+  // keywords view.
+  std::unordered_map<std::string_view, std::size_t> first_;
+  std::vector<std::size_t> next_;
+};
+
 // The tables the dispatch walks, filled in dispatch_table.cpp (the one
 // place where a new handler gets its slot).
 struct dispatch_tables {
@@ -94,8 +127,8 @@ struct dispatch_tables {
   message_handler positional_sound = nullptr; // channel 3
   message_handler player_update = nullptr;    // channel 20
   // Keyword chains of channels 4 and 0, in the protocol's order.
-  std::vector<keyword_row> map_edit;
-  std::vector<keyword_row> commands;
+  keyword_chain map_edit;
+  keyword_chain commands;
 };
 const dispatch_tables& netmsg_tables();
 

@@ -63,11 +63,13 @@ std::string netmessage::rest() const {
 namespace {
 
 // Counted before splitting, so an oversized message costs no more than one
-// pass over its text, and the fields are stored without regrowing.
-std::vector<std::string> split_bounded(const std::string& text, std::string_view separator) {
+// pass over its text, and the fields are stored without regrowing. Sep is
+// a char (one blank, found by the library's fastest search) or a text.
+template <typename Sep>
+std::vector<std::string> split_bounded(const std::string& text, Sep separator, std::size_t separator_size) {
   std::size_t fields = 1;
   for (std::size_t at = text.find(separator); at != std::string::npos;
-       at = text.find(separator, at + separator.size())) {
+       at = text.find(separator, at + separator_size)) {
     if (++fields > max_message_fields) {
       throw bad_message("more than " + std::to_string(max_message_fields) + " fields");
     }
@@ -75,7 +77,7 @@ std::vector<std::string> split_bounded(const std::string& text, std::string_view
   std::vector<std::string> out;
   out.reserve(fields);
   std::size_t start = 0;
-  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
+  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator_size)
     out.emplace_back(text, start, at - start);
   out.emplace_back(text, start);
   return out;
@@ -83,10 +85,11 @@ std::vector<std::string> split_bounded(const std::string& text, std::string_view
 
 }  // namespace
 
-std::vector<std::string> split_fields(const std::string& text) { return split_bounded(text, " "); }
+std::vector<std::string> split_fields(const std::string& text) { return split_bounded(text, ' ', 1); }
 
 std::vector<std::string> split_map_edit_fields(const std::string& text) {
-  if (text.find(FIELD_SEPARATOR) != std::string::npos) return split_bounded(text, FIELD_SEPARATOR);
+  constexpr std::string_view separator = FIELD_SEPARATOR;
+  if (text.find(separator) != std::string::npos) return split_bounded(text, separator, separator.size());
   return split_fields(text);
 }
 

@@ -111,3 +111,31 @@ TEST_F(key_repeat, a_new_press_found_held_after_a_release_fires_and_starts_over)
     EXPECT_EQ(hold.pressing(), s.expect) << s.at_ms << " ms after it was found held";
   }
 }
+
+// Keys that are not held answer no without their schedules while no key is
+// held; a schedule let go that way still starts over on the next press.
+TEST_F(key_repeat, key_holding_lets_go_and_starts_over_while_other_keys_are_asked) {
+  testsupport::push_key_down(SDLK_END);
+  frame_after(0);
+  ASSERT_TRUE(key_holding(SDLK_END, 300, 100));
+  EXPECT_FALSE(key_holding(SDLK_HOME, 300, 100));
+  testsupport::push_key_up(SDLK_END);
+  frame_after(150);
+  EXPECT_FALSE(key_holding(SDLK_END, 300, 100));
+  EXPECT_FALSE(key_holding(SDLK_HOME, 300, 100));
+  frame_after(400);
+  EXPECT_FALSE(key_holding(SDLK_END, 300, 100));
+  testsupport::push_key_down(SDLK_END);
+  frame_after(10);  // nobody asks in this frame
+  const step found_held[] = {{0, true}, {299, false}, {300, true}, {399, false}, {400, true}};
+  int now = 0;
+  for (const step& s : found_held) {
+    frame_after(s.at_ms - now);
+    now = s.at_ms;
+    EXPECT_FALSE(key_holding(SDLK_HOME, 300, 100));
+    EXPECT_EQ(key_holding(SDLK_END, 300, 100), s.expect) << s.at_ms << " ms after it was found held";
+  }
+  testsupport::push_key_up(SDLK_END);
+  frame_after(0);
+  EXPECT_FALSE(key_holding(SDLK_END, 300, 100));
+}
