@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/speech/fonts.h"
 #include "engine/speech/miscellaneous.h"
 #include "globals/globals.h"
@@ -132,6 +135,40 @@ TEST_F(MenuDraw, ScrollingKeepsTheCurrentEntryInView) {
   ASSERT_LT(fit, 40);
   EXPECT_EQ(offset_at_end, 40 - fit);
   EXPECT_EQ(offset_at_home, 0);
+}
+
+// Walking down one entry at a time, the entry just past the last one that
+// fits scrolls the list by one: every selected entry is on the drawn screen,
+// highlighted, as the player moves onto it.
+TEST_F(MenuDraw, WalkingDownScrollsTheSelectedEntryIntoView) {
+  menu m;
+  constexpr int count = 40;
+  for (int i = 1; i <= count; ++i) m.add_item_tts("Entry " + std::to_string(i), std::to_string(i));
+  struct seen {
+    int position, offset, fit;
+    bool highlighted;
+  };
+  std::vector<seen> frames;
+  std::vector<menutest::step> steps{keys({})};
+  for (int i = 1; i < count; ++i) {
+    steps.push_back(keys({SDLK_DOWN}));
+    steps.push_back(keys({}));
+    steps.push_back(act([&](menu& self) {
+      frames.push_back({self.position, self.view_offset, self.actual_items_fitting_on_screen, has_red(game_screen())});
+    }));
+  }
+  script(m, std::move(steps));
+  m.run("");
+  ASSERT_EQ(frames.size(), static_cast<size_t>(count - 1));
+  ASSERT_GT(frames.front().fit, 1);
+  ASSERT_LT(frames.front().fit, count);
+  for (const auto& f : frames) {
+    SCOPED_TRACE("on entry " + std::to_string(f.position + 1));
+    EXPECT_GE(f.position, f.offset);
+    EXPECT_LT(f.position, f.offset + f.fit) << "the selected entry is below the drawn list";
+    EXPECT_TRUE(f.highlighted);
+  }
+  EXPECT_EQ(frames.back().position, count - 1);
 }
 
 }  // namespace
