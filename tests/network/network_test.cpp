@@ -344,6 +344,44 @@ TEST(EventQueue, KeepsOrderAndBoundAcrossWrapGrowthAndDrain) {
   EXPECT_LE(big.capacity(), event_queue::kept_slots);
 }
 
+// A clear (a connection's end) gives the whole bound back, as does a drain:
+// the queue then takes exactly as much as a fresh one before it is full.
+TEST(EventQueue, AClearOrADrainGivesBackTheWholeBound) {
+  const size_t share = sizeof(network_event);  // an empty message's share
+  const size_t limit = 3 * share + 10;
+  event_queue q(limit);
+  auto fill_to = [&](size_t total) {  // three events whose costs add up to total
+    q.push(network_event{event_receive, 0, 1, std::string(total - 3 * share, 'a')});
+    q.push(network_event{event_receive, 0, 1, ""});
+    q.push(network_event{event_receive, 0, 1, ""});
+  };
+  auto drain = [&] {
+    while (!q.empty()) q.pop();
+  };
+  auto takes_its_bound = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(q.full());
+    fill_to(limit - 1);
+    EXPECT_FALSE(q.full()) << "one byte short of the bound";
+    drain();
+    EXPECT_FALSE(q.full());
+    fill_to(limit);
+    EXPECT_TRUE(q.full());
+    drain();
+    EXPECT_FALSE(q.full());
+    fill_to(limit - 1);
+    EXPECT_FALSE(q.full()) << "one byte short of the bound, after a drain";
+    drain();
+  };
+  takes_its_bound("fresh");
+  fill_to(limit);
+  q.clear();
+  EXPECT_TRUE(q.empty());
+  takes_its_bound("after a clear of a full queue");
+  q.clear();
+  takes_its_bound("after a clear of an empty queue");
+}
+
 TEST(Network, TwoSendingThreadsAndAPollingThreadLoseNothing) {
   scripted_server server;
   server.on_receive([](scripted_server& s, const received_packet& p) { s.send(p.channel, p.data); });
