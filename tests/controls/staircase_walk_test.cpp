@@ -46,3 +46,29 @@ TEST_F(staircase_walk, EachTileHasOneHeightUpAndDown) {
   EXPECT_EQ(up.at(24), 5);
   EXPECT_EQ(up.at(25), 5);
 }
+
+// A staircase's axis is whatever text the server sent. One that is neither
+// "x" nor "y" has no way up: a walk over it keeps the level walked on, onto
+// it, along it and off it, reversed or not.
+TEST_F(staircase_walk, AnUnknownAxisNeitherClimbsNorDescends) {
+  struct row {
+    const char* tail;  // the staircase line's axis and reverse fields
+    double level;      // the level walked on: the ground, or the body above it
+    int from_y, to_y;
+  };
+  for (const row& r : {row{"z", 0, 2, 13}, row{"", 0, 2, 13}, row{"X", 0, 2, 13}, row{"z:1", 0, 2, 13},
+                       row{"z:1", 1, 6, 9}, row{"diagonal:1", 1, 6, 9}}) {
+    SCOPED_TRACE(std::string("axis \"") + r.tail + "\" on level " + std::to_string(static_cast<int>(r.level)));
+    load_map(std::string("platform:0:20:0:20:0:0:concrete\n"
+                         "staircase:5:7:5:10:0:4:concrete2:") +
+             r.tail +
+             "\n"
+             "platform:5:7:5:10:1:5:concrete2\n");
+    g.me = {6, static_cast<double>(r.from_y), r.level};
+    g.facing = 0;
+    const std::map<int, double> heights = walk_to(SDLK_UP, r.to_y);
+    EXPECT_EQ(g.me, (vector{6, static_cast<double>(r.to_y), r.level}));
+    EXPECT_EQ(heights.size(), static_cast<size_t>(r.to_y - r.from_y));
+    for (const auto& [y, z] : heights) EXPECT_EQ(z, r.level) << "at y " << y;
+  }
+}
