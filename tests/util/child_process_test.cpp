@@ -72,3 +72,25 @@ TEST(ChildProcess, ToolsGetNoneOfTheGamesSecretsOrDescriptors) {
   unsetenv("KALVORA_SOUND_KEY");
   setenv("PATH", old_path.c_str(), 1);
 }
+
+// The browser opener keeps the game's own standard streams: when it cannot
+// open a link, its reason reaches the terminal the game was started from,
+// the only account there is of why no browser came (the game hears only
+// that it started).
+TEST(ChildProcess, TheBrowserOpenersComplaintReachesTheGamesStandardError) {
+  temp_dir dir;
+  const std::string done = (dir / "done").string();
+  testsupport::write_script(dir / "xdg-open",
+                            "echo \"xdg-open: no method available for opening '$1'\" >&2\n/usr/bin/touch \"" + done +
+                                "\"");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", dir.path().c_str(), 1);
+  testing::internal::CaptureStderr();
+  const bool started = open_link("https://example.org/page");
+  if (started) wait_for_file(done);
+  const std::string said = testing::internal::GetCapturedStderr();
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_TRUE(started);
+  EXPECT_NE(said.find("xdg-open: no method available for opening 'https://example.org/page'"), std::string::npos)
+      << said;
+}
