@@ -88,6 +88,7 @@ TEST_F(controls_test, TurnGuardsAndReportOptions) {
   EXPECT_EQ(spoken(), strings{"northeast"});
 }
 
+// Each fine-turn key, with the degrees spoken on, says the new facing.
 TEST_F(controls_test, FineTurnsStepOneDegreeWithin0To360) {
   struct fine_case {
     const char* what;
@@ -96,18 +97,21 @@ TEST_F(controls_test, FineTurnsStepOneDegreeWithin0To360) {
     SDL_Keycode key;
     int after;
     strings requests;
+    strings spoken;
   } cases[] = {
-      {"right past 359 gives 360", 0, 1, 359, "main", SDLK_d, 360, {"facing 360"}},
-      {"then 0", 0, 1, 360, "main", SDLK_d, 0, {"facing 0"}},
-      {"left from 0 gives 360", 0, 1, 0, "main", SDLK_a, 360, {"facing 360"}},
-      {"then 359", 0, 1, 360, "main", SDLK_a, 359, {"facing 359"}},
-      {"layout 0: the arrows", 0, 0, 10, "main", SDLK_RIGHT, 11, {"facing 11"}},
-      {"lobby: not with D", 0, 1, 10, "lobby", SDLK_d, 10, {}},
-      {"lobby: with A", 0, 1, 10, "lobby", SDLK_a, 9, {"facing 9"}},
+      {"right past 359 gives 360", 0, 1, 359, "main", SDLK_d, 360, {"facing 360"}, {"360 degrees"}},
+      {"then 0", 0, 1, 360, "main", SDLK_d, 0, {"facing 0"}, {"0 degrees"}},
+      {"left from 0 gives 360", 0, 1, 0, "main", SDLK_a, 360, {"facing 360"}, {"360 degrees"}},
+      {"then 359", 0, 1, 360, "main", SDLK_a, 359, {"facing 359"}, {"359 degrees"}},
+      {"layout 0: the arrows", 0, 0, 10, "main", SDLK_RIGHT, 11, {"facing 11"}, {"11 degrees"}},
+      {"layout 0: Left", 0, 0, 10, "main", SDLK_LEFT, 9, {"facing 9"}, {"9 degrees"}},
+      {"lobby: not with D", 0, 1, 10, "lobby", SDLK_d, 10, {}, {}},
+      {"lobby: with A", 0, 1, 10, "lobby", SDLK_a, 9, {"facing 9"}, {"9 degrees"}},
       // One key, one degree a frame: as fast as Q the other way.
-      {"scheme 1: E turns once", 1, 1, 10, "main", SDLK_e, 11, {"facing 11"}},
-      {"scheme 1: Q", 1, 1, 10, "main", SDLK_q, 9, {"facing 9"}},
+      {"scheme 1: E turns once", 1, 1, 10, "main", SDLK_e, 11, {"facing 11"}, {"11 degrees"}},
+      {"scheme 1: Q", 1, 1, 10, "main", SDLK_q, 9, {"facing 9"}, {"9 degrees"}},
   };
+  g.speakdegree = 1;
   hold(SDLK_LSHIFT);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,21 +119,19 @@ TEST_F(controls_test, FineTurnsStepOneDegreeWithin0To360) {
     g.usesub = c.usesub;
     g.facing = c.facing;
     g.mapname = c.map;
+    spoken();
     press({c.key});
     EXPECT_EQ(g.facing, c.after);
     EXPECT_EQ(requests(), c.requests);
+    EXPECT_EQ(spoken(), c.spoken);
   }
-  g.speakdegree = 1;
   g.mapname = "main";
   g.qturn = 0;
   g.facing = 90;
-  spoken();
-  press({SDLK_d});
-  EXPECT_EQ(spoken(), strings{"91 degrees"});
   g.speakdegree = 0;
-  press({SDLK_d});
+  for (SDL_Keycode key : {SDLK_d, SDLK_a}) press({key});
   EXPECT_TRUE(spoken().empty());
-  EXPECT_EQ(requests(), (strings{"facing 91", "facing 92"}));
+  EXPECT_EQ(requests(), (strings{"facing 91", "facing 90"}));
 }
 
 // Held with Shift, a fine-turn key repeats after 200 ms, then every

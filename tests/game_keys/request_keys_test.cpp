@@ -2,10 +2,12 @@
 // what each sends and says, with and without its modifiers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/sound/sound.h"
 #include "engine/speech/speech.h"
 #include "globals/globals.h"
 #include "tests/game_keys/keys_fixture.h"
@@ -228,6 +230,40 @@ TEST_F(keys_test, MasterVolumeRunsBetweenSilenceAndItsTop) {
   // With Shift the keys belong to the media player.
   press(SDLK_END, {SDLK_LSHIFT});
   EXPECT_EQ(g.mastervolume, 1.1);
+}
+
+// At the bottom the End key steps down while the volume is 0.1 or more:
+// from exactly 0.1 it goes to silence, heard at once; below 0.1 the game
+// is silent already and only the message comes, nothing changed or saved.
+TEST_F(keys_test, MasterVolumeBottomStepsFromExactlyATenth) {
+  int saved = 0;
+  g.writeprefs = [&] { ++saved; };
+  const struct {
+    const char* what;
+    double before, after;
+    int saves;
+    strings spoken;
+  } cases[] = {
+      {"0.2 steps to exactly 0.1, not yet muted", 0.2, 0.1, 1, {}},
+      {"exactly 0.1 steps to silence", 0.1, 0.0, 1, {"game sounds muted"}},
+      {"just over 0.1 steps to silence", std::nextafter(0.1, 1.0), std::nextafter(0.1, 1.0) - 0.1, 1,
+       {"game sounds muted"}},
+      {"just under 0.1 is silent already", std::nextafter(0.1, 0.0), std::nextafter(0.1, 0.0), 0,
+       {"game sounds muted"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.mastervolume = g.mastervolume2 = c.before;
+    listener->_set_gain(static_cast<float>(c.before));
+    saved = 0;
+    speech_.clear();
+    press(SDLK_END);
+    EXPECT_EQ(g.mastervolume, c.after);
+    EXPECT_EQ(g.mastervolume2, c.after);
+    EXPECT_FLOAT_EQ(listener->_get_gain(), static_cast<float>(c.after));
+    EXPECT_EQ(saved, c.saves);
+    EXPECT_EQ(speech_.lines(), c.spoken);
+  }
 }
 
 // Shift with Page Up or Page Down steps the map music, unbounded, saved.

@@ -249,3 +249,57 @@ TEST_F(Dispatch, SplitRules) {
   netmessage msg{0, "say say hello", split_fields("say say hello")};
   EXPECT_EQ(msg.rest(), "say hello");
 }
+
+// The server sends these keywords alone, with no field after them: each is
+// taken by its row of the game's own tables, every other keyword sent
+// alone by none. The list is written out, not read from the table, so a
+// row that starts asking for a field is caught.
+TEST_F(Dispatch, KeywordsSentAloneAreTakenByTheirRows) {
+  const std::vector<std::string> map_edits = {
+      "addzone", "removezone", "updatezone", "addplatform", "removeplatform", "updateplatform", "viewticket",
+      "viewticket2",
+  };
+  const std::vector<std::string> commands = {
+      "ticketcreate", "invcat", "buildzone", "buildsign", "buildchest", "buildecho", "addline", "editmap",
+      "builddoor", "buildreverb", "buildeaxreverb", "buildtile", "buildhidden_area", "buildstairs", "buildwall",
+      "buildwall2", "motorspawn", "motorunspawn", "parachute_start", "parachute_stop", "opensettings", "buildsrc",
+      "buildsrc2", "buildelectric", "buildamb", "menueditline", "editline", "menudeleteline", "yesno", "drawtime",
+      "reloading", "notreloading", "chatenable", "chatdisable", "isadmin", "isnotadmin", "isbuilder",
+      "isnotbuilder", "ingroup", "notingroup", "incommunity", "notincommunity", "enablevoicechat",
+      "disablevoicechat", "enablevoicechat2", "disablevoicechat2", "candraw", "cannotdraw", "canjump", "canduck",
+      "facing", "walktime", "jumptime", "maxwalktime", "maxx", "maxy", "speedup", "cannotexit", "fallstart",
+      "fallstop", "restartmotor", "motorvolume", "flashvolume", "echo", "echocommand", "input", "matchteammenu",
+      "voicechatvolume", "playrange", "trackobj", "pm", "friend", "killn", "mapmessage", "groupmessage",
+      "groupnotification", "communitymessage", "communitynotification", "nearinfo", "matchmessage",
+      "itemmessage", "teammessage", "adminmessage", "launchmenu", "notify", "accountlogin", "mapname",
+      "friendlist", "matchteam", "writefile", "pong", "reboot_server", "exiting", "noweaponauto", "pausesources",
+      "near", "notnear", "died", "notdied", "maxaim", "sitstart", "sitstop", "setaim", "rainstart",
+      "rainfinishstart", "rainfinishstop", "rainvolume", "rainstop", "inbike", "notinbike",
+      "destroymolotofburning", "walkmod", "resetwalktime", "stopmoving", "startmoving", "matchwatch",
+      "matchwatchstop", "matchwatchstopnoserver", "mapdata", "zombie", "jump", "hardland", "switchlang",
+      "updatelang", "clip", "land", "fall", "die", "online", "online2",
+  };
+  // The game's tables, each handler replaced by one that records its
+  // message: the rows and their guards are the game's.
+  dispatch_tables t = netmsg_tables();
+  t.frame_work.clear();
+  t.voice_playback.clear();
+  for (keyword_row& row : t.map_edit) row.handler = record<zone>;
+  for (keyword_row& row : t.commands) row.handler = record<pong>;
+  const auto check = [&](int channel, const keyword_chain& chain, const std::vector<std::string>& bare,
+                         const char* name) {
+    for (const keyword_row& row : chain) {
+      const std::string keyword(row.keyword);
+      const bool taken = std::find(bare.begin(), bare.end(), keyword) != bare.end();
+      reached.clear();
+      receive(t, channel, keyword);
+      EXPECT_EQ(reached, taken ? std::vector<std::string>{name + (":" + keyword)} : std::vector<std::string>{})
+          << keyword << (taken ? " alone was taken by no row" : " alone was taken by its row");
+    }
+    for (const std::string& keyword : bare)
+      EXPECT_TRUE(std::any_of(chain.begin(), chain.end(), [&](const keyword_row& row) { return row.keyword == keyword; }))
+          << keyword << " is no row of channel " << channel;
+  };
+  check(4, t.map_edit, map_edits, zone);
+  check(0, t.commands, commands, pong);
+}

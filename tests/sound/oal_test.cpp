@@ -100,6 +100,45 @@ TEST(Oal, WithoutADeviceNothingIsPrinted) {
   GTEST_FLAG_SET(death_test_style, "fast");
 }
 
+// Probing the capture and output devices never starts a JACK server nor
+// reserves a device, and OpenAL Soft keeps its account of the devices to
+// itself, unless the player's environment says otherwise: a value set
+// there is kept.
+TEST(Oal, SoundLibraryDefaultsKeepWhatTheEnvironmentSays) {
+  const struct {
+    const char* name;
+    const char* fallback;
+  } variables[] = {
+      {"JACK_NO_START_SERVER", "1"},
+      {"JACK_NO_AUDIO_RESERVATION", "1"},
+      {"ALSOFT_LOGLEVEL", "0"},
+  };
+  // The environment is changed in a process of its own, with no thread
+  // of the tests before it reading it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& v : variables) {
+    EXPECT_EXIT(
+        {
+          unsetenv(v.name);
+          set_sound_library_defaults();
+          const char* value = std::getenv(v.name);
+          std::_Exit(value && std::string(value) == v.fallback ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << v.name << " is not " << v.fallback << " where the environment does not set it";
+    EXPECT_EXIT(
+        {
+          setenv(v.name, "player's own", 1);
+          set_sound_library_defaults();
+          const char* value = std::getenv(v.name);
+          std::_Exit(value && std::string(value) == "player's own" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << v.name << " set by the player was changed";
+  }
+  GTEST_FLAG_SET(death_test_style, "fast");
+}
+
 TEST(Oal, WithoutTheConfigurationSlotsRunOut) {
   ASSERT_TRUE(open_audio());
   al.alGetError();
