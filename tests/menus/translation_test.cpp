@@ -189,9 +189,13 @@ TEST_F(translation_test, ChoosersSpeakNamesAndARestartTranslatesWithTheCodes) {
   std::thread(send_private_message, "salut", "bob").join();
   g.should_translate = false;
   ASSERT_TRUE(server_.wait_for(1, "/pm bob hallo").has_value());
+  // The list asked for after the restart may come in after the
+  // translation: the translation's is the last request for /translate.
   const auto requests = web_.requests();
-  ASSERT_FALSE(requests.empty());
-  const auto body = nlohmann::json::parse(requests.back().body);
+  const auto translation = std::find_if(requests.rbegin(), requests.rend(),
+                                        [](const testsupport::http_request& r) { return r.path == "/translate"; });
+  ASSERT_NE(translation, requests.rend());
+  const auto body = nlohmann::json::parse(translation->body);
   EXPECT_EQ(body["source"], "fr");
   EXPECT_EQ(body["target"], "de");
 }
