@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -80,6 +82,38 @@ TEST(Files, ReadingStopsAtTheLimitAndLeavesNothingOfATooLargeFile) {
     }
     EXPECT_EQ(data, "") << c.path << " " << c.limit;
     EXPECT_EQ(error, c.path + ": is larger than " + std::to_string(c.limit) + " bytes");
+  }
+}
+
+// A read that is refused after the file was opened (a folder, a pipe, a
+// file too large, one that grows past the limit) gives its descriptor
+// back: a server that makes the client read such a file again and again
+// must not use up what the process may hold open.
+TEST(Files, AReadThatIsRefusedKeepsNoDescriptorOpen) {
+  temp_dir dir;
+  write_file(dir / "ten", "0123456789");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  const struct {
+    std::string path;
+    std::size_t limit;
+    file_read result;
+  } cases[] = {
+      {(dir / "folder").string(), 1u << 20, file_read::unreadable},
+      {(dir / "pipe").string(), 1u << 20, file_read::unreadable},
+      {(dir / "ten").string(), 9, file_read::too_large},
+      {"/proc/self/maps", 100, file_read::too_large},
+  };
+  for (const auto& c : cases) {
+    const auto before = open_descriptors();
+    for (int i = 0; i < 50; ++i) {
+      std::string data;
+      ASSERT_EQ(read_file(c.path, data, nullptr, c.limit), c.result) << c.path;
+    }
+    EXPECT_EQ(open_descriptors(), before) << c.path;
   }
 }
 
