@@ -113,7 +113,9 @@ TEST(Files, AReadThatIsRefusedKeepsNoDescriptorOpen) {
       std::string data;
       ASSERT_EQ(read_file(c.path, data, nullptr, c.limit), c.result) << c.path;
     }
-    EXPECT_EQ(open_descriptors(), before) << c.path;
+    // Fifty reads of it: a leak shows as fifty more. A few may be another
+    // thread's of the program, open for a moment.
+    EXPECT_LT(open_descriptors() - before, 10) << c.path;
   }
 }
 
