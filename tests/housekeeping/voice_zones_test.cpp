@@ -375,6 +375,20 @@ TEST_F(voice_zone_test, NoSlotOutlivesItsZone) {
   EXPECT_FALSE(b->slot || b->slot2 || b->reverb || b->reverb2);
   EXPECT_EQ(live_slots(), slots);
   EXPECT_EQ(live_effects(), effects);
+
+  // So are those of a player who left after the last voice step (his
+  // record gone, his slots not yet freed) when the match ends.
+  g.players.clear();
+  b.reset();
+  auto c = add_player("cid");
+  pass();
+  pass();
+  ASSERT_TRUE(c->slot && c->slot2);
+  g.players.clear();
+  c.reset();
+  release_zone_effects();
+  EXPECT_EQ(live_slots(), slots);
+  EXPECT_EQ(live_effects(), effects);
 }
 
 // When OpenAL refuses slots, every stream holds slot 0 with an effect of

@@ -128,19 +128,40 @@ TEST(Create, EscapeInTheGenderMenuIsNoGender) {
   EXPECT_EQ(env.server.connections(), 0);
 }
 
+// Each refusal of the server shows its dialog (for "banned" and "message",
+// the server's own words) and ends the creation with nothing stored.
 TEST(Create, RefusalShowsItsDialogAndEndsTheCreation) {
-  login_env env;
-  env.server.on_receive([](scripted_server& s, const received_packet& p) {
-    if (p.channel == 0 && p.data.rfind("create ", 0) == 0) s.send(0, "alreadyexists");
-  });
-  scripted_player p(env.speech, [&](scripted_player& me) {
-    answer_prompts(me, true);
-    if (me.hear("This account is exist")) me.press(SDLK_RETURN);
-    if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
-  });
-  net::create();
+  struct row {
+    const char* answer;
+    const char* shown;
+  };
+  const row rows[] = {
+      {"alreadyexists", "This account is exist"},
+      {"message Accounts cannot be created today", "Accounts cannot be created today"},
+      {"banned for cheating", "for cheating"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.answer);
+    login_env env;
+    env.server.on_receive([&r](scripted_server& s, const received_packet& p) {
+      if (p.channel == 0 && p.data.rfind("create ", 0) == 0) s.send(0, r.answer);
+    });
+    scripted_player p(env.speech, [&](scripted_player& me) {
+      answer_prompts(me, true);
+      if (!me.hear(r.shown)) {
+        // A client that passed over the answer waits on: losing the
+        // server ends its wait, and the test fails by the missing line.
+        env.server.disconnect();
+        return;
+      }
+      me.press(SDLK_RETURN);
+      if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+    });
+    net::create();
 
-  EXPECT_TRUE(p.ok());
-  EXPECT_EQ(g.name, "anna");
-  EXPECT_EQ(env.writes, 0);
+    EXPECT_TRUE(env.speech.wait_for(r.shown, 0ms));
+    EXPECT_TRUE(p.ok());
+    EXPECT_EQ(g.name, "anna");
+    EXPECT_EQ(env.writes, 0);
+  }
 }

@@ -209,25 +209,30 @@ TEST_F(world_sounds, OtherPlayersFootstepsAndVoices) {
   EXPECT_EQ(g.players[0]->x, 3);
   EXPECT_EQ(g.players[0]->facing, 90);
 
-  // The voice source sits where the player stands, as heard by the
-  // listener: anna 2 tiles east of a listener facing north is to the right.
+  // Both voice sources (the chat and the community stream) sit where the
+  // player stands, as heard by the listener: anna 2 tiles east of a
+  // listener facing north is to the right.
   auto anna = g.players[0];
-  ALuint source = 0;
-  alGenSources(1, &source);
-  anna->alsrc = source;
+  ALuint sources[2] = {};
+  alGenSources(2, sources);
+  anna->alsrc = sources[0];
+  anna->alsrc2 = sources[1];
+  const auto expect_heard_at = [&](float side, float ahead) {
+    for (const ALuint source : sources) {
+      ALfloat pos[3] = {};
+      alGetSource3f(source, AL_POSITION, &pos[0], &pos[1], &pos[2]);
+      EXPECT_NEAR(pos[0], side, 1e-4) << "source " << source;
+      EXPECT_NEAR(pos[2], -ahead, 1e-4) << "source " << source;
+    }
+  };
   g.me = vector(1, 1, 0);
   g.facing = 0;
   anna->position_voicechat_sound();
-  ALfloat pos[3] = {};
-  alGetSource3f(source, AL_POSITION, &pos[0], &pos[1], &pos[2]);
-  EXPECT_NEAR(pos[0], 2, 1e-4);
-  EXPECT_NEAR(pos[2], 0, 1e-4);
+  expect_heard_at(2, 0);
   // Facing east she is straight ahead (-z in OpenAL).
   g.facing = 90;
   anna->position_voicechat_sound();
-  alGetSource3f(source, AL_POSITION, &pos[0], &pos[1], &pos[2]);
-  EXPECT_NEAR(pos[0], 0, 1e-4);
-  EXPECT_NEAR(pos[2], -2, 1e-4);
+  expect_heard_at(0, 2);
 
   remove_player("anna");
   EXPECT_EQ(get_player_index("anna"), -1);
