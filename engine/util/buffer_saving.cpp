@@ -202,18 +202,10 @@ bool append_record(const std::string& path, const std::string& record) {
   const std::string journal = buffers_journal_path(path);
   const int fd = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return report("cannot open " + journal + ": " + std::strerror(errno));
-  const char* p = record.data();
-  std::size_t left = record.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return report("cannot write " + journal + ": " + std::strerror(err));
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (!write_all(fd, record)) {
+    const int err = errno;
+    ::close(fd);
+    return report("cannot write " + journal + ": " + std::strerror(err));
   }
   const bool flushed = ::fdatasync(fd) == 0;
   const int err = errno;
