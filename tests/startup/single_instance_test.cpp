@@ -44,8 +44,12 @@ const bool copy_of_a_client = [] {
       struct stat lock_file {}, zero {};
       const bool lock_on_zero = ::stat((fs::path(std::getenv("XDG_CONFIG_HOME")) / "brellworks/kalvora/running.lock").c_str(), &lock_file) == 0 &&
                                 ::fstat(0, &zero) == 0 && lock_file.st_ino == zero.st_ino;
-      testsupport::write_file(std::getenv("KALVORA_INSTANCE_READY"),
+      // Written whole, then renamed: the test waits for the name, and must
+      // never read a note still being written.
+      const std::string ready = std::getenv("KALVORA_INSTANCE_READY");
+      testsupport::write_file(ready + ".part",
                               std::string(holds_instance_lock() ? "held" : "not held") + (lock_on_zero ? " on 0" : ""));
+      fs::rename(ready + ".part", ready);
       std::this_thread::sleep_for(testsupport::scaled(120s));  // until the test kills it
     }
     std::_Exit(refused ? 1 : 0);
