@@ -546,6 +546,7 @@ TEST(AccountScreen, ATakenAnswerIsSavedAtOnce) {
     EXPECT_TRUE(p.ok());
     EXPECT_EQ(g.*r.field, expected);
     EXPECT_EQ(saved, std::vector<std::string>{expected});
+    g.writeprefs = nullptr;  // it holds `saved`, gone with this pass
   }
 }
 
