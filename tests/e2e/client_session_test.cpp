@@ -36,6 +36,53 @@ TEST_F(client_session, first_start_login_match_and_leaving) {
   EXPECT_EQ(stored.find("secret"), std::string::npos);
 }
 
+// A name changed on the account screen is stored there and then: the
+// program left from the main menu and started again logs in with it.
+TEST_F(client_session, a_name_changed_on_the_account_screen_is_the_one_the_next_start_logs_in_with) {
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_main_menu());
+  ASSERT_TRUE(press("Down"));
+  ASSERT_TRUE(spoken("Create an account"));
+  std::size_t mark = said_so_far();
+  ASSERT_TRUE(press("Down"));
+  ASSERT_TRUE(spoken("Account settings", mark));
+  mark = said_so_far();
+  ASSERT_TRUE(press("Return"));
+  ASSERT_TRUE(spoken("Account settings", mark));
+  ASSERT_TRUE(spoken("User name: tester", mark));
+  ASSERT_TRUE(press("Return"));
+  ASSERT_TRUE(spoken("Enter your user name."));
+  ASSERT_TRUE(press("End"));
+  mark = said_so_far();
+  ASSERT_TRUE(answer("Enter your user name.", "2"));
+  ASSERT_TRUE(spoken("Account settings", mark));
+  mark = said_so_far();
+  ASSERT_TRUE(press("Escape"));
+  ASSERT_TRUE(spoken("Main menu", mark));
+  ASSERT_TRUE(press("End"));
+  ASSERT_TRUE(spoken("Exit", mark));
+  ASSERT_TRUE(press("Return"));
+  for (const auto end = std::chrono::steady_clock::now() + limit; client->running() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(milliseconds(20));
+  ASSERT_FALSE(client->running()) << "Exit on the main menu left the program running";
+
+  // The next start has seen the message of the day and the rules: it
+  // comes to the main menu on "Log in". The first key may reach no window
+  // while the window is first drawn: it is pressed again until the server
+  // hears the login.
+  speech.clear();
+  start_program();
+  ASSERT_TRUE(client->started());
+  ASSERT_TRUE(spoken("Main menu"));
+  ASSERT_TRUE(spoken("Log in"));
+  const std::string login = "login tester2 secret tester@example.org ";
+  bool heard = false;
+  for (int i = 0; i < 3 && !heard; ++i) {
+    ASSERT_TRUE(press("Return"));
+    heard = server.game().wait_for_prefix(0, login, testsupport::scaled(milliseconds(3000))).has_value();
+  }
+  EXPECT_TRUE(heard) << "the server never heard " << login;
+}
+
 // The program folder as the build's holds it: the test programs, hundreds
 // of megabytes, lie beside the client. They are no files of the server's:
 // what it writes is stored.

@@ -78,6 +78,17 @@ testing::AssertionResult answer(const e2e::virtual_display& display, const std::
   return testing::AssertionSuccess();
 }
 
+// The program of `folder` started without a display, with the game's
+// settings; its output goes to output.txt in `folder`.
+std::unique_ptr<e2e::child_process> start_without_display(const fs::path& folder, const fs::path& settings,
+                                                          const testsupport::speech_log& speech,
+                                                          testsupport::local_server& server) {
+  return std::make_unique<e2e::child_process>(
+      std::vector<std::string>{(folder / "kalvora").string()},
+      without_display(e2e::game_settings(settings, speech.path(), server, start_handshake_token, start_sound_key)),
+      folder / "output.txt");
+}
+
 bool ends_within(e2e::child_process& program, milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (program.running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(50));
@@ -391,14 +402,30 @@ TEST(shipped_program, the_start_removes_what_an_update_left_behind) {
   for (const auto& name : leftovers) testsupport::write_file(folder.path() / name, "old");
   for (const auto& name : kept) testsupport::write_file(folder.path() / name, "mine");
   testsupport::speech_log speech;
-  const fs::path output = folder.path() / "output.txt";
-  e2e::child_process program(
-      {(folder.path() / "kalvora").string()},
-      without_display(e2e::game_settings(settings.path(), speech.path(), server, start_handshake_token, start_sound_key)), output);
+  const auto program = start_without_display(folder.path(), settings.path(), speech, server);
 
   // By the message of the day the start-up is long past its clearing.
-  ASSERT_TRUE(said(speech, program, motd));
+  ASSERT_TRUE(said(speech, *program, motd));
   for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
   for (const auto& name : kept) EXPECT_EQ(testsupport::read_file(folder.path() / name), "mine") << name;
-  if (testing::Test::HasFailure()) show_on_failure("the program", speech, output);
+  if (testing::Test::HasFailure()) show_on_failure("the program", speech, folder.path() / "output.txt");
+}
+
+// A player whose screen reader keeps per-user settings in the settings
+// folder finds the game's key map installed there once the program is up.
+TEST(shipped_program, the_start_installs_the_screen_readers_key_map) {
+  testsupport::local_server server{start_handshake_token};
+  testsupport::temp_dir folder{"kalvora-program"};
+  testsupport::settings_dir settings;
+  e2e::make_program_folder(folder.path(), start_sound_key);
+  testsupport::write_file(folder.path() / "kalvora.jkm", "the game's key map");
+  const fs::path language = settings.path() / "Freedom Scientific" / "JAWS" / "2024" / "Settings" / "enu";
+  fs::create_directories(language);
+  testsupport::speech_log speech;
+  const auto program = start_without_display(folder.path(), settings.path(), speech, server);
+
+  // By the message of the day the start-up is long past the key map.
+  ASSERT_TRUE(said(speech, *program, motd));
+  EXPECT_EQ(testsupport::read_file(language / "kalvora.jkm"), "the game's key map");
+  if (testing::Test::HasFailure()) show_on_failure("the program", speech, folder.path() / "output.txt");
 }

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/sound/audio.h"
 #include "engine/sound/sound.h"
@@ -468,48 +470,83 @@ TEST(ModuleLoad, FailsWithoutAUsableAddressFile) {
   EXPECT_EQ(net::netaddress, "10.0.0.7");
 }
 
+namespace {
+
+// The account screen's three fields, each reached from the first entry.
+struct account_field {
+  const char* entry;
+  int downs;  // from the first entry
+  const char* prompt;
+  const char* refusal;
+  std::string globals_t::*field;
+  bool secret;  // its prompt starts empty
+};
+const account_field account_fields[] = {
+    {"User name", 0, "Enter your user name.", "Username cannot contain spaces.", &globals_t::name, false},
+    {"Password", 1, "Enter your password.", "Password cannot contain spaces.", &globals_t::password, true},
+    {"E-mail", 2, "Enter your e-mail address.", "Email cannot contain spaces.", &globals_t::savemail, false},
+};
+
+// On the account screen, opens the field's prompt, types `typed` after
+// what it holds and presses Enter; the refusal, when one is expected, is
+// answered; then the screen is left.
+void answer_account_field(scripted_player& me, const account_field& r, const std::string& typed, bool refused) {
+  if (!me.hear("Account settings")) return;
+  // One move per frame: each waits for the entry it reaches to be said.
+  for (int i = 0; i < r.downs; ++i) {
+    me.press(SDLK_DOWN);
+    if (i + 1 < r.downs && !me.hear_if([](const std::string&) { return true; })) return;
+  }
+  if (!me.hear_entry(r.entry)) return;
+  me.press(SDLK_RETURN);
+  if (!me.hear(r.prompt)) return;
+  me.press(SDLK_END);
+  me.type(typed);
+  me.press(SDLK_RETURN);
+  if (refused && me.hear(r.refusal)) me.press(SDLK_RETURN);
+  if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+}
+
+void give_the_account() {
+  g.name = "ann";
+  g.password = "pw";
+  g.savemail = "ann@example.org";
+}
+
+}  // namespace
+
 // The account screen refuses a name, password or e-mail with a blank, as
 // account creation does: a blank would split the login request.
 TEST(AccountScreen, AnswersWithBlanksAreRefusedAndTheOldValueKept) {
-  struct row {
-    const char* entry;
-    int downs;  // from the first entry
-    const char* prompt;
-    const char* refusal;
-    std::string globals_t::*field;
-  };
-  const row rows[] = {
-      {"User name", 0, "Enter your user name.", "Username cannot contain spaces.", &globals_t::name},
-      {"Password", 1, "Enter your password.", "Password cannot contain spaces.", &globals_t::password},
-      {"E-mail", 2, "Enter your e-mail address.", "Email cannot contain spaces.", &globals_t::savemail},
-  };
-  for (const row& r : rows) {
+  for (const account_field& r : account_fields) {
     SCOPED_TRACE(r.entry);
     login_env env;
-    g.name = "ann";
-    g.password = "pw";
-    g.savemail = "ann@example.org";
+    give_the_account();
     const std::string before = g.*r.field;
-    scripted_player p(env.speech, [&](scripted_player& me) {
-      if (!me.hear("Account settings")) return;
-      // One move per frame: each waits for the entry it reaches to be said.
-      for (int i = 0; i < r.downs; ++i) {
-        me.press(SDLK_DOWN);
-        if (i + 1 < r.downs && !me.hear_if([](const std::string&) { return true; })) return;
-      }
-      if (!me.hear_entry(r.entry)) return;
-      me.press(SDLK_RETURN);
-      if (!me.hear(r.prompt)) return;
-      me.press(SDLK_END);
-      me.type(" x");
-      me.press(SDLK_RETURN);
-      if (me.hear(r.refusal)) me.press(SDLK_RETURN);
-      if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
-    });
+    scripted_player p(env.speech, [&](scripted_player& me) { answer_account_field(me, r, " x", true); });
     login_settings();
     EXPECT_TRUE(p.ok());
     EXPECT_EQ(g.*r.field, before);
     EXPECT_EQ(env.writes, 0);
+  }
+}
+
+// A value the screen takes is saved there and then, holding the new value:
+// the next start logs in with it.
+TEST(AccountScreen, ATakenAnswerIsSavedAtOnce) {
+  for (const account_field& r : account_fields) {
+    SCOPED_TRACE(r.entry);
+    login_env env;
+    give_the_account();
+    const std::string expected = r.secret ? "x" : g.*r.field + "x";
+    std::vector<std::string> saved;  // the field as each save found it
+    g.writeprefs = [&saved, &r] { saved.push_back(g.*r.field); };
+    scripted_player p(env.speech, [&](scripted_player& me) { answer_account_field(me, r, "x", false); });
+    login_settings();
+    EXPECT_TRUE(p.ok());
+    EXPECT_EQ(g.*r.field, expected);
+    EXPECT_EQ(saved, std::vector<std::string>{expected});
+    g.writeprefs = nullptr;  // it holds `saved`, gone with this pass
   }
 }
 

@@ -3,6 +3,7 @@
 // the friends and notification menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,7 +118,8 @@ TEST_F(menus_test, EachIdGetsItsCallback) {
 }
 
 // Choosing and backing out: the exact requests, in order, the stack after
-// them and the menus the player met (id and starting cursor).
+// them, the menus the player met (id and starting cursor) and, where given,
+// the intros the player heard them by, in order.
 TEST_F(menus_test, ChoosingAndBackingOutThroughTheStack) {
   struct row {
     std::string what;
@@ -127,6 +129,7 @@ TEST_F(menus_test, ChoosingAndBackingOutThroughTheStack) {
     std::vector<std::string> requests;
     std::vector<server_menu_entry> after;
     std::vector<std::string> menus;
+    std::vector<std::string> intros = {};
   };
   const std::vector<row> rows = {
       {"a choice is sent and remembered at its cursor",
@@ -156,7 +159,8 @@ TEST_F(menus_test, ChoosingAndBackingOutThroughTheStack) {
        {keys({SDLK_ESCAPE})},
        {"mpacket main", "mitems " + menu_main, "main back"},
        {},
-       {"shop@0", "main@2"}},
+       {"shop@0", "main@2"},
+       {"Shop", "Main menu"}},
       {"a choice in the re-opened menu is remembered again",
        {{"main", "Main menu", menu_main, 2}},
        "shop", "Shop",
@@ -170,7 +174,9 @@ TEST_F(menus_test, ChoosingAndBackingOutThroughTheStack) {
        {keys({SDLK_ESCAPE})},
        {"mpacket y", "mitems " + menu_y, "mpacket x", "mitems " + menu_x, "x back"},
        {},
-       {"shop@0", "y@1", "x@0"}},
+       {"shop@0", "y@1", "x@0"},
+       // Each menu that opens again is told by its own intro.
+       {"Shop", "Y", "X"}},
       {"a resumed menu starts where the object was left and is never remembered",
        {},
        "shop", "prevmenu",
@@ -193,10 +199,17 @@ TEST_F(menus_test, ChoosingAndBackingOutThroughTheStack) {
     std::vector<std::string> menus;
     log_menus(menus);
     script(r.frames);
+    speech_.clear();
     serverside_menu(r.id, r.intro, three);
     EXPECT_EQ(sent(), r.requests) << r.what;
     EXPECT_EQ(stack(), r.after) << r.what;
     EXPECT_EQ(menus, r.menus) << r.what;
+    if (!r.intros.empty()) {
+      std::vector<std::string> intros;
+      for (const std::string& line : speech_.lines())
+        if (std::find(r.intros.begin(), r.intros.end(), line) != r.intros.end()) intros.push_back(line);
+      EXPECT_EQ(intros, r.intros) << r.what;
+    }
   }
 }
 

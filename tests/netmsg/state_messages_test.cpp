@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/sound/oal.h"
 #include "engine/util/buffer.h"
 #include "game/netmsg/netloop.h"
 #include "game/world/map_access.h"
@@ -221,6 +222,26 @@ TEST_F(state_messages, RainStopsForGood) {
   EXPECT_FALSE(g.rain);
   EXPECT_FALSE(g.rainfadein);
   g.rainsnd.close();  // a close while the fade runs is safe
+}
+
+// The rain is all around the player: its loop is heard as it was
+// recorded, straight to the output and not placed at any point of the map,
+// however far from the map's origin the player stands.
+TEST_F(state_messages, RainIsHeardAsRecordedWhereverThePlayerStands) {
+  g.get_rain_sound = [] { return std::string("beacon.ogg"); };
+  g.me = vector(40, -30, 0);
+  apply("rainstart");
+  const ALuint source = g.rainsnd.player.source;
+  ASSERT_NE(source, 0u);
+  ALint direct = -1, spatialize = -1, state = 0;
+  al.alGetSourcei(source, AL_DIRECT_CHANNELS_SOFT, &direct);
+  al.alGetSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, &spatialize);
+  al.alGetSourcei(source, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  EXPECT_EQ(direct, AL_TRUE);
+  EXPECT_EQ(spatialize, AL_FALSE);
+  apply("rainstop");
+  g.rainsnd.close();
 }
 
 TEST_F(state_messages, BeaconsOfOthersOnThisMapOnly) {

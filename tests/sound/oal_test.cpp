@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,4 +165,59 @@ TEST(Oal, TheChosenSoundCardOpensAndAMissingOneFallsBackToTheDefault) {
   EXPECT_NE(audio_device_name(), "no such sound card");
   close_audio();
   constants::soundcard.reset();
+}
+
+// However many sources the device allows, the layer's sounds hold at most
+// 256 at once (more started in one batch make OpenAL Soft's mixer fall
+// behind); the next sound is refused its source.
+TEST(Oal, SoundsGetAtMost256SourcesWhateverTheDeviceAllows) {
+  testsupport::temp_dir dir;
+  const auto conf = dir / "alsoft.ini";
+  testsupport::write_file(conf, "[General]\nsources=1024\n");
+  // The device's number of sources is read once per process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = set_openal_config(conf.string()) && open_audio_loopback();
+        ALCint mono = 0;
+        alcGetIntegerv(alcGetContextsDevice(alcGetCurrentContext()), ALC_MONO_SOURCES, 1, &mono);
+        make_open_pack(dir.path(), {"a.ogg"});
+        std::vector<std::unique_ptr<sound>> held;
+        testing::internal::CaptureStderr();
+        while (held.size() < 1000) {
+          auto s = std::make_unique<sound>();
+          if (!s->load("a.ogg")) break;
+          held.push_back(std::move(s));
+        }
+        testing::internal::GetCapturedStderr();
+        std::fprintf(stderr, "the device allows %d mono sources; the sounds got %zu\n", mono, held.size());
+        std::_Exit(ok && mono > 300 && held.size() == 256 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// Before anything sets it, HRTF is left to OpenAL Soft (mode 2), which a
+// new listener reports; a loopback device mixes with plain panning (mode
+// 0) unless the listener asks for HRTF.
+TEST(Oal, HrtfStartsLeftToOpenAlAndOffOnALoopbackDevice) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int before = Listener().hrtf;
+        const bool opened = open_audio();
+        const int opened_mode = Listener().hrtf;
+        std::fprintf(stderr, "before the device %d, with it %d\n", before, opened_mode);
+        std::_Exit(before == 2 && opened && opened_mode == 2 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        const bool opened = open_audio_loopback();
+        const int mode = Listener().hrtf;
+        std::fprintf(stderr, "on the loopback device %d\n", mode);
+        std::_Exit(opened && mode == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, "fast");
 }

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/sound/audio.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_pack.h"
 #include "engine/sound/sound_pool.h"
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/sound_fixture.h"
@@ -108,6 +111,39 @@ TEST(SoundPack, DamagedSoundFailsAloneAndOthersStillLoad) {
   EXPECT_FALSE(b.load("b.ogg"));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("\"b.ogg\" is damaged"), std::string::npos) << err;
+}
+
+// Every box is sealed under a nonce of its own: the same sounds packed
+// twice give two different files, and two equal sounds in one pack two
+// different boxes (one nonce for both would let the one be read from the
+// other). Each pack still opens and gives the sounds back.
+TEST(SoundPack, EachBoxIsSealedUnderItsOwnNonce) {
+  testsupport::temp_dir dir;
+  std::vector<unsigned char> content(1000);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<unsigned char>(i * 7 + 3);
+  const std::vector<std::pair<std::string, std::vector<unsigned char>>> files = {{"a.ogg", content},
+                                                                                 {"b.ogg", content}};
+  const auto first = dir / "first.dat", second = dir / "second.dat";
+  write_sound_pack(first.string(), files, test_key);
+  write_sound_pack(second.string(), files, test_key);
+  const std::string one = testsupport::read_file(first), other = testsupport::read_file(second);
+  ASSERT_EQ(one.size(), other.size());
+  // (Compared as truths: the bytes would fill pages.)
+  EXPECT_TRUE(one != other) << "the two packs are the same bytes";
+  // The index's nonce follows the 8 bytes of the magic.
+  EXPECT_TRUE(one.substr(8, 24) != other.substr(8, 24)) << "both indexes have the same nonce";
+  // The two sounds' boxes end the file, one after the other.
+  const std::size_t box = 24 + content.size() + 16;
+  ASSERT_GT(one.size(), 2 * box);
+  const std::string box_a = one.substr(one.size() - 2 * box, box), box_b = one.substr(one.size() - box);
+  EXPECT_TRUE(box_a.substr(0, 24) != box_b.substr(0, 24)) << "both sounds have the same nonce";
+  EXPECT_TRUE(box_a.substr(24, content.size()) != box_b.substr(24, content.size()))
+      << "the same sound is sealed into the same bytes twice";
+  for (const auto& path : {first, second}) {
+    sound_pack pack(path.string(), test_key);
+    EXPECT_EQ(pack.read("a.ogg"), content) << path;
+    EXPECT_EQ(pack.read("b.ogg"), content) << path;
+  }
 }
 
 // The server names the sounds: however many it asks for that the pack

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <AL/alc.h>
+
 #include <numbers>
 
 #include "engine/sound/audio.h"
@@ -105,4 +107,35 @@ TEST_F(Rendered, RangeBringsTheSoundToTheListener) {
   render_levels(1024);
   const auto near = render_levels();
   EXPECT_GT(near.left + near.right, 5 * (far.left + far.right));
+}
+
+// Asking for the loopback device again, as each part of a test does, keeps
+// the device that is open: the sounds playing on it go on being heard, and
+// no second device is opened beside it.
+TEST_F(Rendered, AskingForTheLoopbackAgainKeepsItsDeviceAndItsSounds) {
+  ALCcontext* const context = alcGetCurrentContext();
+  ASSERT_NE(context, nullptr);
+  ALCdevice* const device = alcGetContextsDevice(context);
+  SoundPool p;
+  p.play_3d("tone.ogg", 0, 0, 0, 5, 0, 0, 0, true);
+  ASSERT_GT(render_levels().peak, 0.0);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(open_audio_loopback());
+  EXPECT_EQ(alcGetCurrentContext(), context);
+  EXPECT_EQ(alcGetContextsDevice(alcGetCurrentContext()), device);
+  const auto l = render_levels();
+  EXPECT_GT(l.peak, 0.0);
+  EXPECT_GT(l.right, 2 * l.left);
+}
+
+// A device opened for the speakers is not traded for a loopback one: the
+// loopback is refused and nothing can be rendered from it.
+TEST(Loopback, IsRefusedWhileAnotherDeviceIsOpen) {
+  close_audio();
+  ASSERT_TRUE(open_audio());
+  ALCcontext* const context = alcGetCurrentContext();
+  EXPECT_FALSE(open_audio_loopback());
+  EXPECT_EQ(alcGetCurrentContext(), context);
+  float out[2 * 16] = {};
+  EXPECT_FALSE(render_audio(out, 16));
+  close_audio();
 }

@@ -260,3 +260,51 @@ TEST(dialogs_without_sdl, return_at_once_instead_of_hanging) {
   EXPECT_FALSE(clipboard_copy_text("x"));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"Connection lost from the server.", "Enter the new LINE"}));
 }
+
+// A message box grows with its text and SDL never wraps it: the text is
+// fitted to a box that stays on a 640x480 screen, 56 characters by 24
+// lines, and a text cut short says so with "..." on its last line.
+TEST(error_box_text, fits_a_small_screen_and_marks_a_cut) {
+  auto lines_of = [](int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
+    return text;
+  };
+  struct row {
+    const char* what;
+    std::string text;
+    std::string fitted;
+  };
+  const std::string word56(56, 'w');
+  std::string accented56;  // 56 characters of two bytes each: one line
+  for (int i = 0; i < 56; ++i) accented56 += "\xC3\xA9";
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
+  const row rows[] = {
+      {"a short text", "Cannot open the game window.", "Cannot open the game window."},
+      {"its own line breaks", "first\n\nthird", "first\n\nthird"},
+      {"24 lines: all of them", lines_of(24), lines_of(24)},
+      {"25 lines: 23 of them, then the mark", lines_of(25), lines_of(23) + "\n..."},
+      {"many lines: the same", lines_of(400), lines_of(23) + "\n..."},
+      {"wrapped at the last blank that fits",
+       words, "alpha beta gamma delta epsilon zeta eta theta iota kappa\nlambda mu"},
+      {"a longer word is cut", word56 + "xyz", word56 + "\nxyz"},
+      {"characters, not bytes", accented56 + " x", accented56 + "\nx"},
+  };
+  for (const row& r : rows) EXPECT_EQ(fit_error_box_text(r.text), r.fitted) << r.what;
+
+  // Long lines that are also many: still 24 lines at most, each within 56
+  // characters, the mark last.
+  std::string long_text;
+  for (int i = 0; i < 40; ++i) long_text += words + " " + words + "\n";
+  const std::string fitted = fit_error_box_text(long_text);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = fitted.find('\n', start);
+    lines.push_back(fitted.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  EXPECT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines.back(), "...");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 56u) << line;
+}
