@@ -356,7 +356,7 @@ void BM_IdleMatchBesideBareSound(benchmark::State& state) {
   listener->hrtf = hrtf_before;
   if (!had_listener) listener.reset();
 }
-BENCHMARK(BM_IdleMatchBesideBareSound)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_IdleMatchBesideBareSound)->Iterations(11)->UseRealTime();
 
 // Key to the wire: the bare program busy-polls SDL and sends at once.
 void bare_KeyToRequestBusyLoop(benchmark::State& state) {
