@@ -282,6 +282,10 @@ void set_window_focused(bool focused) { state().focused = focused; }
 bool quit_requested() { return state().quit; }
 
 std::uint64_t pump_count() { return state().pumps; }
+bool input_quiet() {
+  const input_state& s = state();
+  return s.events.empty() && s.keys_held.empty() && s.buttons_held == 0;
+}
 std::uint64_t joystick_arrivals() { return state().joystick_arrivals; }
 
 void consume_events() { begin_pump(state()); }

@@ -62,6 +62,9 @@ void set_quit_handler(std::function<void()> handler);
 
 // Counts the pumps; code that keeps per-frame state compares it.
 std::uint64_t pump_count();
+// The latest pump brought nothing from the player: it took no event (a
+// wake-up aside) and no key or mouse button is held.
+bool input_quiet();
 // Counts the joysticks attached so far (SDL_JOYDEVICEADDED events taken by
 // the pumps, those SDL sends for the devices present at its start
 // included): code that waits for a device compares it instead of asking

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "engine/input/events.h"
@@ -168,14 +171,45 @@ constexpr frame_handler frame_handlers[] = {
     climb_and_walk,
 };
 
+// The handlers that act only on what the player does: each is gated on a
+// key, mouse button or wheel event of this frame, a key or button held, or
+// the controller. In a frame that brought none of that (and no controller
+// is attached) each would only find so and go on; an idle match has about
+// a hundred frames a second of them, so they are not asked. Whatever is
+// timed, follows the world or keeps state across frames (key repeats, the
+// wheel's flags, releases) is not listed and runs in every frame.
+constexpr frame_handler input_only_handlers[] = {
+    aim_mode_toggle, bike_steer_left, bike_steer_right, bike_horn, bike_move_on, bike_get_off, sonar_key,
+    weapon_action_requests, quick_turns, accounts_request, shift_one, inventory_category, punch_key, feet_key,
+    build_request, current_area, server_info_keys, first_hand_slots, second_hand_slots, store_slots,
+    admin_message, reply_message, menu_requests, favourite_item, wakeup_request, second_favourite_item,
+    team_message, inventory_cycling, enter_actions, message_action_menu, drop_item, first_hand_fire,
+    second_hand_fire, throw_keys, jump_key, health_request, inventory_menu_key, command_line,
+    toggle_buffer_mute, map_message, group_keys, controller_game_menu, public_chat, game_menu_request,
+    buffer_moves, team_info_and_languages, ammo_and_score, weapon_information, sit_or_stand, reload_keys,
+    leave_the_match, coordinates_keys, copy_message, watch_previous_player, watch_next_player, coarse_turns,
+    facing_report,
+};
+
+constexpr std::array<bool, std::size(frame_handlers)> input_only = [] {
+  std::array<bool, std::size(frame_handlers)> marks{};
+  for (std::size_t i = 0; i < std::size(frame_handlers); ++i)
+    for (frame_handler h : input_only_handlers) marks[i] = marks[i] || frame_handlers[i] == h;
+  return marks;
+}();
+
 }  // namespace
 
 std::span<const frame_handler> frame_handler_order() { return frame_handlers; }
 
+std::span<const frame_handler> input_only_frame_handlers() { return input_only_handlers; }
+
 void kalvoraloop() {
   const auto closure = std::make_shared<frame_closure>();
   process_events();
-  for (frame_handler handler : frame_handlers) {
-    if (handler(closure) == frame_step::end_frame) return;
+  const bool quiet = input_quiet() && !g.stick.connected();
+  for (std::size_t i = 0; i < std::size(frame_handlers); ++i) {
+    if (quiet && input_only[i]) continue;
+    if (frame_handlers[i](closure) == frame_step::end_frame) return;
   }
 }

@@ -36,3 +36,6 @@ frame_step carry_out_confirmed_leave(const std::shared_ptr<frame_closure>& closu
 
 // Every handler group in the order one frame runs them.
 std::span<const frame_handler> frame_handler_order();
+// The groups a frame leaves out when the player did nothing in it (no
+// event, nothing held, no controller): each acts only on input.
+std::span<const frame_handler> input_only_frame_handlers();

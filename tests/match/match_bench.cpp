@@ -8,7 +8,10 @@
 //
 // CPU is counted per thread from the kernel's scheduler figures: the
 // scripted server's thread is left out (a real server runs elsewhere), and
-// the bare program is its own thread alone.
+// the bare program is its own thread alone, or with its OpenAL device's
+// threads when it has one (the idle rounds beside the bare with sound).
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,6 +31,7 @@
 #include "engine/input/events.h"
 #include "engine/sound/audio.h"
 #include "engine/sound/device.h"
+#include "engine/sound/oal.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/world/player.h"
 #include "game/controls/kalvoraloop.h"
@@ -46,6 +51,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using testsupport::median;
 using testsupport::process_times;
 using testsupport::sample_threads;
 using testsupport::thread_times;
@@ -266,6 +272,92 @@ void bare_IdleClientBlockingOnEvents(benchmark::State& state) {
 }
 BENCHMARK(bare_IdleClientBlockingOnEvents)->MinTime(3.0)->UseRealTime();
 
+bool mixes_with_hrtf(ALCdevice* device) {
+  ALCint status = 0;
+  if (device) alcGetIntegerv(device, ALC_HRTF_STATUS_SOFT, 1, &status);
+  return status == ALC_HRTF_ENABLED_SOFT;
+}
+
+// The bare program with sound: the bare client above and an OpenAL device
+// and context of its own, opened as the game opens its own (the default
+// device of the same output driver, the same alsoft.ini, HRTF asked for).
+// The threads the device and context start are its own as well.
+struct bare_sound {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  std::set<int> born;
+  bare_sound() {
+    const auto before = sample_threads();
+    device = alcOpenDevice(nullptr);
+    const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_TRUE, 0};
+    // Never made current: the game's context stays the one it speaks to.
+    context = device ? alcCreateContext(device, attributes) : nullptr;
+    if (!context) throw std::runtime_error("bare program: no OpenAL context");
+    for (const auto& [tid, t] : sample_threads())
+      if (!before.count(tid)) born.insert(tid);
+  }
+  ~bare_sound() {
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+  }
+};
+
+// The idle match beside the bare program with sound, in rounds of a second
+// each (which goes first taking turns): the client's CPU share counts all
+// its threads (the bare's and the server's left out), the bare's its own
+// thread and its device's. Counters: each side's median share and wake-ups
+// a second, the median of the rounds' ratios, and whether each mixes with
+// HRTF.
+void BM_IdleMatchBesideBareSound(benchmark::State& state) {
+  match& m = the_match();
+  set_event_pacing(true);
+  // The player's choice of 3-D sound for headphones, on by default, as
+  // the game gives it to the listener at start; the other benchmarks keep
+  // the device as it opened.
+  const bool had_listener = listener != nullptr;
+  if (!had_listener) listener = std::make_unique<Listener>();
+  const int hrtf_before = listener->hrtf;
+  listener->hrtf = 1;
+  bare_client c(m.server);
+  bare_sound bare;
+  const int self = static_cast<int>(gettid());
+  auto client_threads = [&bare](int tid, const thread_times& t) { return !bare.born.count(tid) && not_the_server(tid, t); };
+  auto bare_threads = [&bare, self](int tid, const thread_times&) { return tid == self || bare.born.count(tid) != 0; };
+  constexpr auto round = 1s;
+  std::vector<double> client_wakeups, bare_wakeups;
+  auto measure = [&](auto&& counted, std::vector<double>& wakeups, auto&& frame) {
+    const auto before = sample_threads();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < round) frame();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto after = sample_threads();
+    report_threads(&wakeups == &client_wakeups ? "idle round, the client" : "idle round, the bare", before, after, wall);
+    const usage u = used(before, after, counted);
+    wakeups.push_back(static_cast<double>(u.wakeups) / wall);
+    return u.seconds / wall;
+  };
+  auto client_round = [&] { return measure(client_threads, client_wakeups, [] { kalvoraloop(); }); };
+  auto bare_round = [&] {
+    return measure(bare_threads, bare_wakeups, [&c] {
+      SDL_Event e;
+      ENetEvent n;
+      SDL_WaitEventTimeout(&e, 10);
+      while (enet_host_service(c.host, &n, 0) > 0)
+        if (n.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(n.packet);
+    });
+  };
+  testsupport::rounds_side_by_side(state, bare_round, client_round, "cpu_share", 1.0);
+  state.counters["large_wakeups_per_s"] = median(client_wakeups);
+  state.counters["small_wakeups_per_s"] = median(bare_wakeups);
+  ALCcontext* ours = alcGetCurrentContext();
+  state.counters["large_hrtf"] = mixes_with_hrtf(ours ? alcGetContextsDevice(ours) : nullptr) ? 1 : 0;
+  state.counters["small_hrtf"] = mixes_with_hrtf(bare.device) ? 1 : 0;
+  state.counters["bare_threads"] = static_cast<double>(bare.born.size() + 1);
+  listener->hrtf = hrtf_before;
+  if (!had_listener) listener.reset();
+}
+BENCHMARK(BM_IdleMatchBesideBareSound)->Iterations(11)->UseRealTime();
+
 // Key to the wire: the bare program busy-polls SDL and sends at once.
 void bare_KeyToRequestBusyLoop(benchmark::State& state) {
   match& m = the_match();
@@ -349,7 +441,6 @@ double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FIL
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-using testsupport::median;
 
 // Each iteration drains the burst in the client and in the bare receiver,
 // one after the other (in turn first); the figures are medians, and the
