@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,7 +12,9 @@
 struct message_buffer {
   std::string name;
   std::optional<bool> muted;  // no value: a saved record without the flag
-  std::vector<std::string> items;
+  // A full buffer drops its oldest item for each new one: at its front,
+  // so that costs one item however many the buffer holds.
+  std::deque<std::string> items;
   int pos = 0;  // index of the current item in items
   // The bytes of text in items, kept by the module as it adds and drops
   // items; 0 for a list filled elsewhere, which is counted at its first

@@ -31,6 +31,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,9 +45,11 @@
 #include "engine/sound/oal.h"
 #include "engine/sound/sound.h"
 #include "engine/speech/miscellaneous.h"
+#include "engine/util/buffer_saving.h"
 #include "game/controls/kalvoraloop.h"
 #include "game/netmsg/netloop.h"
 #include "game/startup/kalvora_main.h"
+#include "game/startup/startup_buffers.h"
 #include "game/world/map_access.h"
 #include "game/world/moving_sounds.h"
 #include "globals/globals.h"
@@ -103,7 +107,7 @@ struct crowd_match {
     build_globals();
     write_openal_config((dir.path() / "alsoft.ini").string());
     set_openal_config((dir.path() / "alsoft.ini").string());
-    soundtest::make_open_pack(dir.path(), {"crowd.ogg", "crowdamb.ogg"}, 1.0);
+    soundtest::make_open_pack(dir.path(), {"crowd.ogg", "crowdamb.ogg", "friendcame.ogg", "friendwent.ogg"}, 1.0);
     show_game_window("Kalvora crowd benchmark");
     g.netloop = [](bool events, bool request) { netloop(events, request); };
     if (!g.n.setup_client(100, 100) || g.n.connect("127.0.0.1", server.port()) == 0)
@@ -339,6 +343,62 @@ void BM_CrowdPlayers(benchmark::State& state) {
   kalvoraloop();
 }
 
+// The same players arriving again, each time after all of them went
+// offline, as a player who hears arrivals and departures meets them: each
+// one's cue placed near the player, its notice spoken and filed in the
+// message buffers, which are saved to disk as they change. For each
+// arrival: the process's CPU time (the scripted server's thread left out)
+// from its first "online" to arrival_watch after its last, frames with
+// pacing on in between, the messages' own time included; and that time
+// beside the first arrival's.
+constexpr int arrivals = 3;
+constexpr auto arrival_watch = 2000ms;
+
+void BM_CrowdArrivesAgain(benchmark::State& state) {
+  crowd_match& m = the_crowd_match();
+  const int n = static_cast<int>(state.range(0));
+  // The message buffers as the game starts them, saved in this run's folder.
+  const std::filesystem::path config = m.dir.path() / "config";
+  std::filesystem::create_directories(config / "brellworks/kalvora");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  g.buffersave = 1;
+  restore_buffers();
+  g.onlinemsg = 1;
+  auto place_of = [](int i) {
+    const auto [x, y] = crowd_place(i);
+    return std::to_string(x) + " " + std::to_string(y) + " 0 p" + std::to_string(i) + " main";
+  };
+  auto frames_for = [](std::chrono::milliseconds span, crowd_clock::time_point since) {
+    while (crowd_clock::now() - since < span) kalvoraloop();
+  };
+  set_event_pacing(true);
+  for (auto _ : state) {
+    for (int round = 1; round <= arrivals; ++round) {
+      const std::string which = std::to_string(round);
+      crowd_stage(("arrival " + which).c_str());
+      const auto before = testsupport::sample_threads();
+      const auto t = crowd_clock::now();
+      for (int i = 0; i < n; ++i) crowd_message(CHANNEL_COMMANDS, "online " + place_of(i) + " 48000");
+      state.counters["messages_ms_" + which] = crowd_seconds(t) * 1e3;
+      frames_for(arrival_watch, crowd_clock::now());
+      const auto cpu = testsupport::used(before, testsupport::sample_threads(), not_the_crowd_server);
+      state.counters["cpu_s_" + which] = cpu.seconds;
+      if (static_cast<int>(g.players.size()) != n) state.SkipWithError("the players were not added");
+      crowd_stage(("departure " + which).c_str());
+      for (int i = 0; i < n; ++i) crowd_message(CHANNEL_COMMANDS, "offline " + place_of(i));
+      frames_for(arrival_watch, crowd_clock::now());
+    }
+  }
+  state.counters["watch_s"] = std::chrono::duration<double>(arrival_watch).count();
+  state.counters["again_ratio"] = state.counters["cpu_s_2"] / state.counters["cpu_s_1"];
+  state.counters["third_ratio"] = state.counters["cpu_s_3"] / state.counters["cpu_s_1"];
+  state.counters["hrtf"] = crowd_hears_hrtf() ? 1 : 0;
+  g.onlinemsg = 0;
+  buffers_autosave("");
+  g.p.destroy_all();
+  kalvoraloop();
+}
+
 BENCHMARK(BM_CrowdSources)->ArgName("n")->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CrowdMovingSounds)->ArgName("n")->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->UseRealTime();
 // The talking crowd's own baseline is ten players, all ten talking: the
@@ -355,6 +415,7 @@ BENCHMARK(BM_CrowdPlayers)
     ->Args({crowd_talkers, 10000})
     ->Iterations(1)
     ->UseRealTime();
+BENCHMARK(BM_CrowdArrivesAgain)->ArgName("n")->Arg(10000)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

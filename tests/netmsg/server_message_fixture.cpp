@@ -62,7 +62,7 @@ bool server_messages::pump_until(const std::function<bool()>& done) {
 
 std::vector<std::string> server_messages::buffer(const std::string& name) {
   for (const auto& b : g.buffers)
-    if (b.name == name) return b.items;
+    if (b.name == name) return std::vector<std::string>(b.items.begin(), b.items.end());
   return {};
 }
 
@@ -87,7 +87,7 @@ world_snapshot take_snapshot() {
   }
   for (const auto& item : g.p.items) s.sounds.push_back(item->filename);
   for (const auto& b : g.buffers)
-    if (b.name == "all") s.buffer_all = b.items;
+    if (b.name == "all") s.buffer_all.assign(b.items.begin(), b.items.end());
   s.me = request_text("", g.me.x, g.me.y, g.me.z);
   s.watching = g.watching;
   s.mapname = g.mapname;

@@ -267,7 +267,7 @@ TEST_F(state_messages, BufferMessagesAreFiledWithoutTheirKeyword) {
   auto items_of = [&](const std::string& name) {
     for (const auto& b : buffers)
       if (b.name == name) return b.items;
-    return std::vector<std::string>{};
+    return std::deque<std::string>{};
   };
   const auto friends = items_of("friend messages");
   ASSERT_GE(friends.size(), 2u);

@@ -1,3 +1,4 @@
+#include <deque>
 #include <filesystem>
 #include <optional>
 
@@ -103,7 +104,7 @@ TEST_F(startup_test, restored_buffers_keep_items_positions_and_mute_flags) {
   testsupport::write_file(settings_folder() / "buffers2.dat", buffers_encode(saved));
   restore_buffers();
   ASSERT_EQ(g.buffers.size(), 17u);
-  EXPECT_EQ(find("General_Chats")->items, (std::vector<std::string>{"ann: hi", "bob: hello"}));
+  EXPECT_EQ(find("General_Chats")->items, (std::deque<std::string>{"ann: hi", "bob: hello"}));
   EXPECT_EQ(find("General_Chats")->pos, 1);
   EXPECT_EQ(find("team messages")->muted, std::optional<bool>(true));
   EXPECT_EQ(find("map messages")->muted, std::optional<bool>(false));
@@ -121,7 +122,7 @@ TEST_F(startup_test, buffers_are_saved_as_they_change_when_saving_is_on) {
     const char* what;
     int buffersave;
     std::optional<std::string> file;  // no value: no file
-    std::vector<std::string> chats;   // General_Chats at the next start; empty: nothing saved
+    std::deque<std::string> chats;    // General_Chats at the next start; empty: nothing saved
   };
   const std::vector<save_case> cases = {
       {"first start", 1, std::nullopt, {"carl: new"}},

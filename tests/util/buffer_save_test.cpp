@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -146,7 +147,7 @@ TEST_F(saved_buffers, SavesAppendWhatChangedAndReadBackWhole) {
   testsupport::write_file(journal, whole.substr(0, whole.size() - 3));
   loaded = buffers_load(path);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ((*loaded)[2].items, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ((*loaded)[2].items, (std::deque<std::string>{"first", "second"}));
   EXPECT_EQ((*loaded)[1].items.back(), std::string(max_buffer_item_bytes, 'm'));
   EXPECT_EQ((*loaded)[1].muted, std::optional<bool>(true));
   testsupport::write_file(journal, whole);
@@ -175,7 +176,7 @@ TEST_F(saved_buffers, AFailedSaveIsMadeGoodByTheNext) {
   add_buffer_item("misc", "three");
   next_save();
   expect_same(*buffers_load(path), buffers);
-  EXPECT_EQ(buffers[1].items, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(buffers[1].items, (std::deque<std::string>{"one", "two", "three"}));
 }
 
 // A save that writes the file whole and fails (a folder stands where the
@@ -192,5 +193,5 @@ TEST_F(saved_buffers, AFailedWholeSaveIsWrittenAtExit) {
   const auto loaded = buffers_load(path);
   ASSERT_TRUE(loaded) << "the change was dropped";
   expect_same(*loaded, buffers);
-  EXPECT_EQ(buffers[1].items, std::vector<std::string>{"kept"});
+  EXPECT_EQ(buffers[1].items, std::deque<std::string>{"kept"});
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "engine/util/buffer.h"
@@ -96,13 +97,13 @@ TEST_F(buffer_fixture, CreateAddsEachNameOnceAtTheEnd) {
 
 TEST_F(buffer_fixture, ItemsGoToTheirBufferAndToAllAndMutedOnesAreNotSpoken) {
   add_buffer_item("misc", "server restarts soon");
-  EXPECT_EQ(buffers[1].items, std::vector<std::string>{"server restarts soon"});
-  EXPECT_EQ(buffers[0].items, std::vector<std::string>{"server restarts soon"});
+  EXPECT_EQ(buffers[1].items, std::deque<std::string>{"server restarts soon"});
+  EXPECT_EQ(buffers[0].items, std::deque<std::string>{"server restarts soon"});
   EXPECT_EQ(last_spoken(), "server restarts soon");
 
   buffers[2].muted = true;
   add_buffer_item("team messages", "push left");
-  EXPECT_EQ(buffers[2].items, std::vector<std::string>{"push left"});
+  EXPECT_EQ(buffers[2].items, std::deque<std::string>{"push left"});
   EXPECT_EQ(buffers[0].items.size(), 2u);
   EXPECT_EQ(last_spoken(), "server restarts soon");
 
@@ -195,7 +196,7 @@ TEST_F(buffer_fixture, ChangesAreSavedAtMostOnceASecondAndAtExit) {
   buffers_saved();
   auto saved = buffers_load(path);
   ASSERT_TRUE(saved);
-  EXPECT_EQ((*saved)[1].items, std::vector<std::string>{"first"});
+  EXPECT_EQ((*saved)[1].items, std::deque<std::string>{"first"});
 
   add_buffer_item("misc", "second");
   buffers_save_due();
@@ -213,7 +214,7 @@ TEST_F(buffer_fixture, ChangesAreSavedAtMostOnceASecondAndAtExit) {
 
   add_buffer_item("team messages", "third");
   buffers_save_now();
-  EXPECT_EQ((*buffers_load(path))[2].items, std::vector<std::string>{"third"});
+  EXPECT_EQ((*buffers_load(path))[2].items, std::deque<std::string>{"third"});
   buffers_autosave("");
   add_buffer_item("misc", "not saved");
   buffers_save_now();
