@@ -158,6 +158,9 @@ TEST_F(saved_buffers, SavesAppendWhatChangedAndReadBackWhole) {
   const auto alone = buffers_decode(testsupport::read_file(path));
   ASSERT_TRUE(alone);
   expect_same(*alone, buffers);
+  // Nothing waits after it: a second later nothing is written again.
+  next_save();
+  EXPECT_EQ(fs::file_size(journal), journal_start) << "the save at exit left its change waiting";
 
   // The old journal beside a file written since belongs to another file.
   testsupport::write_file(journal, whole);
@@ -180,13 +183,16 @@ TEST_F(saved_buffers, AFailedSaveIsMadeGoodByTheNext) {
 }
 
 // A save that writes the file whole and fails (a folder stands where the
-// file goes) leaves its change waiting: once the name is free, the save at
-// exit writes the file with it.
+// file goes) leaves its change waiting, and so does a save at exit that
+// fails the same way: once the name is free, the next save at exit writes
+// the file with it.
 TEST_F(saved_buffers, AFailedWholeSaveIsWrittenAtExit) {
   buffers_autosave(path);
   fs::create_directories(fs::path(path) / "in the way");
   add_buffer_item("misc", "kept");
   buffers_saved();
+  ASSERT_FALSE(buffers_load(path)) << "the file was written through a folder";
+  buffers_save_now();
   ASSERT_FALSE(buffers_load(path)) << "the file was written through a folder";
   fs::remove_all(path);
   buffers_save_now();
@@ -194,4 +200,33 @@ TEST_F(saved_buffers, AFailedWholeSaveIsWrittenAtExit) {
   ASSERT_TRUE(loaded) << "the change was dropped";
   expect_same(*loaded, buffers);
   EXPECT_EQ(buffers[1].items, std::deque<std::string>{"kept"});
+}
+
+// Texts that arrive within one save and push out everything a buffer held
+// (here "old", then the first of them) come back from the journal, and from
+// the file written at exit, without the texts they pushed out.
+TEST_F(saved_buffers, TextsThatPushOutAllABufferHeldReadBackWithoutIt) {
+  add_buffer_item("misc", "old");
+  buffers_autosave(path);
+  add_buffer_item("team messages", "first");
+  buffers_saved();
+  // Exactly the bound, then a short text that pushes out the first of them.
+  const std::size_t fill = max_buffer_bytes / max_buffer_item_bytes;
+  for (std::size_t i = 0; i < fill; ++i) {
+    std::string text = std::to_string(i) + " ";
+    text.resize(max_buffer_item_bytes, 'x');
+    add_buffer_item("misc", text);
+  }
+  add_buffer_item("misc", "short");
+  ASSERT_EQ(buffers[1].items.size(), fill);
+  ASSERT_EQ(buffers[1].items.front().substr(0, 2), "1 ");
+  next_save();
+  const auto loaded = buffers_load(path);
+  ASSERT_TRUE(loaded);
+  expect_same(*loaded, buffers);
+
+  buffers_save_now();
+  const auto alone = buffers_decode(testsupport::read_file(path));
+  ASSERT_TRUE(alone);
+  expect_same(*alone, buffers);
 }
