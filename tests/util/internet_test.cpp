@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -51,6 +52,22 @@ TEST(UrlGet, FailuresAreReportedNotReturnedAsBodies) {
 
   EXPECT_FALSE(url_get("file:///etc/passwd").ok());
   EXPECT_FALSE(url_get("not a url").ok());
+}
+
+// The message of the day and the server's address are fetched without a bound
+// of their own: what the web site may send them is 8 MiB, not a byte more.
+TEST(UrlGet, AnAnswerWithoutItsOwnBoundMayBeEightMebibytes) {
+  constexpr std::size_t bound = 8u << 20;
+  http_server server;
+  server.serve("/at_the_bound", std::string(bound, 'x'));
+  server.serve("/past_the_bound", std::string(bound + 1, 'x'));
+
+  const url_response at = url_get(server.base_url() + "/at_the_bound");
+  EXPECT_TRUE(at.ok()) << at.error;
+  EXPECT_EQ(at.body.size(), bound);
+  const url_response past = url_get(server.base_url() + "/past_the_bound");
+  EXPECT_FALSE(past.ok());
+  EXPECT_EQ(past.body, "");
 }
 
 TEST(UrlGet, SlowServerTimesOut) {
