@@ -160,6 +160,20 @@ TEST_F(match_test, TheControllerHatAnswers) {
   }
 }
 
+namespace {
+
+// The window's close button, in a child of the test: the quit handler must
+// end the program.
+[[noreturn]] void close_the_window() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  process_events();
+  std::_Exit(3);  // the handler did not end the program
+}
+
+}  // namespace
+
 // Closing the window (SIGTERM arrives the same way) leaves as a confirmed
 // leave does: the server hears "close" and a graceful disconnect instead of
 // finding out at its time-out, and the settings are saved.
@@ -174,11 +188,7 @@ TEST_F(match_test, closing_the_window_says_goodbye_to_the_server) {
         g.name = "closing";
         g.writeprefs = [saved] { testsupport::write_file(saved, g.name); };
         end_on_window_close();
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-        process_events();
-        std::_Exit(3);  // the handler did not end the program
+        close_the_window();
       },
       testing::ExitedWithCode(0), "");
   EXPECT_TRUE(server_.wait_for(0, "close", 0ms));
@@ -187,4 +197,18 @@ TEST_F(match_test, closing_the_window_says_goodbye_to_the_server) {
   ASSERT_TRUE(server_.wait_disconnected());
   EXPECT_EQ(server_.leaves(), 1) << "the server found out at its time-out";
   EXPECT_EQ(testsupport::read_file(saved), "closing");
+}
+
+// Closing the window while the game is still starting, before the settings
+// are read, ends the program at once: nothing is saved over them and no
+// server is told.
+TEST_F(match_test, closing_the_window_during_start_up_ends_at_once) {
+  EXPECT_EXIT(
+      {
+        g.connected = false;
+        g.writeprefs = [] { std::_Exit(4); };  // the settings are not read yet
+        end_on_window_close_before_settings();
+        close_the_window();
+      },
+      testing::ExitedWithCode(0), "");
 }

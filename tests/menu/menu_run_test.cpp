@@ -223,6 +223,21 @@ TEST(MenuRun, TypedLettersFindAPrefixOrStartAgainWithTheLastLetter) {
   }
 }
 
+// Latin-1 letters are keys of their own: "é" finds entries that start with
+// "É" or "é" alike, and a text of other scripts is passed over untouched.
+TEST(MenuRun, AccentedLettersFindEntriesOfEitherCase) {
+  menu_env env;
+  menu m;
+  fill(m, {"Zoo", "\u00c9lan", "\u65e5\u672c", "\u00e9cole", "\u00c4rger", "\U0001f600 smile"});
+  m.input_timeout = 3600;  // a busy machine's frames are still "quick" typing
+  script(m, {keys({0xE9}), keys({0xE9}), keys({0xE4}), keys({SDLK_ESCAPE})});
+  m.run("", true, 0);
+  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"\u00c9lan", "\u00e9cole", "\u00c4rger"}));
+  // Each entry's first character whole, small: one, two, three or four bytes.
+  EXPECT_EQ(m.first_letters,
+            (std::vector<std::string>{"z", "\u00e9", "\u65e5", "\u00e9", "\u00e4", "\U0001f600"}));
+}
+
 TEST(MenuRun, MasterVolumeKeysStepTheGainAndSaveIt) {
   menu_env env;
   int saves = 0;
@@ -241,10 +256,13 @@ TEST(MenuRun, MasterVolumeKeysStepTheGainAndSaveIt) {
   EXPECT_EQ(m.position, 0);  // Shift+End changes the volume, not the position
 
   env.speech.clear();
-  script(m, std::vector<menutest::step>(11, shifted(SDLK_HOME)));
+  // One press past the top changes nothing and says so again.
+  script(m, std::vector<menutest::step>(12, shifted(SDLK_HOME)));
   m.run("prevmenu");
   EXPECT_DOUBLE_EQ(g.mastervolume, 1.1);
-  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"max volume"}));
+  EXPECT_DOUBLE_EQ(g.mastervolume2, 1.1);
+  EXPECT_EQ(saves, 22);
+  EXPECT_EQ(env.speech.lines(), (std::vector<std::string>{"max volume", "max volume"}));
   g.writeprefs = nullptr;
 }
 
@@ -294,6 +312,27 @@ TEST(MenuRun, PageKeysStepMusicAndItemSoundVolumesWithinTheirRange) {
   EXPECT_EQ(float(g.mus->volume), -50.0f);
   EXPECT_EQ(g.menumusvol, -50);
   EXPECT_EQ(float(g.s.volume), -50.0f);
+
+  // Music stopped meanwhile starts again, at the menu music volume, when
+  // the next menu opens: the music loaded, whatever that menu names.
+  ALint music_buffer = 0, buffer_while_open = 0;
+  al.alGetSourcei(g.mus->player.source, AL_BUFFER, &music_buffer);
+  ASSERT_TRUE(g.mus->stop());
+  g.menumusvol = -20;
+  menu next({.music = "bell.ogg"});
+  next.add_item("door.ogg", "door");
+  bool playing_while_open = false;
+  float volume_while_open = 1;
+  script(next, {act([&](menu&) {
+                  playing_while_open = g.mus->player.playing();
+                  volume_while_open = g.mus->volume;
+                  al.alGetSourcei(g.mus->player.source, AL_BUFFER, &buffer_while_open);
+                }),
+                keys({SDLK_ESCAPE})});
+  next.run("", true, 0);
+  EXPECT_TRUE(playing_while_open);
+  EXPECT_EQ(volume_while_open, -20.0f);
+  EXPECT_EQ(buffer_while_open, music_buffer);
   g.writeprefs = nullptr;
 }
 

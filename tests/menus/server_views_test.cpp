@@ -13,6 +13,7 @@
 #include "net/protocol.h"
 #include "tests/menus/menus_fixture.h"
 #include "tests/support/sdl_input.h"
+#include "tests/support/speech_log.h"
 
 using namespace menutest;
 using namespace std::chrono_literals;
@@ -29,6 +30,22 @@ struct answer {
   std::string heard;
   std::function<void()> keys;
 };
+
+// Applies a message while the player answers each line once it is heard;
+// every one of them was heard.
+void apply_answering(testsupport::speech_log& speech, const std::vector<answer>& answers, int channel,
+                     const std::string& message) {
+  speech.clear();
+  std::thread player([&] {
+    for (const answer& a : answers) {
+      if (!speech.wait_for(a.heard)) return;
+      a.keys();
+    }
+  });
+  apply(channel, message);
+  player.join();
+  for (const answer& a : answers) EXPECT_TRUE(speech.wait_for(a.heard, 0s)) << message;
+}
 
 }  // namespace
 
@@ -55,17 +72,41 @@ TEST_F(menus_test, TicketViewsFromTheServer) {
       {"viewticket2 7 open false false", {{"Ticket 7. open", enter}}, {}},
   };
   for (const row& r : rows) {
-    speech_.clear();
-    std::thread player([&] {
-      for (const answer& a : r.answers) {
-        if (!speech_.wait_for(a.heard)) return;
-        a.keys();
-      }
-    });
-    apply(4, r.message);
-    player.join();
-    for (const answer& a : r.answers) EXPECT_TRUE(speech_.wait_for(a.heard, 0s)) << r.message;
+    apply_answering(speech_, r.answers, 4, r.message);
     EXPECT_EQ(sent(), r.sent) << r.message;
+  }
+}
+
+// The server asks for a new ticket: a subject, then a description, sent
+// together; leaving either question sends nothing.
+TEST_F(menus_test, TicketCreationAsksSubjectThenTextAndSendsBoth) {
+  struct row {
+    std::string what;
+    std::vector<answer> answers;
+    std::vector<std::string> sent;
+    bool confirmed;
+  };
+  const auto type = [](const char* text) {
+    return [text] {
+      testsupport::push_text(text);
+      testsupport::push_key(SDLK_RETURN);
+    };
+  };
+  const auto escape = [] { testsupport::push_key(SDLK_ESCAPE); };
+  const std::string subject = "Subject of your ticket", describe = "Describe your problem";
+  const std::vector<row> rows = {
+      {"both answered", {{subject, type("stuck")}, {describe, type("in a wall at 3 4")}},
+       {"createticket stuck" + std::string(FIELD_SEPARATOR) + "in a wall at 3 4"}, true},
+      {"no subject", {{subject, escape}}, {}, false},
+      {"no description", {{subject, type("stuck")}, {describe, escape}}, {}, false},
+  };
+  for (const row& r : rows) {
+    apply_answering(speech_, r.answers, 0, "ticketcreate");
+    EXPECT_EQ(sent(), r.sent) << r.what;
+    EXPECT_EQ(speech_.wait_for("Ticket sent.", 0s), r.confirmed) << r.what;
+    if (r.answers.size() == 1) {
+      EXPECT_FALSE(speech_.wait_for(describe, 0s)) << r.what;
+    }
   }
 }
 

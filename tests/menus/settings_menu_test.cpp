@@ -8,6 +8,7 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,10 +34,12 @@
 #include "menu/settings_menu.h"
 #include "tests/menus/settings_fixture.h"
 #include "tests/support/http_server.h"
+#include "tests/support/sdl_input.h"
 #include "tests/support/temp_dirs.h"
 
 using namespace menutest;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 
 // Every entry, in menu order, with what it says at the start values. The
@@ -311,4 +314,48 @@ TEST_F(settings_menu_test, TheTranslationSwitchIsReadByTheMessageThread) {
   std::thread(send_private_message, "hello", "bob").join();
   EXPECT_TRUE(server_.wait_for(1, "/pm bob hallo").has_value());
   g.should_translate = false;
+}
+
+// From the main menu, before any match, the settings open as a screen of
+// their own: named, and a change is saved as in a match.
+TEST_F(settings_menu_test, OpenedFromTheMainMenuBeforeAMatch) {
+  g.inthegame = false;
+  g.usesub = 1;
+  // No match: no world update runs the frame script; the player answers
+  // what is heard.
+  std::thread player([this] {
+    if (!speech_.wait_for("Settings")) return;
+    testsupport::push_key(SDLK_RETURN);
+    speech_.wait_for("Walk with the arrow keys: off");
+    testsupport::push_key(SDLK_ESCAPE);
+  });
+  frontend::option();
+  player.join();
+  EXPECT_TRUE(speech_.wait_for("Settings", 0ms));
+  EXPECT_TRUE(speech_.wait_for("Walk with the arrow keys: off", 0ms));
+  EXPECT_EQ(g.usesub, 0);
+  EXPECT_EQ(stored("usesub"), 0);
+  EXPECT_EQ(open_menu_depth(), 0);
+  EXPECT_TRUE(sent().empty());
+}
+
+// The sound card and the microphone are kept as the player chose them,
+// also one this machine does not list (another machine's, or one
+// unplugged): the sound card by name, "Default" when none is chosen; the
+// microphone by its index, a text that is no number as the default one.
+TEST_F(settings_menu_test, SoundCardAndMicrophoneAreKeptAsChosen) {
+  const setting_entry& card = entry("soundcard");
+  card.set_text("Headset of another machine");
+  EXPECT_EQ(g.soundcard, std::optional<std::string>("Headset of another machine"));
+  EXPECT_EQ(setting_text(card), "Sound card: Headset of another machine");
+  card.set_text("");
+  EXPECT_FALSE(g.soundcard.has_value());
+  EXPECT_EQ(setting_text(card), "Sound card: Default");
+
+  const setting_entry& microphone = entry("inputdevice");
+  microphone.set_text("3");
+  EXPECT_EQ(g.inputdevice, 3);
+  EXPECT_EQ(microphone.get_text(), "3");
+  microphone.set_text("no number");
+  EXPECT_EQ(g.inputdevice, 0);
 }

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sound/theta.h"
+#include "engine/util/buffer.h"
+#include "game/startup/startup_buffers.h"
 #include "globals/globals.h"
 #include "tests/netmsg/server_message_fixture.h"
 
@@ -42,6 +45,37 @@ TEST_F(chat_and_sounds, MiscTextGoesWholeToItsBuffer) {
   receive(2, "");
   EXPECT_EQ(buffer("misc"), (std::vector<std::string>{"The match starts in 10 seconds.", ""}));
   EXPECT_TRUE(sounds().empty());
+}
+
+// Each keyword files its text, without the keyword, in its own buffer and
+// in "all", and the text is spoken as any other buffer item is.
+TEST_F(chat_and_sounds, BufferMessagesLandInTheirNamedBuffers) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"friend", "friend messages"},
+      {"killn", "death and kill notifications"},
+      {"mapmessage", "map messages"},
+      {"groupmessage", "group messages"},
+      {"groupnotification", "group notifications"},
+      {"communitymessage", "community messages"},
+      {"communitynotification", "community notifications"},
+      {"nearinfo", "near notifications"},
+      {"matchmessage", "match messages"},
+      {"teammessage", "team messages"},
+      {"adminmessage", "admin messages"},
+  };
+  const buffer_outputs before = buffer_hooks();
+  install_buffer_hooks();  // the client's own: buffer items are spoken
+  for (const auto& [keyword, name] : rows) {
+    const std::string text = "from " + keyword + ":  a line for " + name;
+    speech_.clear();
+    command(keyword + " " + text);
+    EXPECT_EQ(buffer(name), std::vector<std::string>{text}) << keyword;
+    ASSERT_FALSE(buffer("all").empty()) << keyword;
+    EXPECT_EQ(buffer("all").back(), text) << keyword;
+    EXPECT_TRUE(speech_.wait_for(text)) << keyword;
+  }
+  EXPECT_EQ(buffer("all").size(), rows.size());
+  buffer_hooks() = before;
 }
 
 TEST_F(chat_and_sounds, PositionalSoundOnTheOwnMap) {

@@ -134,11 +134,22 @@ TEST_F(state_messages, FlagsAndValues) {
       {"isadmin extra", [] { return g.admin; }},
       {"isnotadmin", [] { return !g.admin; }},
       {"isbuilder", [] { return g.builder; }},
+      {"isnotbuilder", [] { return !g.builder; }},
+      {"ingroup", [] { return g.ingroup; }},
+      {"notingroup", [] { return !g.ingroup; }},
       {"incommunity", [] { return g.incommunity; }},
+      {"notincommunity", [] { return !g.incommunity; }},
+      {"disablevoicechat", [] { return g.voicechat == 0; }},
+      {"enablevoicechat", [] { return g.voicechat == 1; }},
       {"disablevoicechat2", [] { return g.voicechat2 == 0; }},
       {"enablevoicechat2", [] { return g.voicechat2 == 1; }},
       {"cannotdraw", [] { return !g.candraw; }},
+      {"candraw", [] { return g.candraw; }},
       {"canjump 0", [] { return g.canjump == 0; }},
+      {"canduck 0", [] { return g.canduck == 0; }},
+      {"canduck 1", [] { return g.canduck == 1; }},
+      {"jumptime 480", [] { return g.jumptime == 480; }},
+      {"maxwalktime 170", [] { return g.maxwalktime == 170; }},
       // Brought into 0..359 as it arrives: the turns add to it.
       {"facing 2147483647", [] { return g.facing == 127; }},
       {"facing -90", [] { return g.facing == 270; }},
@@ -147,6 +158,7 @@ TEST_F(state_messages, FlagsAndValues) {
       {"walktime 300", [] { return g.walktime == 300 && g.minwalktime == 300; }},
       {"walktime x", [] { return g.walktime == 300 && g.minwalktime == 300; }},
       {"maxx 120", [] { return g.max.x == 120; }},
+      {"maxy 130", [] { return g.max.y == 130 && g.max.x == 120; }},
       {"cannotexit 5", [] { return g.cannotexit && g.cannotexittime == 60000; }},
       {"motorvolume -40", [] { return float(g.wind.volume) == -40; }},
       {"motorvolume", [] { return float(g.wind.volume) == -40; }},
@@ -173,6 +185,21 @@ TEST_F(state_messages, FlagsAndValues) {
     apply(r.message);
     EXPECT_TRUE(r.holds()) << r.message;
   }
+}
+
+// The vehicle's motor loop, silenced by a pause, runs again from the start.
+TEST_F(state_messages, RestartMotorStartsTheMotorLoopAgain) {
+  ASSERT_TRUE(g.wind.load("beacon.ogg"));
+  ASSERT_TRUE(g.wind.play_looped());
+  ASSERT_TRUE(g.wind.pause());
+  ASSERT_FALSE(g.wind.player.playing());
+  apply("restartmotor");
+  EXPECT_TRUE(g.wind.player.playing());
+  EXPECT_FALSE(g.wind.paused);
+  ALint looping = AL_FALSE;
+  alGetSourcei(g.wind.player.source, AL_LOOPING, &looping);
+  EXPECT_EQ(looping, AL_TRUE);
+  g.wind.close();
 }
 
 TEST_F(state_messages, FallStopPutsAPlayerOneTileUpOnTheGround) {

@@ -3,12 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/sound/audio.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_cache.h"
 #include "tests/sound/sound_helpers.h"
+#include "tests/support/sound_fixture.h"
 #include "tests/support/temp_dirs.h"
 
 using namespace soundtest;
@@ -166,4 +175,102 @@ TEST(Listener, GainAndHrtfRoundTrip) {
   }
   listener->hrtf = 7;  // refused
   EXPECT_EQ(int(listener->hrtf), 2);
+}
+
+namespace {
+
+// A WAV of `frames` frames in which channel c holds the constant (c + 1) * step.
+void write_constant_wav(const std::filesystem::path& path, int channels, int frames, int step = 1000) {
+  SF_INFO info{};
+  info.samplerate = 22050;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << path;
+  std::vector<short> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<short>((static_cast<int>(i % static_cast<std::size_t>(channels)) + 1) * step);
+  sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+}
+
+// Silence past the ten minutes of 48 kHz stereo one name may decode to;
+// FLAC keeps the file small.
+void write_overlong_flac(const std::filesystem::path& path) {
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 8;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << path;
+  const std::vector<short> second(48000 * 8, 0);
+  for (int s = 0; s < 151; ++s) sf_write_short(f, second.data(), static_cast<sf_count_t>(second.size()));
+  sf_close(f);
+}
+
+}  // namespace
+
+// Files in the pack that are no sound OpenAL can play are each refused with
+// their reason; the pack's other sounds still load and play.
+TEST(Sound, FilesThatAreNoPlayableSoundAreRefusedAndTheRestPlays) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  const auto folder = dir.path() / "sounds";
+  std::filesystem::create_directories(folder);
+  testsupport::write_sound_folder(folder, {"good.ogg"}, 0.5);
+  write_constant_wav(folder / "quad.wav", 4, 2205);
+  write_constant_wav(folder / "mean.wav", 1, 2205, 2500);
+  write_constant_wav(folder / "empty.wav", 2, 0);
+  write_overlong_flac(folder / "long.flac");
+  std::ofstream(folder / "text.ogg") << "this is no sound, only a line of text\n";
+  ASSERT_EQ(run_packer(folder, dir.path() / "sounds.dat"), 0);
+  set_sound_storage((dir.path() / "sounds.dat").string());
+  ASSERT_TRUE(set_sound_decryption_key(test_key));
+
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"text.ogg", "not a sound file ("},
+      {"empty.wav", "sound holds no samples"},
+      {"long.flac", "sound too long"},
+  };
+  for (const auto& [name, reason] : refused) {
+    std::string error;
+    EXPECT_EQ(cached_sound(name, error), nullptr) << name;
+    EXPECT_TRUE(error.starts_with(reason)) << name << ": " << error;
+    sound s;
+    EXPECT_FALSE(s.load(name)) << name;
+    EXPECT_FALSE(s.loaded()) << name;
+    EXPECT_FALSE(s.play()) << name;
+  }
+
+  // More than two channels: mixed down to one, each frame the mean of its
+  // channels, as long as it was.
+  std::string error;
+  const auto quad = cached_sound("quad.wav", error);
+  ASSERT_NE(quad, nullptr) << error;
+  EXPECT_EQ(quad->channels, 1);
+  EXPECT_EQ(quad->frames, 2205);
+  ALint al_channels = 0, al_bytes = 0;
+  al.alGetBufferi(quad->buffer, AL_CHANNELS, &al_channels);
+  al.alGetBufferi(quad->buffer, AL_SIZE, &al_bytes);
+  EXPECT_EQ(al_channels, 1);
+  EXPECT_EQ(al_bytes, 2205 * 2);
+  // Heard as a mono sound of the mean, (1000 + 2000 + 3000 + 4000) / 4, is.
+  auto heard = [](const std::string& name) {
+    sound s;
+    EXPECT_TRUE(s.load(name)) << name;
+    s.player.stationary = true;
+    s.player.alhrtf = false;
+    EXPECT_TRUE(s.play_looped()) << name;
+    render_levels(1024);
+    return render_levels();
+  };
+  const levels mixed = heard("quad.wav"), mean = heard("mean.wav");
+  EXPECT_GT(mean.peak, 0.0);
+  EXPECT_NEAR(mixed.left, mean.left, 0.1 * mean.left);
+  EXPECT_NEAR(mixed.right, mean.right, 0.1 * mean.right);
+
+  sound good;
+  ASSERT_TRUE(good.load("good.ogg"));
+  EXPECT_TRUE(good.play());
+  EXPECT_TRUE(good.player.playing());
 }
