@@ -16,6 +16,7 @@
 #include "engine/speech/speech.h"
 #include "engine/util/atomic_file.h"
 #include "engine/util/background_writes.h"
+#include "engine/util/buffer.h"
 #include "engine/util/config.h"
 #include "engine/util/constants.h"
 #include "engine/util/file_directories.h"
@@ -217,7 +218,9 @@ void kalvora::main() {
   first_run();
   g.writeprefs();
   run_top_level(mainmenu);
-  // The program ends at once after this: what the server stored is
-  // written first.
+  // The program ends at once after this. The buffers are saved only once
+  // a second during a match, so what came in its last second is written
+  // now, and what the server stored with it.
+  buffers_save_now();
   finish_file_writes();
 }

@@ -293,6 +293,20 @@ class client_session : public testing::Test {
     ASSERT_TRUE(spoken("Account settings"));
   }
 
+  // From the account screen back to the main menu, and out by its Exit:
+  // the program ends.
+  void exit_from_the_account_screen() {
+    const std::size_t mark = said_so_far();
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(spoken("Main menu", mark));
+    ASSERT_TRUE(press("End"));
+    ASSERT_TRUE(spoken("Exit", mark));
+    ASSERT_TRUE(press("Return"));
+    for (const auto end = std::chrono::steady_clock::now() + limit; client->running() && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(client->running()) << "Exit on the main menu left the program running";
+  }
+
   e2e::virtual_display display;
   testsupport::temp_dir folder{"kalvora-program"};
   testsupport::temp_dir settings{"kalvora-appdata"};

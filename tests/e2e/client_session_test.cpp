@@ -55,15 +55,7 @@ TEST_F(client_session, a_name_changed_on_the_account_screen_is_the_one_the_next_
   mark = said_so_far();
   ASSERT_TRUE(answer("Enter your user name.", "2"));
   ASSERT_TRUE(spoken("Account settings", mark));
-  mark = said_so_far();
-  ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(spoken("Main menu", mark));
-  ASSERT_TRUE(press("End"));
-  ASSERT_TRUE(spoken("Exit", mark));
-  ASSERT_TRUE(press("Return"));
-  for (const auto end = std::chrono::steady_clock::now() + limit; client->running() && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(milliseconds(20));
-  ASSERT_FALSE(client->running()) << "Exit on the main menu left the program running";
+  ASSERT_NO_FATAL_FAILURE(exit_from_the_account_screen());
 
   // The next start has seen the message of the day and the rules: it
   // comes to the main menu on "Log in". The first key may reach no window
@@ -81,6 +73,31 @@ TEST_F(client_session, a_name_changed_on_the_account_screen_is_the_one_the_next_
     heard = server.game().wait_for_prefix(0, login, testsupport::scaled(milliseconds(3000))).has_value();
   }
   EXPECT_TRUE(heard) << "the server never heard " << login;
+}
+
+// A message filed in the last moment of a match (here while the leave
+// question is open) is on disk once the program is left from the main
+// menu, although the match saves its buffers at most once a second.
+TEST_F(client_session, a_message_of_the_matchs_last_second_is_kept_when_the_program_is_left) {
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
+  ASSERT_TRUE(press("Escape"));
+  ASSERT_TRUE(spoken(e2e::leave_question));
+  // The first change is saved at once; the next, within the second, waits
+  // for the match's next save.
+  server.game().send(0, "adminmessage The arena opens at noon.");
+  const std::string text = "The arena closes at midnight, keep this one.";
+  server.game().send(0, "adminmessage " + text);
+  ASSERT_TRUE(spoken(text));
+  ASSERT_TRUE(press("Return"));
+  EXPECT_TRUE(request("close"));
+  ASSERT_TRUE(spoken("Account settings"));
+  ASSERT_NO_FATAL_FAILURE(exit_from_the_account_screen());
+
+  const fs::path saved = settings.path() / "brellworks/kalvora/buffers2.dat";
+  std::string on_disk;
+  for (const fs::path& file : {saved, fs::path(saved.string() + ".journal")})
+    if (fs::exists(file)) on_disk += testsupport::read_file(file);
+  EXPECT_NE(on_disk.find(text), std::string::npos) << "the buffers on disk lack the match's last message";
 }
 
 // The program folder as the build's holds it: the test programs, hundreds
