@@ -537,17 +537,34 @@ TEST(SoundPool, ABoundTakesTheEndedThenTheFarthest) {
   EXPECT_EQ(one_shots_3d(p), (std::vector<pool_item>{d10, d20, d30, d5}));
   // At ten times the pitch the second lasts a tenth of one; on a loopback
   // device that is not rendered OpenAL still has it playing after that.
-  auto quick = p.play_extended_3d("step.ogg", 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 1000);
+  auto quick_at = [&p](double distance) {
+    return p.play_extended_3d("step.ogg", 0, 0, 0, 0, distance, 0, 0, 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 1000);
+  };
+  auto wait_past_end = [](const pool_item& item) {
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (std::chrono::steady_clock::now() < item->ends_at + std::chrono::milliseconds(50) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  auto quick = quick_at(1);
   EXPECT_TRUE(d30->destroyed);
-  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-  while (std::chrono::steady_clock::now() < quick->ends_at + std::chrono::milliseconds(50) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  wait_past_end(quick);
   ASSERT_TRUE(p.sound_is_playing(quick));
   auto d2 = at(2);
   EXPECT_TRUE(quick->destroyed) << "the one that should have ended, though nearest";
   EXPECT_EQ(one_shots_3d(p), (std::vector<pool_item>{d10, d20, d5, d2}));
   for (const auto& item : one_shots_3d(p)) EXPECT_TRUE(p.sound_is_playing(item));
+  // Of two that should have ended, the older goes: the one furthest past
+  // its end is the surest to be silent (a late mixer may still be playing
+  // the tail of the newer one).
+  auto older = quick_at(1), newer = quick_at(1);
+  EXPECT_EQ(one_shots_3d(p), (std::vector<pool_item>{d5, d2, older, newer}));
+  wait_past_end(newer);
+  ASSERT_TRUE(p.sound_is_playing(older));
+  ASSERT_TRUE(p.sound_is_playing(newer));
+  auto d3 = at(3);
+  EXPECT_TRUE(older->destroyed);
+  EXPECT_EQ(one_shots_3d(p), (std::vector<pool_item>{d5, d2, newer, d3}));
 }
 
 // A pool that holds its loops to one real source: the nearer loop plays,
