@@ -191,7 +191,9 @@ constexpr frame_handler input_only_handlers[] = {
     facing_report,
 };
 
-constexpr std::array<bool, std::size(frame_handlers)> input_only = [] {
+// Marked once at start: the sanitizers' builds do not let the compiler
+// compare two functions' addresses while it compiles.
+const std::array<bool, std::size(frame_handlers)> input_only = [] {
   std::array<bool, std::size(frame_handlers)> marks{};
   for (std::size_t i = 0; i < std::size(frame_handlers); ++i)
     for (frame_handler h : input_only_handlers) marks[i] = marks[i] || frame_handlers[i] == h;
