@@ -69,6 +69,18 @@ TEST(inventory_record, DecodesOnlyAWholeValidRecord) {
   std::string big = "{";
   for (std::size_t i = 0; i <= max_inventory_items; ++i) big += (i ? ",\"i" : "\"i") + std::to_string(i) + "\":1";
   EXPECT_FALSE(decode_inventory_record(big + "}"));
+  // The bound in items, as a server meets it: 4096 are taken whole, one
+  // more refuses the record.
+  auto record_of = [](int items) {
+    std::string record = "{";
+    for (int i = 0; i < items; ++i) record += (i ? ",\"i" : "\"i") + std::to_string(i) + "\":1";
+    return record + "}";
+  };
+  const std::optional<inventory_record> full = decode_inventory_record(record_of(4096));
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->size(), 4096u);
+  EXPECT_EQ(entries(*full).back(), (std::pair<std::string, int>{"i4095", 1}));
+  EXPECT_FALSE(decode_inventory_record(record_of(4097)));
   EXPECT_FALSE(decode_inventory_record(std::string(max_inventory_record_bytes + 1, ' ')));
 }
 

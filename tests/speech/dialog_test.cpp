@@ -289,6 +289,8 @@ TEST(error_box_text, fits_a_small_screen_and_marks_a_cut) {
        words, "alpha beta gamma delta epsilon zeta eta theta iota kappa\nlambda mu"},
       {"a longer word is cut", word56 + "xyz", word56 + "\nxyz"},
       {"characters, not bytes", accented56 + " x", accented56 + "\nx"},
+      {"a word as wide as the box fills a line", "ab " + word56 + " cd", "ab\n" + word56 + "\ncd"},
+      {"... and its own line break follows it", word56 + "\nnext", word56 + "\nnext"},
   };
   for (const row& r : rows) EXPECT_EQ(fit_error_box_text(r.text), r.fitted) << r.what;
 

@@ -145,7 +145,10 @@ void scripted_server::run() {
             break;
           case ENET_EVENT_TYPE_DISCONNECT:
             ++disconnections_;
-            if (leaving_.erase(event.peer) != 0) ++leaves_;
+            if (leaving_.erase(event.peer) != 0) {
+              ++leaves_;
+              leave_data_.push_back(event.data);
+            }
             peers_.erase(std::remove(peers_.begin(), peers_.end(), event.peer), peers_.end());
             break;
           case ENET_EVENT_TYPE_RECEIVE: {
@@ -230,6 +233,11 @@ int scripted_server::connections() const {
 int scripted_server::disconnections() const {
   std::lock_guard lock(mutex_);
   return disconnections_;
+}
+
+std::vector<uint32_t> scripted_server::leave_data() const {
+  std::lock_guard lock(mutex_);
+  return leave_data_;
 }
 
 int scripted_server::leaves() const {

@@ -53,6 +53,8 @@ class scripted_server {
   // Of those disconnects, the ones a client asked for: the server heard its
   // disconnect, where the others are time-outs, drops and the server's own.
   int leaves() const;
+  // The data each of those asked-for disconnects carried, in order.
+  std::vector<uint32_t> leave_data() const;
   bool wait_connected(milliseconds limit = wait_limit);
   bool wait_disconnected(milliseconds limit = wait_limit);
 
@@ -119,6 +121,7 @@ class scripted_server {
   int connections_ = 0;
   int disconnections_ = 0;
   int leaves_ = 0;
+  std::vector<uint32_t> leave_data_;
   // Peers whose disconnect reached the server and was not yet reported.
   std::set<_ENetPeer*> leaving_;
   // Datagrams still to be lost (see lose_datagrams).

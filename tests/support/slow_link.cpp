@@ -62,7 +62,7 @@ void slow_link::run() {
       sockaddr_in from{};
       socklen_t size = sizeof from;
       const ssize_t n = recvfrom(fds[i].fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-      if (n < 0 || cut_) continue;
+      if (n < 0 || cut_ || (i == 1 && server_silenced_)) continue;
       if (i == 0) client_ = from;
       queue_.push_back({clock::now() + delay_, i == 0, std::string(buffer, static_cast<std::size_t>(n))});
     }

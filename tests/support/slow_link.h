@@ -26,6 +26,9 @@ class slow_link {
   // Where the client connects to.
   int port() const;
   void cut() { cut_ = true; }
+  // From now on nothing from the server passes, while what the client
+  // sends still reaches it: a server that still listens but is heard no more.
+  void silence_server() { server_silenced_ = true; }
   // When the latest datagram from the server reached the client.
   clock::time_point last_to_client() const;
 
@@ -43,7 +46,7 @@ class slow_link {
   std::deque<datagram> queue_;
   mutable std::mutex mutex_;
   clock::time_point last_to_client_{};  // under mutex_
-  std::atomic<bool> cut_{false}, stop_{false};
+  std::atomic<bool> cut_{false}, server_silenced_{false}, stop_{false};
   std::thread thread_;
 };
 

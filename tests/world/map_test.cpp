@@ -116,6 +116,8 @@ TEST(WorldMap, LinesThatDoNotReadAreSkipped) {
       "zone:0:1:0:1:0",
       "sign:1:2",
       "reverb:0:1:0:1:0:1:1:2:3",  // too few values
+      "hidden_area:0:x:0:1:0:1",
+      "ignore_amb:0:1:0:1:0",  // half a box
       "door:0:1:0:1:0:1:2:2:2:x:a.ogg:b.ogg",
       "teleporter:0:1:0:1:0:1",
       ":::::::",
