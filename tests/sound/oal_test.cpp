@@ -16,6 +16,7 @@
 #include "engine/sound/sound_pool.h"
 #include "engine/util/constants.h"
 #include "tests/sound/sound_helpers.h"
+#include "tests/support/own_process.h"
 #include "tests/support/temp_dirs.h"
 
 using namespace soundtest;
@@ -53,19 +54,14 @@ TEST(Oal, ConfigurationNamedBeforeOpeningTakesEffect) {
   testsupport::write_file(conf, "[General]\nsources=512\nslots=100000\n\n[decoder]\nhq-mode=true");
   // OpenAL Soft reads its configuration once per process: the check runs
   // in a process of its own, whatever the tests before it opened.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        bool ok = set_openal_config(conf.string()) && open_audio();
-        ok = ok && !set_openal_config(conf.string());  // too late now
-        al.alGetError();
-        std::vector<ALuint> slots(200);
-        efx.alGenAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
-        ok = ok && al.alGetError() == AL_NO_ERROR;
-        std::_Exit(ok ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, "fast");
+  testsupport::expect_in_own_process([&] {
+    bool ok = set_openal_config(conf.string()) && open_audio();
+    ok = ok && !set_openal_config(conf.string());  // too late now
+    al.alGetError();
+    std::vector<ALuint> slots(200);
+    efx.alGenAuxiliaryEffectSlots(static_cast<ALsizei>(slots.size()), slots.data());
+    return ok && al.alGetError() == AL_NO_ERROR;
+  });
 }
 
 // On a machine without a sound device nothing is printed: neither OpenAL
@@ -74,9 +70,8 @@ TEST(Oal, ConfigurationNamedBeforeOpeningTakesEffect) {
 TEST(Oal, WithoutADeviceNothingIsPrinted) {
   // OpenAL Soft reads its settings once per process: the check runs in a
   // process of its own.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
+  testsupport::expect_in_own_process(
+      [] {
         testsupport::temp_dir dir;
         // A default device on a card no machine has, through ALSA only.
         const auto alsa_conf = dir / "asound.conf";
@@ -94,11 +89,10 @@ TEST(Oal, WithoutADeviceNothingIsPrinted) {
           pool.destroy_sound(pool.play_stationary("a.ogg", false));
         }
         std::fflush(stderr);
-        std::_Exit(ok ? 0 : 1);
+        return ok;
       },
       // Nothing at all on its stderr.
-      testing::ExitedWithCode(0), "^$");
-  GTEST_FLAG_SET(death_test_style, "fast");
+      "^$");
 }
 
 // Probing the capture and output devices never starts a JACK server nor
@@ -116,28 +110,23 @@ TEST(Oal, SoundLibraryDefaultsKeepWhatTheEnvironmentSays) {
   };
   // The environment is changed in a process of its own, with no thread
   // of the tests before it reading it.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& v : variables) {
-    EXPECT_EXIT(
-        {
-          unsetenv(v.name);
-          set_sound_library_defaults();
-          const char* value = std::getenv(v.name);
-          std::_Exit(value && std::string(value) == v.fallback ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "")
-        << v.name << " is not " << v.fallback << " where the environment does not set it";
-    EXPECT_EXIT(
-        {
-          setenv(v.name, "player's own", 1);
-          set_sound_library_defaults();
-          const char* value = std::getenv(v.name);
-          std::_Exit(value && std::string(value) == "player's own" ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "")
-        << v.name << " set by the player was changed";
+    SCOPED_TRACE(v.name);
+    testsupport::expect_in_own_process([&] {
+      // Not set by the environment: the fallback.
+      unsetenv(v.name);
+      set_sound_library_defaults();
+      const char* value = std::getenv(v.name);
+      return value && std::string(value) == v.fallback;
+    });
+    testsupport::expect_in_own_process([&] {
+      // Set by the player: kept.
+      setenv(v.name, "player's own", 1);
+      set_sound_library_defaults();
+      const char* value = std::getenv(v.name);
+      return value && std::string(value) == "player's own";
+    });
   }
-  GTEST_FLAG_SET(death_test_style, "fast");
 }
 
 TEST(Oal, WithoutTheConfigurationSlotsRunOut) {
@@ -175,49 +164,39 @@ TEST(Oal, SoundsGetAtMost256SourcesWhateverTheDeviceAllows) {
   const auto conf = dir / "alsoft.ini";
   testsupport::write_file(conf, "[General]\nsources=1024\n");
   // The device's number of sources is read once per process.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        bool ok = set_openal_config(conf.string()) && open_audio_loopback();
-        ALCint mono = 0;
-        alcGetIntegerv(alcGetContextsDevice(alcGetCurrentContext()), ALC_MONO_SOURCES, 1, &mono);
-        make_open_pack(dir.path(), {"a.ogg"});
-        std::vector<std::unique_ptr<sound>> held;
-        testing::internal::CaptureStderr();
-        while (held.size() < 1000) {
-          auto s = std::make_unique<sound>();
-          if (!s->load("a.ogg")) break;
-          held.push_back(std::move(s));
-        }
-        testing::internal::GetCapturedStderr();
-        std::fprintf(stderr, "the device allows %d mono sources; the sounds got %zu\n", mono, held.size());
-        std::_Exit(ok && mono > 300 && held.size() == 256 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, "fast");
+  testsupport::expect_in_own_process([&] {
+    const bool ok = set_openal_config(conf.string()) && open_audio_loopback();
+    ALCint mono = 0;
+    alcGetIntegerv(alcGetContextsDevice(alcGetCurrentContext()), ALC_MONO_SOURCES, 1, &mono);
+    make_open_pack(dir.path(), {"a.ogg"});
+    std::vector<std::unique_ptr<sound>> held;
+    testing::internal::CaptureStderr();
+    while (held.size() < 1000) {
+      auto s = std::make_unique<sound>();
+      if (!s->load("a.ogg")) break;
+      held.push_back(std::move(s));
+    }
+    testing::internal::GetCapturedStderr();
+    std::fprintf(stderr, "the device allows %d mono sources; the sounds got %zu\n", mono, held.size());
+    return ok && mono > 300 && held.size() == 256;
+  });
 }
 
 // Before anything sets it, HRTF is left to OpenAL Soft (mode 2), which a
 // new listener reports; a loopback device mixes with plain panning (mode
 // 0) unless the listener asks for HRTF.
 TEST(Oal, HrtfStartsLeftToOpenAlAndOffOnALoopbackDevice) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const int before = Listener().hrtf;
-        const bool opened = open_audio();
-        const int opened_mode = Listener().hrtf;
-        std::fprintf(stderr, "before the device %d, with it %d\n", before, opened_mode);
-        std::_Exit(before == 2 && opened && opened_mode == 2 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      {
-        const bool opened = open_audio_loopback();
-        const int mode = Listener().hrtf;
-        std::fprintf(stderr, "on the loopback device %d\n", mode);
-        std::_Exit(opened && mode == 0 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, "fast");
+  testsupport::expect_in_own_process([] {
+    const int before = Listener().hrtf;
+    const bool opened = open_audio();
+    const int opened_mode = Listener().hrtf;
+    std::fprintf(stderr, "before the device %d, with it %d\n", before, opened_mode);
+    return before == 2 && opened && opened_mode == 2;
+  });
+  testsupport::expect_in_own_process([] {
+    const bool opened = open_audio_loopback();
+    const int mode = Listener().hrtf;
+    std::fprintf(stderr, "on the loopback device %d\n", mode);
+    return opened && mode == 0;
+  });
 }

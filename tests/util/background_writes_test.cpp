@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/util/background_writes.h"
+#include "tests/support/own_process.h"
 #include "tests/support/temp_dirs.h"
 #include "tests/support/wait_limit.h"
 
@@ -34,12 +34,8 @@ TEST(BackgroundWrites, AnAdditionAsTheProcessFirstWriteReachesTheDisk) {
   testsupport::temp_dir dir;
   const auto list = dir / "list.txt";
   testsupport::write_file(list, "first\n");
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        append_file_later(list.string(), "second\n", 0644, "list");
-        std::_Exit(comes_to_hold(list, "first\nsecond\n") ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, "fast");
+  testsupport::expect_in_own_process([&] {
+    append_file_later(list.string(), "second\n", 0644, "list");
+    return comes_to_hold(list, "first\nsecond\n");
+  });
 }
