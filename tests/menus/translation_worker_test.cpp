@@ -23,13 +23,19 @@
 #include "game/menus/translation_menus.h"
 #include "globals/globals.h"
 #include "tests/menus/menus_fixture.h"
+#include "tests/sound/sound_helpers.h"
 #include "tests/support/http_server.h"
+#include "tests/support/sound_log.h"
+#include "tests/support/temp_dirs.h"
 #include "tests/support/wait_limit.h"
 
 using namespace menutest;
 using namespace std::chrono_literals;
 
 namespace {
+
+// In place before any test of the program plays a sound.
+testsupport::sound_log sounds;
 
 const std::string worker_languages_json =
     R"([{"code":"en","name":"English"},{"code":"de","name":"German"},{"code":"fr","name":"French"}])";
@@ -75,6 +81,23 @@ TEST_F(translation_worker_test, TheMatchGoesOnWhileTheLanguagesLoad) {
   EXPECT_TRUE(speech_.wait_for("Loading the translation languages."));
   EXPECT_EQ(g.buffersourcelang, "");
   EXPECT_EQ(writes_, 0);
+}
+
+// The loading notice gives way to the language list on its own, with no
+// sound: the menu-close sound belongs to the player leaving a menu, and
+// here nothing was left. Leaving the list itself does play it.
+TEST_F(translation_worker_test, TheLoadingNoticeGivesWayToTheLanguagesQuietly) {
+  testsupport::temp_dir pack;
+  soundtest::make_open_pack(pack.path(), {"menuclose.ogg"});
+  web_.serve("/languages", worker_languages_json, 200, "application/json");
+  sounds.clear();
+  std::vector<std::string> played_before_the_list;
+  script({wait_until([] { return !gm.m.items.empty() && gm.m.items.front().name == "en"; }),
+          act([&] { played_before_the_list = sounds.played(); }), keys({SDLK_ESCAPE})});
+  buffertransmenu();
+  EXPECT_EQ(played_before_the_list, std::vector<std::string>{});
+  EXPECT_EQ(sounds.played(), std::vector<std::string>{"menuclose.ogg"}) << "leaving the list is heard";
+  EXPECT_EQ(g.buffersourcelang, "");
 }
 
 // Alt+Enter while a translation is under way says so and asks nothing
