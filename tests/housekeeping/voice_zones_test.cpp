@@ -14,6 +14,7 @@
 #include "game/game_module.h"
 #include "game/voice/reception.h"
 #include "game/world/mainloop.h"
+#include "game/world/players.h"
 #include "game/world/voice_sources.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
@@ -183,6 +184,34 @@ TEST_F(voice_zone_test, ABurstOfSoundsLeavesAJoiningPlayerHisVoice) {
   }
   EXPECT_TRUE(g.p.sound_is_playing(g.p.play_stationary("misc331.ogg", false)));
   b->stop_voice();
+}
+
+// The sources kept back for other players' voices come back to the world's
+// sounds within a second of those players leaving: a crowd that talked
+// and left does not leave the rest of the match with fewer sounds.
+TEST_F(voice_zone_test, SourcesKeptForVoicesComeBackToSoundsWhenThePlayersLeave) {
+  // How many of a burst of the player's own cues can play at once (such
+  // sounds take no other sound's source: past the limit they are refused).
+  const auto sounds_that_play = [] {
+    std::vector<pool_item> burst;
+    for (int i = 0; i < 400; ++i) burst.push_back(g.p.play_stationary("misc53.ogg", false));
+    int playing = 0;
+    for (const auto& s : burst) playing += g.p.sound_is_playing(s) ? 1 : 0;
+    for (const auto& s : burst) g.p.destroy_sound(s);
+    return playing;
+  };
+  pass();
+  const int alone = sounds_that_play();
+  std::vector<std::string> names;
+  for (int i = 0; i < 50; ++i) names.push_back(add_player("talker" + std::to_string(i))->name);
+  pass();
+  const int beside_voices = sounds_that_play();
+  for (const auto& name : names) remove_player(name);  // as each one's offline message does
+  pass();
+  const int after_they_left = sounds_that_play();
+  // 100 voices hold their sources and keep them back from the sounds.
+  EXPECT_LE(beside_voices, alone - 90);
+  EXPECT_EQ(after_they_left, alone) << "beside the voices " << beside_voices;
 }
 
 // Frames waiting more than 5000 ms without a batch are dropped.
