@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+
 #include "engine/input/events.h"
 #include "tests/input/manual_clock.h"
 #include "tests/support/sdl_input.h"
@@ -20,6 +23,15 @@ class key_repeat : public testing::Test {
     clock.advance(ms);
     process_events();
   }
+  // One frame at each step's time, counted from now, each asking `ask` once.
+  void expect_steps(std::initializer_list<step> steps, const std::function<bool()>& ask) {
+    int now = 0;
+    for (const step& s : steps) {
+      frame_after(s.at_ms - now);
+      now = s.at_ms;
+      EXPECT_EQ(ask(), s.expect) << s.at_ms << " ms into the schedule";
+    }
+  }
 
   testsupport::sdl_session sdl;
   manual_clock clock;
@@ -34,15 +46,9 @@ TEST_F(key_repeat, fires_on_the_press_then_after_200_ms_then_every_80_ms) {
   EXPECT_TRUE(hold.pressing());
   EXPECT_TRUE(hold.pressing()) << "a second ask in the same frame gives the same answer";
 
-  const step schedule[] = {{1, false},   {100, false}, {199, false}, {200, true}, {201, false},
-                           {279, false}, {280, true},  {280, false}, {359, false}, {360, true},
-                           {440, true},  {500, false}};
-  int now = 0;
-  for (const step& s : schedule) {
-    frame_after(s.at_ms - now);
-    now = s.at_ms;
-    EXPECT_EQ(hold.pressing(), s.expect) << "at " << s.at_ms << " ms";
-  }
+  expect_steps({{1, false}, {100, false}, {199, false}, {200, true}, {201, false}, {279, false},
+                {280, true}, {280, false}, {359, false}, {360, true}, {440, true}, {500, false}},
+               [&] { return hold.pressing(); });
 
   testsupport::push_key_up(SDLK_PAGEUP);
   frame_after(1000);
@@ -55,18 +61,24 @@ TEST_F(key_repeat, fires_on_the_press_then_after_200_ms_then_every_80_ms) {
   EXPECT_FALSE(hold.pressing());
 }
 
-TEST_F(key_repeat, a_long_frame_gives_one_repeat_not_a_burst_and_a_tap_fires_once) {
+TEST_F(key_repeat, a_late_frame_gives_one_repeat_not_a_burst_and_a_tap_fires_once) {
   key_hold w(SDLK_w, 200, 80);
   testsupport::push_key_down(SDLK_w);
   frame_after(0);
   ASSERT_TRUE(w.pressing());
-  const step after_a_long_frame[] = {{1000, true}, {1000, false}, {1080, true}};
-  int now = 0;
-  for (const step& s : after_a_long_frame) {
-    frame_after(s.at_ms - now);
-    now = s.at_ms;
-    EXPECT_EQ(w.pressing(), s.expect) << "at " << s.at_ms << " ms";
-  }
+  expect_steps({{1000, true}, {1000, false}, {1080, true}}, [&] { return w.pressing(); });
+  testsupport::push_key_up(SDLK_w);
+  frame_after(0);
+
+  // A frame late by exactly one repeat: the missed repeat is not made up in
+  // the next frame either.
+  key_hold s(SDLK_s, 200, 80);
+  testsupport::push_key_down(SDLK_s);
+  frame_after(0);
+  ASSERT_TRUE(s.pressing());
+  expect_steps({{280, true}, {281, false}, {359, false}, {360, true}}, [&] { return s.pressing(); });
+  testsupport::push_key_up(SDLK_s);
+  frame_after(0);
 
   key_hold a(SDLK_a, 200, 80);
   testsupport::push_key(SDLK_a);  // down and up inside one frame
@@ -103,13 +115,7 @@ TEST_F(key_repeat, a_new_press_found_held_after_a_release_fires_and_starts_over)
   EXPECT_FALSE(hold.pressing());
   testsupport::push_key_down(SDLK_PAGEDOWN);
   frame_after(10);  // nobody asks in this frame
-  const step found_held[] = {{0, true}, {199, false}, {200, true}, {280, true}};
-  int now = 0;
-  for (const step& s : found_held) {
-    frame_after(s.at_ms - now);
-    now = s.at_ms;
-    EXPECT_EQ(hold.pressing(), s.expect) << s.at_ms << " ms after it was found held";
-  }
+  expect_steps({{0, true}, {199, false}, {200, true}, {280, true}}, [&] { return hold.pressing(); });
 }
 
 // Keys that are not held answer no without their schedules while no key is
@@ -127,14 +133,10 @@ TEST_F(key_repeat, key_holding_lets_go_and_starts_over_while_other_keys_are_aske
   EXPECT_FALSE(key_holding(SDLK_END, 300, 100));
   testsupport::push_key_down(SDLK_END);
   frame_after(10);  // nobody asks in this frame
-  const step found_held[] = {{0, true}, {299, false}, {300, true}, {399, false}, {400, true}};
-  int now = 0;
-  for (const step& s : found_held) {
-    frame_after(s.at_ms - now);
-    now = s.at_ms;
+  expect_steps({{0, true}, {299, false}, {300, true}, {399, false}, {400, true}}, [] {
     EXPECT_FALSE(key_holding(SDLK_HOME, 300, 100));
-    EXPECT_EQ(key_holding(SDLK_END, 300, 100), s.expect) << s.at_ms << " ms after it was found held";
-  }
+    return key_holding(SDLK_END, 300, 100);
+  });
   testsupport::push_key_up(SDLK_END);
   frame_after(0);
   EXPECT_FALSE(key_holding(SDLK_END, 300, 100));
