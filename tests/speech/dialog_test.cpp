@@ -276,6 +276,7 @@ TEST(error_box_text, fits_a_small_screen_and_marks_a_cut) {
     std::string fitted;
   };
   const std::string word56(56, 'w');
+  const std::string word54(54, 'w');
   std::string accented56;  // 56 characters of two bytes each: one line
   for (int i = 0; i < 56; ++i) accented56 += "\xC3\xA9";
   const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
@@ -287,6 +288,7 @@ TEST(error_box_text, fits_a_small_screen_and_marks_a_cut) {
       {"many lines: the same", lines_of(400), lines_of(23) + "\n..."},
       {"wrapped at the last blank that fits",
        words, "alpha beta gamma delta epsilon zeta eta theta iota kappa\nlambda mu"},
+      {"the blank between words takes a column", "ab " + word54, "ab\n" + word54},
       {"a longer word is cut", word56 + "xyz", word56 + "\nxyz"},
       {"characters, not bytes", accented56 + " x", accented56 + "\nx"},
       {"a word as wide as the box fills a line", "ab " + word56 + " cd", "ab\n" + word56 + "\ncd"},
