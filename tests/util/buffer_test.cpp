@@ -143,15 +143,22 @@ TEST_F(buffer_fixture, NavigationSpeaksAndStopsAtTheEnds) {
   translate_buffer_item();
   EXPECT_EQ(last_spoken(), "[one]");
 
+  // The last buffer is a move away; once there, a step at the edge.
   lastbuffer();
   EXPECT_EQ(bufferpos, 2);
+  EXPECT_EQ(last_cue(), "move");
   EXPECT_EQ(last_spoken(), "team messages: empty");
+  lastbuffer();
+  EXPECT_EQ(last_cue(), "edge");
   nextbufferitem();
   EXPECT_EQ(last_spoken(), "empty");
   copy_buffer_item();  // nothing to copy
   EXPECT_EQ(copied.size(), 1u);
   firstbuffer();
   EXPECT_EQ(bufferpos, 0);
+  EXPECT_EQ(last_cue(), "move");
+  firstbuffer();
+  EXPECT_EQ(last_cue(), "edge");
 }
 
 TEST_F(buffer_fixture, OutOfRangePositionsFromOutsideAreBroughtBack) {
