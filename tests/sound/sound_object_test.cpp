@@ -84,6 +84,26 @@ TEST(Sound, SecondLoadOfANameUsesTheCachedBuffer) {
   EXPECT_EQ(buf_a, buf_b);
 }
 
+// A sound loaded again while it plays (the menu music changed, the rain
+// turned to another) plays the new file from then on, not the old one.
+TEST(Sound, ALoadWhilePlayingTakesTheNewSound) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"music1.ogg", "music2.ogg"});
+  sound music, reference;
+  ASSERT_TRUE(reference.load("music2.ogg"));
+  ALint wanted = 0;
+  al.alGetSourcei(reference.player.source, AL_BUFFER, &wanted);
+  ASSERT_TRUE(music.load("music1.ogg"));
+  ASSERT_TRUE(music.play_looped());
+  ASSERT_TRUE(music.load("music2.ogg"));
+  ASSERT_TRUE(music.play_looped());
+  ALint bound = 0;
+  al.alGetSourcei(music.player.source, AL_BUFFER, &bound);
+  EXPECT_NE(wanted, 0);
+  EXPECT_EQ(bound, wanted);
+  EXPECT_TRUE(music.player.playing());
+}
+
 TEST(Sound, Fade2RunsDownToSilenceAndStops) {
   testsupport::temp_dir dir;
   make_open_pack(dir.path(), {"rain.ogg"});
