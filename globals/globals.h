@@ -50,6 +50,7 @@
 #include "engine/util/constants.h"
 #include "engine/util/savedata.h"
 #include "engine/util/translation_cache.h"
+#include "engine/world/player_list.h"
 #include "engine/world/vector.h"
 #include "globals/guarded.h"
 #include "globals/list_index.h"
@@ -160,7 +161,7 @@ struct globals_t {
   bool mapready = false;
   // Shared ownership: a voice thread that still holds a player keeps it
   // alive after the player has left the list.
-  std::vector<std::shared_ptr<player>> players;
+  player_list players;
   std::vector<std::shared_ptr<door>> doors;
   bool dmoving = false;
   std::vector<std::shared_ptr<moving_sound>> msounds;

@@ -3,63 +3,52 @@
 #include <algorithm>
 #include <iostream>
 #include <stdexcept>
-#include <unordered_map>
 
 bool valid_voice_samplerate(int samplerate) {
   return samplerate == 8000 || samplerate == 12000 || samplerate == 16000 ||
          samplerate == 24000 || samplerate == 48000;
 }
 
-namespace {
-
-// Where each name was last found, so that the position reports of a crowd
-// find their player at once instead of walking the list for each. A place
-// is only a hint: it is checked against the list, which others may change
-// (a departure shifts those after it, a reset empties it), and a name not
-// where the hint says is looked for again. Per thread, as each keeps its
-// own lists.
-struct found_places {
-  const player_list* list = nullptr;
-  std::unordered_map<std::string, std::size_t> place;
-};
-
-bool named(const player_list& players, std::size_t i, const std::string& name) {
-  return players[i] && players[i]->name == name;
+player_list::player_list(std::initializer_list<value_type> records) {
+  for (const auto& record : records) push_back(record);
 }
 
-// From `hint` down first: a departure moves those after it one place down,
-// so a name found before is a few places below where it was.
-int walk_for(const player_list& players, const std::string& name, std::size_t hint) {
-  if (players.empty()) return -1;
-  const std::size_t start = std::min(hint, players.size() - 1);
-  for (std::size_t i = start + 1; i-- > 0;)
-    if (named(players, i, name)) return static_cast<int>(i);
-  for (std::size_t i = start + 1; i < players.size(); ++i)
-    if (named(players, i, name)) return static_cast<int>(i);
-  return -1;
+void player_list::push_back(value_type record) {
+  const std::uint64_t arrival = next_arrival_++;
+  if (record) arrival_of_.insert_or_assign(record->name, arrival);
+  records_.push_back(std::move(record));
+  arrivals_.push_back(arrival);
 }
 
-}  // namespace
+player_list::value_type player_list::take(std::size_t index) {
+  value_type gone = std::move(records_[index]);
+  if (gone) {
+    // Unless a newer record took the name over.
+    const auto it = arrival_of_.find(gone->name);
+    if (it != arrival_of_.end() && it->second == arrivals_[index]) arrival_of_.erase(it);
+  }
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+  arrivals_.erase(arrivals_.begin() + static_cast<std::ptrdiff_t>(index));
+  return gone;
+}
+
+void player_list::clear() {
+  // The records go only once the list and its index are empty again.
+  const std::vector<value_type> gone = std::move(records_);
+  records_.clear();
+  arrivals_.clear();
+  arrival_of_.clear();
+}
+
+int player_list::index_of(const std::string& name) const {
+  const auto it = arrival_of_.find(name);
+  if (it == arrival_of_.end()) return -1;
+  const auto at = std::lower_bound(arrivals_.begin(), arrivals_.end(), it->second);
+  return static_cast<int>(at - arrivals_.begin());
+}
 
 int get_player_index(const player_list& players, const std::string& name) {
-  thread_local found_places found;
-  if (found.list != &players) {
-    found.list = &players;
-    found.place.clear();
-  }
-  std::size_t hint = 0;
-  if (const auto it = found.place.find(name); it != found.place.end()) {
-    hint = it->second;
-    if (hint < players.size() && named(players, hint, name)) return static_cast<int>(hint);
-    found.place.erase(it);
-  }
-  const int index = walk_for(players, name, hint);
-  if (index >= 0) {
-    // Only names once listed are kept; departed ones go with the lot.
-    if (found.place.size() >= 2 * max_players) found.place.clear();
-    found.place.emplace(name, static_cast<std::size_t>(index));
-  }
-  return index;
+  return players.index_of(name);
 }
 
 std::shared_ptr<player> spawn_player(player_list& players, double x, double y, double z,
@@ -83,8 +72,7 @@ std::shared_ptr<player> spawn_player(player_list& players, double x, double y, d
 std::shared_ptr<player> remove_player(player_list& players, const std::string& name) {
   const int index = get_player_index(players, name);
   if (index < 0) return nullptr;
-  std::shared_ptr<player> gone = std::move(players[static_cast<std::size_t>(index)]);
-  players.erase(players.begin() + index);
+  std::shared_ptr<player> gone = players.take(static_cast<std::size_t>(index));
   if (gone) gone->stop_voice();
   return gone;
 }

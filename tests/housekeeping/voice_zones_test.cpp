@@ -11,6 +11,7 @@
 #include "engine/sound/oal.h"
 #include "engine/world/map.h"
 #include "engine/world/player.h"
+#include "engine/world/player_list.h"
 #include "game/game_module.h"
 #include "game/voice/reception.h"
 #include "game/world/mainloop.h"
@@ -445,7 +446,7 @@ TEST_F(voice_zone_test, RefusedSlotsStillFreeEveryEffect) {
   EXPECT_TRUE(a->eaxreverb);
   EXPECT_TRUE(b->reverb && b->reverb2);
   // Bob leaves with both his effects on.
-  std::erase(g.players, b);
+  g.players.take(static_cast<std::size_t>(get_player_index(g.players, b->name)));
   b.reset();
   pass();
   z.eax.reset();

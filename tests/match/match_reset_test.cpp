@@ -52,7 +52,7 @@ void set_match_state() {
   g.dmoving = true;
   g.connected = true;
   g.inthegame = true;
-  g.players.resize(4);
+  for (int i = 0; i < 4; ++i) g.players.push_back(nullptr);
   g.weaponauto = true;
   g.recording = true;
   g.currentloc = "the meadow";
