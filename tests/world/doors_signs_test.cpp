@@ -69,6 +69,23 @@ TEST_F(doors_signs, DoorMoveEndsAndGivesMovementBack) {
   EXPECT_TRUE(run_until_free(testsupport::wait_limit));
 }
 
+// A move is timed from the use of the door, however long it stood still
+// before: a door left alone for minutes does not let the player through at
+// once.
+TEST_F(doors_signs, AMoveIsTimedFromTheUseOfTheDoor) {
+  spawn_door(4, 7, 0, 60'000, 12, 13, 1, "dooropen.ogg", "doorclose.ogg", "dooruse.ogg", "0");
+  door& d = *g.doors[0];
+  d.movetimer.force(10 * 60'000);  // ten minutes since the door was made
+  g.me = vector(4, 7, 0);
+  use_door(0);
+  doorcheckloop();
+  ASSERT_TRUE(d.moving);
+  doorcheckloop();
+  EXPECT_TRUE(d.moving);
+  EXPECT_FALSE(g.can_move);
+  EXPECT_EQ(g.me, vector(4, 7, 0));
+}
+
 TEST_F(doors_signs, EveryMoveEnds) {
   struct case_t {
     double time;
