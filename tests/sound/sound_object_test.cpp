@@ -19,6 +19,7 @@
 #include "tests/sound/sound_helpers.h"
 #include "tests/support/sound_fixture.h"
 #include "tests/support/temp_dirs.h"
+#include "tests/support/wait_limit.h"
 
 using namespace soundtest;
 using namespace std::chrono_literals;
@@ -104,14 +105,24 @@ TEST(Sound, ALoadWhilePlayingTakesTheNewSound) {
   EXPECT_TRUE(music.player.playing());
 }
 
+// A fade is heard getting quieter step by step, not at full volume until it
+// stops, and ends in silence with the sound stopped.
 TEST(Sound, Fade2RunsDownToSilenceAndStops) {
   testsupport::temp_dir dir;
   make_open_pack(dir.path(), {"rain.ogg"});
   sound rain;
   ASSERT_TRUE(rain.load("rain.ogg"));
   ASSERT_TRUE(rain.play_looped());
-  rain.volume = -50;
-  std::thread(&sound::fade2, &rain).join();
+  rain.volume = 0;
+  float start_gain = 0;
+  al.alGetSourcef(rain.player.source, AL_GAIN, &start_gain);
+  std::thread fade([&] { rain.fade2(); });
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (float(rain.volume) > -20 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  float gain = start_gain;
+  al.alGetSourcef(rain.player.source, AL_GAIN, &gain);
+  fade.join();
+  EXPECT_LT(gain, start_gain / 2) << "at full volume " << start_gain;
   EXPECT_EQ(float(rain.volume), -100.0f);
   EXPECT_FALSE(rain.player.playing());
 }
