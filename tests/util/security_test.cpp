@@ -35,6 +35,23 @@ TEST(FileEncrypt, EncipheredFileReadsAsNoTextAndIsNeverEncipheredTwice) {
   EXPECT_EQ(file_decrypt(path, "another key"), std::nullopt);
 }
 
+// A language file enciphered by an earlier build of this version opens:
+// the stored format (header, nonce, box) does not drift with the code.
+TEST(FileEncrypt, AFileEncipheredBeforeStillOpens) {
+  const std::string stored(
+      "\xFF\x4B\x4C\x56\x45\x4E\x43\x01\x0F\xE1\xA4\xF6\x57\xDF\x20\xFD"
+      "\xE9\x78\x8E\x66\xDA\x07\xBB\xD2\xFE\xD7\x99\xEF\xDF\x5E\x38\x3C"
+      "\x0E\x58\x0E\xC0\x80\xA1\x7E\xBB\xE2\x2F\x8D\x5C\xFC\xD7\x2A\x75"
+      "\x20\xCE\x93\x6D\x9D\x1B\x93\xC3\x49\x3D\xB5\x84\xF3\x53",
+      62);
+  temp_dir dir;
+  const std::string path = (dir / "tr.lng").string();
+  write_file(path, stored);
+  EXPECT_EQ(file_decrypt(path, lang_key), "hello=Merhaba\n");
+  ASSERT_TRUE(file_encrypt(path, lang_key));
+  EXPECT_EQ(read_file(path), stored) << "taken for a plain file and enciphered again";
+}
+
 TEST(FileEncrypt, PlainDamagedOrMissingFilesDoNotDecipher) {
   temp_dir dir;
   const std::string path = (dir / "en.lng").string();
@@ -124,3 +141,4 @@ TEST(PasswordAtRest, UnreadableKeyFailsAndIsKept) {
   EXPECT_EQ(read_file(key), before);
   EXPECT_EQ(unprotect_password(stored), "s3cret pass");
 }
+
