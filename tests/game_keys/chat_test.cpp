@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "globals/globals.h"
+#include "game/controls/kalvoraloop.h"
 #include "tests/game_keys/keys_fixture.h"
 #include "tests/support/http_server.h"
+#include "tests/support/sdl_input.h"
 
 namespace {
 
@@ -61,6 +63,30 @@ TEST_F(keys_test, TypedMessagesAreSentOnTheirChannels) {
       press(c.key, c.held);
     }
     EXPECT_TRUE(server_.wait_for(c.channel, c.sent + typed).has_value()) << c.what;
+    server_.clear_packets();
+  }
+}
+
+// The admin command line answers the '=' character wherever the layout
+// puts it, and the key where a US keyboard has '=', whatever it types.
+TEST_F(keys_test, TheCommandLineOpensFromEitherEqualsKey) {
+  connect();
+  g.admin = true;
+  const struct {
+    const char* what;
+    SDL_Keycode key;
+    SDL_Scancode at;
+  } keys[] = {
+      {"'=' on another key", SDLK_EQUALS, SDL_SCANCODE_RIGHTBRACKET},
+      {"another character on the US '=' key", static_cast<SDL_Keycode>(0xB4), SDL_SCANCODE_EQUALS},
+  };
+  for (const auto& k : keys) {
+    {
+      answer_when_spoken player(speech_, "Type an admin command here.", types("kick bob"));
+      testsupport::push_key_at(k.key, k.at);
+      kalvoraloop();
+    }
+    EXPECT_TRUE(server_.wait_for(1, "/kick bob").has_value()) << k.what;
     server_.clear_packets();
   }
 }

@@ -20,14 +20,14 @@ void push(SDL_Event& e) {
   if (SDL_PushEvent(&e) < 0) throw std::runtime_error(std::string("SDL_PushEvent: ") + SDL_GetError());
 }
 
-void push_key_event(Uint32 type, SDL_Keycode key, Uint16 mod) {
+void push_key_event(Uint32 type, SDL_Keycode key, Uint16 mod, SDL_Scancode at = SDL_SCANCODE_UNKNOWN) {
   SDL_Event e{};
   e.type = type;
   e.key.type = type;
   e.key.timestamp = SDL_GetTicks();
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.scancode = at != SDL_SCANCODE_UNKNOWN ? at : SDL_GetScancodeFromKey(key);
   e.key.keysym.mod = mod;
   push(e);
 }
@@ -40,6 +40,11 @@ void push_key_up(SDL_Keycode key, Uint16 mod) { push_key_event(SDL_KEYUP, key, m
 void push_key(SDL_Keycode key, Uint16 mod) {
   push_key_down(key, mod);
   push_key_up(key, mod);
+}
+
+void push_key_at(SDL_Keycode key, SDL_Scancode at) {
+  push_key_event(SDL_KEYDOWN, key, KMOD_NONE, at);
+  push_key_event(SDL_KEYUP, key, KMOD_NONE, at);
 }
 
 void push_text(const std::string& text) {

@@ -21,6 +21,9 @@ void push_key_down(SDL_Keycode key, Uint16 mod = KMOD_NONE);
 void push_key_up(SDL_Keycode key, Uint16 mod = KMOD_NONE);
 // Down, then up.
 void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE);
+// Down, then up, on the physical key `at`: a keyboard layout that puts
+// `key` on another key than a US keyboard does.
+void push_key_at(SDL_Keycode key, SDL_Scancode at);
 void push_text(const std::string& text);
 // button: SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT ...
 void push_mouse_button(Uint8 button, bool down, int x = 0, int y = 0);
