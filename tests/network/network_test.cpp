@@ -264,6 +264,13 @@ TEST(Network, UnreliablePacketsLetGoBehindAFullBacklogAreFreed) {
       server.send(0, "round " + std::to_string(round));
       ASSERT_TRUE(server.wait_delivered());
     }
+    // A round's acknowledgement may leave before the client's service
+    // thread has handed that round's packets on; a loaded machine can
+    // pause it there. ENet reads no further datagram before it has handed
+    // on what it read, so once a later message is acknowledged the last
+    // round has met the full backlog too.
+    server.send(0, "end");
+    ASSERT_TRUE(server.wait_delivered());
     for (int i = 0; i < bigs; ++i) {
       const auto e = next_event(n);
       ASSERT_TRUE(e && e->type == event_receive) << i;
@@ -274,6 +281,9 @@ TEST(Network, UnreliablePacketsLetGoBehindAFullBacklogAreFreed) {
       ASSERT_TRUE(e && e->type == event_receive);
       EXPECT_EQ(e->message, "round " + std::to_string(round)) << "an unreliable one was kept past the bound";
     }
+    const auto end = next_event(n);
+    ASSERT_TRUE(end && end->type == event_receive);
+    EXPECT_EQ(end->message, "end");
 
     // Caught up, the frame gets what comes unreliably again.
     std::optional<network_event> again;
