@@ -143,25 +143,42 @@ const std::string verify_question =
     "authorization from the game menu from any of the your authorized computers. Do you want to "
     "authorize this computer?";
 
-TEST(Login, DeviceAuthorizationSendsTheCodeAndLogsInAfterItIsAccepted) {
-  login_env env;
-  std::atomic<int> logins{0};
-  env.server.on_receive([&](scripted_server& s, const received_packet& p) {
+namespace {
+
+// A server to which this computer is new: the first login is answered by
+// the question (and `with_question` after it), the code is accepted, and
+// the login after it succeeds.
+void ask_for_a_code_once(scripted_server& server, std::atomic<int>& logins,
+                         std::vector<std::string> with_question = {}) {
+  server.on_receive([&logins, with_question](scripted_server& s, const received_packet& p) {
     if (p.channel != 0) return;
     if (p.data.rfind("login ", 0) == 0) {
-      // A new computer needs a code; once it is accepted the login succeeds.
-      s.send(0, ++logins == 1 ? "verify" : "loggedin");
+      if (++logins > 1) return s.send(0, "loggedin");
+      s.send(0, "verify");
+      for (const auto& text : with_question) s.send(0, text);
     } else if (p.data.rfind("verifycode ", 0) == 0) {
       s.send(0, "verifycorrect");
     }
   });
+}
+
+// "Yes" (the first entry), then the code.
+void authorize_with_code(scripted_player& me) {
+  me.press(SDLK_RETURN);
+  if (me.hear("Please enter the code sent to your mail.")) {
+    me.type("73914");
+    me.press(SDLK_RETURN);
+  }
+}
+
+}  // namespace
+
+TEST(Login, DeviceAuthorizationSendsTheCodeAndLogsInAfterItIsAccepted) {
+  login_env env;
+  std::atomic<int> logins{0};
+  ask_for_a_code_once(env.server, logins);
   scripted_player p(env.speech, [&](scripted_player& me) {
-    if (!me.hear(verify_question)) return;
-    me.press(SDLK_RETURN);  // "Yes" is the first entry
-    if (me.hear("Please enter the code sent to your mail.")) {
-      me.type("73914");
-      me.press(SDLK_RETURN);
-    }
+    if (me.hear(verify_question)) authorize_with_code(me);
   });
   net::login();
 
@@ -174,6 +191,25 @@ TEST(Login, DeviceAuthorizationSendsTheCodeAndLogsInAfterItIsAccepted) {
                                        env.login_request()};
   EXPECT_EQ(env.sent(), expected);
   EXPECT_TRUE(env.speech.wait_for("Verifying code ...", 0ms));
+}
+
+// While the authorization question is open the connection is kept
+// serviced: what the server sends meanwhile is let go, not applied once
+// the code has been given.
+TEST(Login, WhatArrivesWhileTheAuthorizationQuestionIsOpenIsLetGo) {
+  login_env env;
+  const double start_x = g.me.x;
+  ASSERT_NE(start_x, 9.0);
+  std::atomic<int> logins{0};
+  ask_for_a_code_once(env.server, logins, {"x 9"});
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    if (me.hear(verify_question) && env.server.wait_delivered()) authorize_with_code(me);
+  });
+  net::login();
+
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(env.games, 1);
+  EXPECT_EQ(g.me.x, start_x) << "the place sent during the question was applied after it";
 }
 
 // Declining, or giving no code, shows the account screen and ends the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -287,6 +288,35 @@ TEST(SoundPool, ASourceLetGoOfServesTheNextSoundAsNew) {
     // The sound that left keeps nothing of its old source.
     EXPECT_FALSE(item->handle->loaded()) << c.what;
     EXPECT_EQ(item->handle->player.source, 0u) << c.what;
+  }
+}
+
+// A sound not placed in the world comes from straight ahead, unless its pan
+// turns it: by up to a quarter circle to either side.
+TEST(SoundPool, AStationarySoundComesFromWhereItsPanTurnsIt) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"engine.ogg"}, 0.5);
+  const double half = std::sqrt(0.5);
+  struct pan_case {
+    const char* what;
+    std::function<pool_item(SoundPool&)> play;
+    float x, z;
+  };
+  const pan_case cases[] = {
+      {"no pan given", [](SoundPool& p) { return p.play_stationary("engine.ogg", true); }, 0, 0},
+      {"pan 0", [](SoundPool& p) { return p.play_stationary_extended("engine.ogg", true, 0, 0); }, 0, 0},
+      {"pan 100", [](SoundPool& p) { return p.play_stationary_extended("engine.ogg", true, 0, 100); }, 1, 0},
+      {"pan -50", [](SoundPool& p) { return p.play_stationary_extended("engine.ogg", true, 0, -50); },
+       static_cast<float>(-half), static_cast<float>(-half)},
+  };
+  for (const auto& c : cases) {
+    SoundPool p;  // its first item: nothing left from an earlier sound
+    const source_snapshot s = snapshot(c.play(p));
+    EXPECT_EQ(s.state, AL_PLAYING) << c.what;
+    EXPECT_NEAR(s.x, c.x, 1e-5) << c.what;
+    EXPECT_EQ(s.y, 0.0f) << c.what;
+    EXPECT_NEAR(s.z, c.z, 1e-5) << c.what;
   }
 }
 
