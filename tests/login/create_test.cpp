@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -164,4 +165,33 @@ TEST(Create, RefusalShowsItsDialogAndEndsTheCreation) {
     EXPECT_EQ(g.name, "anna");
     EXPECT_EQ(env.writes, 0);
   }
+}
+
+// Escape while the server has not yet answered opens the account screen;
+// back from it, the wait goes on and the server's answer is still taken.
+TEST(Create, EscapeWhileWaitingOpensTheAccountScreenAndTheWaitGoesOn) {
+  login_env env;
+  scripted_player p(env.speech, [&](scripted_player& me) {
+    answer_prompts(me, true);
+    if (!me.hear("Creating account")) return;
+    me.press(SDLK_ESCAPE);
+    if (!me.hear("Account settings")) {
+      // A client that let the Escape pass waits on: losing the server ends
+      // its wait, and the test fails by the missing line.
+      env.server.disconnect();
+      return;
+    }
+    me.press(SDLK_ESCAPE);
+    if (!env.server.wait_packet([](const received_packet& r) { return r.data.rfind("create ", 0) == 0; }))
+      return;
+    env.server.send(0, "alreadyexists");
+    if (me.hear("This account is exist")) me.press(SDLK_RETURN);
+    if (me.hear("Account settings")) me.press(SDLK_ESCAPE);
+  });
+  net::create();
+
+  EXPECT_TRUE(p.ok());
+  const auto said = env.speech.lines();
+  EXPECT_EQ(std::count(said.begin(), said.end(), "Account settings"), 2);
+  EXPECT_EQ(env.writes, 0);
 }

@@ -313,26 +313,45 @@ TEST(MenuRun, PageKeysStepMusicAndItemSoundVolumesWithinTheirRange) {
   EXPECT_EQ(g.menumusvol, -50);
   EXPECT_EQ(float(g.s.volume), -50.0f);
 
+  // The menu music as a menu naming `music` hears it while it is open.
+  struct heard_music {
+    bool playing = false;
+    float volume = 1;
+    ALint buffer = 0;
+  };
+  auto open_menu_with = [](const std::string& music) {
+    menu next({.music = music});
+    next.add_item("door.ogg", "door");
+    heard_music heard;
+    script(next, {act([&](menu&) {
+                    heard.playing = g.mus->player.playing();
+                    heard.volume = g.mus->volume;
+                    al.alGetSourcei(g.mus->player.source, AL_BUFFER, &heard.buffer);
+                  }),
+                  keys({SDLK_ESCAPE})});
+    next.run("", true, 0);
+    return heard;
+  };
+
   // Music stopped meanwhile starts again, at the menu music volume, when
   // the next menu opens: the music loaded, whatever that menu names.
-  ALint music_buffer = 0, buffer_while_open = 0;
+  ALint music_buffer = 0;
   al.alGetSourcei(g.mus->player.source, AL_BUFFER, &music_buffer);
   ASSERT_TRUE(g.mus->stop());
   g.menumusvol = -20;
-  menu next({.music = "bell.ogg"});
-  next.add_item("door.ogg", "door");
-  bool playing_while_open = false;
-  float volume_while_open = 1;
-  script(next, {act([&](menu&) {
-                  playing_while_open = g.mus->player.playing();
-                  volume_while_open = g.mus->volume;
-                  al.alGetSourcei(g.mus->player.source, AL_BUFFER, &buffer_while_open);
-                }),
-                keys({SDLK_ESCAPE})});
-  next.run("", true, 0);
-  EXPECT_TRUE(playing_while_open);
-  EXPECT_EQ(volume_while_open, -20.0f);
-  EXPECT_EQ(buffer_while_open, music_buffer);
+  heard_music heard = open_menu_with("bell.ogg");
+  EXPECT_TRUE(heard.playing);
+  EXPECT_EQ(heard.volume, -20.0f);
+  EXPECT_EQ(heard.buffer, music_buffer);
+
+  // Music that plays when a menu naming other music opens goes on
+  // untouched: neither changed nor set to the menu music volume.
+  ASSERT_TRUE(g.mus->player.playing());
+  g.mus->volume = -35;
+  heard = open_menu_with("door.ogg");
+  EXPECT_TRUE(heard.playing);
+  EXPECT_EQ(heard.volume, -35.0f);
+  EXPECT_EQ(heard.buffer, music_buffer);
   g.writeprefs = nullptr;
 }
 
