@@ -284,6 +284,25 @@ TEST_F(voice_zone_test, ReverbComesOneStreamPerPassAndGoesAtOnce) {
   EXPECT_EQ(live_slots(), slots_before);
 }
 
+// A player who starts talking while the listener is in a reverb zone is
+// heard with the zone's reverb from his first frame, not a second later.
+TEST_F(voice_zone_test, AVoiceThatStartsInAZoneHasItsReverbAtOnce) {
+  z.reverb = std::make_shared<reverb_zone>();
+  z.reverb->_decay_time = 7.5;
+  auto a = add_player("ann", false);
+  pass();
+  pass();
+  EXPECT_FALSE(a->slot || a->effect);
+  speak_as("ann", false);
+  ASSERT_TRUE(a->alsrc);
+  ASSERT_TRUE(a->slot && a->effect);
+  EXPECT_TRUE(a->reverb);
+  EXPECT_TRUE(fed_by_a_source(*a->slot));
+  float decay = 0;
+  efx.alGetEffectf(*a->effect, AL_REVERB_DECAY_TIME, &decay);
+  EXPECT_FLOAT_EQ(decay, 7.5f);
+}
+
 // How the three kinds meet on one stream (one player; the community stream
 // follows the voice chat stream one pass later, so only the first is read).
 TEST_F(voice_zone_test, KindsMeetOnOneStream) {

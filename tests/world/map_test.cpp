@@ -114,6 +114,8 @@ TEST(WorldMap, LinesThatDoNotReadAreSkipped) {
       "platform:0:nan:0:1:0:0:grass",
       "platform:0:inf:0:1:0:0:grass",
       "zone:0:1:0:1:0",
+      "zone:0:1:0:1:0:1",       // no name
+      "zone:0:x:0:1:0:1:hall",  // not a number
       "sign:1:2",
       "reverb:0:1:0:1:0:1:1:2:3",  // too few values
       "hidden_area:0:x:0:1:0:1",
