@@ -213,6 +213,18 @@ TEST_F(menus_test, ChoosingAndBackingOutThroughTheStack) {
   }
 }
 
+// The stack is kept for half a second after the last server menu: counted
+// from when a menu closes, so one the player kept open longer is still
+// there to go back to when the server answers the choice.
+TEST_F(menus_test, AMenuKeptOpenLongIsRememberedFromWhenItCloses) {
+  clear_server_menus();
+  script({act([] { g.pcleartimer.force(5000); }), keys({SDLK_DOWN}), keys({SDLK_RETURN})});
+  serverside_menu("shop", "Shop", three);
+  EXPECT_EQ(sent(), std::vector<std::string>{"shop two"});
+  EXPECT_EQ(stack(), (std::vector<server_menu_entry>{{"shop", "Shop", three, 1}}));
+  EXPECT_LT(g.pcleartimer.elapsed(), 500);
+}
+
 // A menu the server opens while another one runs (a message handled in
 // its frame) runs to its end; the outer menu then goes on with its own
 // entries, and its choice is its own.
