@@ -73,10 +73,15 @@ TEST_F(housekeeping_test, DeathWaitsThenAsks) {
     EXPECT_EQ(g.aim, 0);
     EXPECT_EQ(frames_waiting, 7);  // 3500 ms in steps of 500: the 7th reads 3500
     EXPECT_GE(first_menu_frame_at, 3500);
-    const auto names = new_sound_names();
-    ASSERT_GE(names.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
-              (std::vector<std::string>{"misc331.ogg", "misc333.ogg", "misc334.ogg"}));
+    // Each dying sound is heard once: none of them loops on.
+    const auto sounds = new_sounds();
+    ASSERT_GE(sounds.size(), 3u);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 3; ++i) {
+      names.push_back(sounds[i].name);
+      EXPECT_FALSE(sounds[i].looping) << sounds[i].name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"misc331.ogg", "misc333.ogg", "misc334.ogg"}));
     EXPECT_EQ(sent(), (std::vector<std::string>{"R " + c.request, "R aim 0"}));
     const auto spoken = speech_.lines();
     ASSERT_FALSE(spoken.empty());

@@ -34,7 +34,7 @@ std::vector<housekeeping_test::started> housekeeping_test::new_sounds() {
   std::vector<started> out;
   for (const pool_item& item : g.p.items) {
     if (!seen_.insert(item).second) continue;
-    out.push_back({item->filename, item->x, item->y, item->z, item->start_pitch, item->placed_3d});
+    out.push_back({item->filename, item->x, item->y, item->z, item->start_pitch, item->placed_3d, item->looping});
   }
   return out;
 }

@@ -24,6 +24,7 @@ class housekeeping_test : protected manual_clock_first, public match_test {
     double x, y, z;
     float pitch;
     bool placed_3d;
+    bool looping;
   };
   std::vector<started> new_sounds();
   std::vector<std::string> new_sound_names();
