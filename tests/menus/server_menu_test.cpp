@@ -259,6 +259,58 @@ TEST_F(menus_test, MenusInsideMenusAreBounded) {
   EXPECT_EQ(requests.back(), "top back");
 }
 
+// At the bound every kind of menu the server can open is refused, the
+// questions and line menus as much as the server menus: a server that
+// nests them without end cannot take the client down with it. Below the
+// bound the same message opens its menu, heard by its first words.
+TEST_F(menus_test, EveryKindOfMenuTheServerOpensMeetsTheBound) {
+  struct row {
+    std::string message;
+    std::string heard;
+  };
+  const row rows[] = {
+      {"launchmenu Deep deep One<one<true", "Deep"},
+      {"menueditline first line\nsecond line", "Select a line"},
+      {"menudeleteline first line\nsecond line", "Select a line"},
+      {"yesno Really?", "Really?"},
+      {"matchteammenu red:anna\nblue:bob",
+       "You are on the  team, Press left and right arrow keys to move between teams, up and down keys to see the "
+       "players in the team you selected, enter key to copy a player's name to clipboard."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.message);
+    clear_server_menus();
+    speech_.clear();
+    script({});
+    server_.send(0, r.message);
+    apply_next(0);
+    EXPECT_TRUE(speech_.wait_for(r.heard, std::chrono::milliseconds(0)));
+    sent();
+
+    clear_server_menus();
+    int opened = 0;
+    bool delivered = false;
+    every_frame = [&] {
+      if (delivered) return;
+      if (open_menu_depth() < max_menu_depth) {
+        serverside_menu("m" + std::to_string(opened++), "Nested", menu_x);
+        return;
+      }
+      delivered = true;
+      speech_.clear();
+      server_.send(0, r.message);
+      apply_next(0);
+    };
+    script({});
+    serverside_menu("top", "Top", menu_x);
+    every_frame = nullptr;
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(speech_.wait_for(r.heard, std::chrono::milliseconds(0))) << "opened past the bound";
+    EXPECT_EQ(open_menu_depth(), 0);
+    sent();
+  }
+}
+
 // The server's text box: the answer goes back behind the leading text as
 // typed; an empty one re-opens the newest remembered menu without telling
 // the server, and the older menus stay remembered.
