@@ -10,6 +10,7 @@
 #include "engine/speech/miscellaneous.h"
 #include "globals/globals.h"
 #include "menu/menu.h"
+#include "menu/menu_draw.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace {
@@ -172,3 +173,29 @@ TEST_F(MenuDraw, WalkingDownScrollsTheSelectedEntryIntoView) {
 }
 
 }  // namespace
+
+// A text wider than the list is broken at its blanks into lines that fit,
+// every word kept and in order; a word wider than the list stands alone.
+TEST_F(MenuDraw, LongTextsAreBrokenIntoLinesThatKeepEveryWord) {
+  const auto font = sorvel::detail::open_default_font(22);
+  ASSERT_TRUE(font);
+  auto width = [&](const std::string& s) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font.get(), s.c_str(), &w, &h);
+    return w;
+  };
+  const std::string text = "the quick brown fox jumps over the lazy dog and runs far away";
+  const double limit = width("the quick brown") + 1;
+  const auto lines = sorvel::detail::wrap_text(text, font.get(), limit);
+  ASSERT_GT(lines.size(), 2u);
+  std::string joined;
+  for (const auto& line : lines) {
+    EXPECT_LT(width(line), limit) << line;
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(joined, text);
+
+  const std::string wide = "a " + std::string(40, 'w') + " b";
+  EXPECT_EQ(sorvel::detail::wrap_text(wide, font.get(), limit),
+            (std::vector<std::string>{"a", std::string(40, 'w'), "b"}));
+}

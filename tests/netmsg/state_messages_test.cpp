@@ -154,7 +154,7 @@ TEST_F(state_messages, FlagsAndValues) {
       {"facing 2147483647", [] { return g.facing == 127; }},
       {"facing -90", [] { return g.facing == 270; }},
       {"facing 450", [] { return g.facing == 90; }},
-      {"facing 90.5", [] { return g.facing == 90; }},  // not whole: nothing changes
+      {"facing 100.5", [] { return g.facing == 90; }},  // not whole: nothing changes
       {"walktime 300", [] { return g.walktime == 300 && g.minwalktime == 300; }},
       {"walktime x", [] { return g.walktime == 300 && g.minwalktime == 300; }},
       {"maxx 120", [] { return g.max.x == 120; }},
