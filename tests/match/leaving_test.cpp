@@ -135,7 +135,9 @@ TEST_F(match_test, TheControllerHatAnswers) {
   for (const Uint8 direction : {SDL_HAT_LEFT, SDL_HAT_RIGHT}) {
     speech_.clear();
     g.x = false;
+    const bool confirm = direction == SDL_HAT_RIGHT;
     std::thread release;
+    bool answered_while_held = false;
     g.netloop = [&, done = false](bool, bool) mutable {
       if (done) return;
       done = true;
@@ -143,17 +145,19 @@ TEST_F(match_test, TheControllerHatAnswers) {
       // The hat is centred again only once the client's next pump took the
       // press: the question looks at the hat before that pump, and a press
       // ended on a clock could end, on a loaded machine, before it looked.
+      // It is then held a while longer, in which no answer may come.
       release = std::thread([&] {
         const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
         while (SDL_HasEvent(SDL_JOYHATMOTION) && std::chrono::steady_clock::now() < deadline) {
           std::this_thread::sleep_for(1ms);
         }
+        answered_while_held = speech_.wait_for(confirm ? "exiting..." : "canceled", 500ms);
         stick.set_hat(0, SDL_HAT_CENTERED);
       });
     };
     exitfunction();
     release.join();
-    const bool confirm = direction == SDL_HAT_RIGHT;
+    EXPECT_FALSE(answered_while_held) << "answered before the hat was centred";
     EXPECT_EQ(speech_.lines(), (std::vector<std::string>{leave_question, confirm ? "exiting..." : "canceled"}));
     EXPECT_EQ(g.x, confirm);
     EXPECT_EQ(g.stick.get_hat(0), (std::pair{0, 0}));
