@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/speech/fonts.h"
 #include "engine/speech/miscellaneous.h"
 #include "engine/speech/text_screen.h"
 #include "tests/support/sdl_input.h"
@@ -104,4 +106,28 @@ TEST(text_screen, every_line_shows_its_own_text_under_the_one_before) {
   EXPECT_EQ(shift[0], 0) << "the first line stands where a text of one line does";
   EXPECT_GT(shift[1], 0);
   EXPECT_EQ(shift[2], 3 * shift[1]) << "the fourth line is three line steps down";
+}
+
+// A word wider than the page is cut into pieces: each as many characters
+// as the font fits between the page's margins (20 pixels each side), the
+// rest on the lines below, nothing lost.
+TEST(text_screen, a_word_wider_than_the_page_is_cut_where_it_fills_a_line) {
+  testsupport::sdl_session sdl;
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  TTF_Font* font = game_font(22);
+  ASSERT_NE(font, nullptr);
+  const int width = game_screen()->w - 2 * 20;
+  const std::string word(3 * width / 10, 'm');
+  int extent = 0, fitting = 0;
+  ASSERT_EQ(TTF_MeasureUTF8(font, word.c_str(), width, &extent, &fitting), 0);
+  ASSERT_GT(fitting, 0);
+  ASSERT_LT(fitting, static_cast<int>(word.size()));
+
+  show_text_screen(word.substr(0, static_cast<std::size_t>(fitting)));
+  const auto piece = drawn_lines(game_screen());
+  ASSERT_EQ(piece.size(), 1u);
+  show_text_screen(word);
+  const auto drawn = drawn_lines(game_screen());
+  ASSERT_GE(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].rows, piece[0].rows) << "the first line holds another number of characters";
 }
