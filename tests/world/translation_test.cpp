@@ -109,6 +109,12 @@ TEST(TranslationCache, ManyTextsAcrossGrowth) {
 }
 
 TEST(GoogleTranslate, LanguagesAndTranslation) {
+  // The list at hand: from a service that offered less.
+  http_server before;
+  before.serve("/languages", R"([{"code":"de","name":"German"}])", 200, "application/json");
+  setenv("KALVORA_TRANSLATE", (before.base_url() + "/").c_str(), 1);
+  ASSERT_EQ(google_get_translation_languages(), std::vector<std::string>{"German"});
+
   http_server server;
   server.serve("/languages",
                R"([{"code":"en","name":"English"},{"code":"de","name":"German"},)"
@@ -117,17 +123,21 @@ TEST(GoogleTranslate, LanguagesAndTranslation) {
   server.serve("/translate", R"({"translatedText":"Hallo Welt"})", 200, "application/json");
   setenv("KALVORA_TRANSLATE", (server.base_url() + "/").c_str(), 1);
 
-  EXPECT_EQ(google_get_translation_languages(),
-            (std::vector<std::string>{"English", "German", "x"}));
+  // A name the list at hand lacks (kept from an earlier version, or the
+  // service's list changed since) sends for the list first.
   EXPECT_EQ(google_translate("English", "German", "Hello world"), "Hallo Welt");
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[1].method, "POST");
   const auto body = nlohmann::json::parse(requests[1].body);
   // The chosen language names travel as the service's codes.
   EXPECT_EQ(body["source"], "en");
   EXPECT_EQ(body["target"], "de");
   EXPECT_EQ(body["q"], "Hello world");
+  // Entries without a code are left out; one without a name goes by its code.
+  EXPECT_EQ(google_get_translation_languages(),
+            (std::vector<std::string>{"English", "German", "x"}));
   // A code is taken as it is.
   EXPECT_EQ(google_translate("auto", "fr", "Hello"), "Hallo Welt");
 }
