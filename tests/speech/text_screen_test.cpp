@@ -108,9 +108,9 @@ TEST(text_screen, every_line_shows_its_own_text_under_the_one_before) {
   EXPECT_EQ(shift[2], 3 * shift[1]) << "the fourth line is three line steps down";
 }
 
-// A word wider than the page is cut into pieces: each as many characters
-// as the font fits between the page's margins (20 pixels each side), the
-// rest on the lines below, nothing lost.
+// A word wider than the page is cut into pieces, the first as many
+// characters as the font fits between the page's margins (20 pixels each
+// side), the rest on the lines below.
 TEST(text_screen, a_word_wider_than_the_page_is_cut_where_it_fills_a_line) {
   testsupport::sdl_session sdl;
   ASSERT_TRUE(show_game_window("Kalvora test"));
