@@ -27,6 +27,9 @@ std::vector<std::string> reached;  // the messages handled, in order
 
 void record(const netmessage& msg) { reached.push_back(msg.message); }
 
+// The message, and whether a prompt was held while its handler ran.
+void record_hold(const netmessage& msg) { reached.push_back(msg.message + (prompt_open() ? " (held)" : "")); }
+
 // The game's own tables, each handler replaced by one that records its
 // message: which rows wait, and the guards that select them, are the
 // game's.
@@ -136,6 +139,32 @@ TEST_F(waiting_questions, every_question_and_form_waits_and_nothing_else) {
   };
   for (const keyword_row& row : tables_.map_edit) check(4, row);
   for (const keyword_row& row : tables_.commands) check(0, row);
+}
+
+// A builder form runs as one prompt from its first field to its last, so
+// that no question comes between them; every other message runs with no
+// prompt held, so that a menu it opens lets the questions in that come
+// while it is open.
+TEST_F(waiting_questions, a_form_is_held_as_one_prompt_and_nothing_else_is) {
+  connect();
+  for (auto* chain : {&tables_.map_edit, &tables_.commands})
+    for (keyword_row& row : *chain)
+      if (row.keyword != "marker") row.handler = record_hold;
+  const auto check = [&](int channel, const keyword_row& row) {
+    if (row.keyword == "marker") return;
+    const std::string text = message_for(row);
+    reached.clear();
+    server_.send(channel, text);
+    ASSERT_TRUE(take_until_marker()) << text;
+    EXPECT_EQ(reached, std::vector<std::string>{text + (row.of_player == asks::form ? " (held)" : "")});
+  };
+  int forms = 0;
+  for (const keyword_row& row : tables_.map_edit) check(4, row);
+  for (const keyword_row& row : tables_.commands) {
+    check(0, row);
+    forms += row.of_player == asks::form;
+  }
+  EXPECT_GT(forms, 0);
 }
 
 // What waits is bounded: a later question about the same thing (the same
