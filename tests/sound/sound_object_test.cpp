@@ -49,6 +49,23 @@ TEST(Sound, LoadPlayPauseStopClose) {
   EXPECT_FALSE(s.play());
 }
 
+// A name the pack does not hold is told once on stderr, however often the
+// server asks for it: a step or an ambience the pack lacks plays every frame.
+TEST(Sound, AMissingSoundIsToldOnceHoweverOftenItIsAskedFor) {
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"wind.ogg"});
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 150; ++i) {
+    sound s;
+    EXPECT_FALSE(s.load("told-once.ogg"));
+  }
+  const std::string told = testing::internal::GetCapturedStderr();
+  std::size_t lines = 0;
+  const std::string line = "cannot load \"told-once.ogg\"";
+  for (std::size_t at = told.find(line); at != std::string::npos; at = told.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << told;
+}
+
 TEST(Sound, VolumeAndPitchStayInTheirRanges) {
   testsupport::temp_dir dir;
   make_open_pack(dir.path(), {"rain.ogg"});
