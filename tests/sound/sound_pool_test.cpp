@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -288,6 +289,25 @@ TEST(SoundPool, ASourceLetGoOfServesTheNextSoundAsNew) {
     // The sound that left keeps nothing of its old source.
     EXPECT_FALSE(item->handle->loaded()) << c.what;
     EXPECT_EQ(item->handle->player.source, 0u) << c.what;
+  }
+}
+
+// The extents a server gives a placed sound that are negative or not
+// finite count as none: the sound is heard from its point, not from a box
+// turned inside out or without end.
+TEST(SoundPool, ExtentsThatAreNoSizeCountAsNone) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"engine.ogg"}, 0.5);
+  SoundPool at_its_point;
+  const source_snapshot point = snapshot(at_its_point.play_3d("engine.ogg", 0, 0, 0, 4, 3, 1, 0, true));
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {-5.0, inf, -inf, std::nan("")}) {
+    SoundPool p;
+    const pool_item item = p.play_extended_3d("engine.ogg", 0, 0, 0, 4, 3, 1, 0, bad, bad, bad, bad, bad, bad, true);
+    EXPECT_EQ(snapshot(item), point) << bad;
+    ASSERT_TRUE(p.update_sound_range_3d(item, bad, bad, bad, bad, bad, bad, 0));
+    EXPECT_EQ(snapshot(item), point) << "updated to " << bad;
   }
 }
 
