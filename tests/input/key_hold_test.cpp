@@ -46,9 +46,15 @@ TEST_F(key_repeat, fires_on_the_press_then_after_200_ms_then_every_80_ms) {
   EXPECT_TRUE(hold.pressing());
   EXPECT_TRUE(hold.pressing()) << "a second ask in the same frame gives the same answer";
 
+  // Every frame is asked twice, as two handlers of one frame ask: the
+  // second hears the first's answer, a repeat included.
   expect_steps({{1, false}, {100, false}, {199, false}, {200, true}, {201, false}, {279, false},
                 {280, true}, {280, false}, {359, false}, {360, true}, {440, true}, {500, false}},
-               [&] { return hold.pressing(); });
+               [&] {
+                 const bool first = hold.pressing();
+                 EXPECT_EQ(hold.pressing(), first) << "the second ask of the frame";
+                 return first;
+               });
 
   testsupport::push_key_up(SDLK_PAGEUP);
   frame_after(1000);
