@@ -67,3 +67,27 @@ TEST_F(controls_test, AFrameAmongManyWaitingMovingSoundsCostsWhatAFrameWithoutTh
   frame();
   EXPECT_EQ(sounds(), std::vector<std::string>{"beep.ogg"});
 }
+
+// A sound that started when the player reached its map is no longer among
+// the waiting ones: coming back to that map before it is cleaned up does
+// not count it out of them a second time, so a sound of a third map still
+// waits and plays there.
+TEST_F(controls_test, ASoundThatStartedOnItsMapIsNotCountedOutOfTheWaitingOnesAgain) {
+  with_sounds();
+  g.mapready = true;
+  waiting_msound_message("createmsound car beep 5 5 0 desert 0");
+  frame();
+  g.mapname = "desert";
+  frame();
+  ASSERT_EQ(sounds(), std::vector<std::string>{"beep.ogg"});
+  for (const char* map : {"main", "desert"}) {
+    g.mapname = map;
+    frame();
+  }
+  waiting_msound_message("createmsound horn beep 7 7 0 forest 0");
+  frame();
+  EXPECT_EQ(g.msounds.size(), 2u) << "the sound of the forest was refused";
+  g.mapname = "forest";
+  frame();
+  EXPECT_EQ(sounds(), std::vector<std::string>{"beep.ogg"});
+}
