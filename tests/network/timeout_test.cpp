@@ -3,6 +3,7 @@
 // grows with the round trip (over half a minute at 200 ms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -71,16 +72,23 @@ TEST(NetworkTimeout, AServerThatVanishesOnASlowLinkIsToldWithinTheBound) {
             network::silent_limit + testsupport::scaled(network::lost_after - network::silent_limit));
 }
 
+// A client connected to the scripted server through a link without delay.
+class NetworkTimeoutOnAFastLink : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Enough round trips that ENet's estimate of the round trip (half a
+    // second before any) comes down to the link's.
+    ASSERT_NO_FATAL_FAILURE(connect_through(n, server, link, 40));
+  }
+
+  testsupport::scripted_server server;
+  slow_link link{server.port(), 0ms};
+  network n;
+};
+
 // On a fast link ENet's resends run out within a second or two of the cut:
 // the client tells of the lost server at the sooner bound, not the later one.
-TEST(NetworkTimeout, AServerThatVanishesOnAFastLinkIsToldAtTheSoonerBound) {
-  testsupport::scripted_server server;
-  slow_link link(server.port(), 0ms);
-  network n;
-  // Enough round trips that ENet's estimate of the round trip (half a
-  // second before any) comes down to the link's.
-  ASSERT_NO_FATAL_FAILURE(connect_through(n, server, link, 40));
-
+TEST_F(NetworkTimeoutOnAFastLink, AServerThatVanishesIsToldAtTheSoonerBound) {
   link.cut();
   const auto cut_at = clock_type::now();
   auto e = next_event(n, network::lost_after + testsupport::scaled(10s));
@@ -91,6 +99,40 @@ TEST(NetworkTimeout, AServerThatVanishesOnAFastLinkIsToldAtTheSoonerBound) {
   // The later bound is measured from a packet sent after the cut.
   EXPECT_LT(waited, network::lost_after) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
                                          << " ms";
+}
+
+// A server that hears the client no more while what it sends still comes
+// (a link lost one way): nothing falls silent, so only ENet's resends tell
+// that the server is gone. Once they ran out the client gives up at the
+// first resend due after the sooner bound, where the later bound would let
+// it resend for five seconds more.
+TEST_F(NetworkTimeoutOnAFastLink, AServerThatHearsTheClientNoMoreIsGivenUpAtTheSoonerBound) {
+  link.deafen_server();
+  const auto cut_at = clock_type::now();
+  const auto deadline = cut_at + network::lost_after + testsupport::scaled(10s);
+  bool lost = false;
+  while (!lost && clock_type::now() < deadline) {
+    server.send(1, "still here", false);
+    for (int i = 0; i < 10 && !lost; ++i) {
+      lost = n.request().type == event_disconnect;
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  ASSERT_TRUE(lost) << "no disconnect within "
+                    << std::chrono::duration_cast<std::chrono::seconds>(clock_type::now() - cut_at).count() << " s";
+  EXPECT_GE(clock_type::now() - cut_at, network::lost_soonest);
+
+  // By the client's own clock, from the first packet the server missed.
+  const std::vector<std::uint16_t> sends = link.unheard_reliable_sends();
+  ASSERT_FALSE(sends.empty());
+  std::vector<int> after_first;
+  for (const std::uint16_t at : sends) after_first.push_back(static_cast<std::uint16_t>(at - sends.front()));
+  const auto soonest = static_cast<int>(network::lost_soonest.count());
+  // The resends run out at the sixth send; a round trip so long (a busy
+  // machine) that it comes after the sooner bound leaves nothing to show.
+  const auto within = std::count_if(after_first.begin(), after_first.end(), [&](int t) { return t < soonest; });
+  if (within < 6) GTEST_SKIP() << "only " << within << " sends within " << soonest << " ms";
+  EXPECT_LT(after_first.back(), soonest) << "sent again " << after_first.back() << " ms after the first";
 }
 
 // A server that still listens but is heard no more (its replies lost on the

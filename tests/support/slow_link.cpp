@@ -1,6 +1,7 @@
 #include "tests/support/slow_link.h"
 
 #include <arpa/inet.h>
+#include <enet/enet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +53,23 @@ slow_link::clock::time_point slow_link::last_to_client() const {
   return last_to_client_;
 }
 
+std::vector<std::uint16_t> slow_link::unheard_reliable_sends() const {
+  std::lock_guard lock(mutex_);
+  return unheard_reliable_;
+}
+
+// ENet puts its clock in a datagram's header exactly when the datagram
+// carries a command to be acknowledged, so that the answer tells the
+// round trip.
+void slow_link::note_unheard(const char* datagram, ssize_t size) {
+  if (size < 4) return;
+  const auto byte = [&](int k) { return static_cast<std::uint16_t>(static_cast<unsigned char>(datagram[k])); };
+  const std::uint16_t peer_and_flags = static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
+  if (!(peer_and_flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME)) return;
+  std::lock_guard lock(mutex_);
+  unheard_reliable_.push_back(static_cast<std::uint16_t>(byte(2) << 8 | byte(3)));
+}
+
 void slow_link::run() {
   while (!stop_) {
     pollfd fds[2] = {{outer_, POLLIN, 0}, {inner_, POLLIN, 0}};
@@ -62,7 +80,8 @@ void slow_link::run() {
       sockaddr_in from{};
       socklen_t size = sizeof from;
       const ssize_t n = recvfrom(fds[i].fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-      if (n < 0 || cut_ || (i == 1 && server_silenced_)) continue;
+      if (i == 0 && server_deafened_ && !cut_) note_unheard(buffer, n);
+      if (n < 0 || cut_ || (i == 1 && server_silenced_) || (i == 0 && server_deafened_)) continue;
       if (i == 0) client_ = from;
       queue_.push_back({clock::now() + delay_, i == 0, std::string(buffer, static_cast<std::size_t>(n))});
     }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -29,6 +32,13 @@ class slow_link {
   // From now on nothing from the server passes, while what the client
   // sends still reaches it: a server that still listens but is heard no more.
   void silence_server() { server_silenced_ = true; }
+  // From now on nothing from the client passes, while what the server
+  // sends still reaches it: a link lost one way, the server talking on.
+  void deafen_server() { server_deafened_ = true; }
+  // Of the client's datagrams lost since deafen_server, those that carry a
+  // command ENet waits to see acknowledged (a first send or a resend): when
+  // each left, by the client's ENet clock (milliseconds, its low 16 bits).
+  std::vector<std::uint16_t> unheard_reliable_sends() const;
   // When the latest datagram from the server reached the client.
   clock::time_point last_to_client() const;
 
@@ -39,6 +49,7 @@ class slow_link {
     std::string bytes;
   };
   void run();
+  void note_unheard(const char* datagram, ssize_t size);
 
   std::chrono::milliseconds delay_;
   int outer_ = -1, inner_ = -1;  // facing the client, facing the server
@@ -46,7 +57,8 @@ class slow_link {
   std::deque<datagram> queue_;
   mutable std::mutex mutex_;
   clock::time_point last_to_client_{};  // under mutex_
-  std::atomic<bool> cut_{false}, server_silenced_{false}, stop_{false};
+  std::vector<std::uint16_t> unheard_reliable_;  // under mutex_
+  std::atomic<bool> cut_{false}, server_silenced_{false}, server_deafened_{false}, stop_{false};
   std::thread thread_;
 };
 
