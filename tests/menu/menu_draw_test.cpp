@@ -199,3 +199,20 @@ TEST_F(MenuDraw, LongTextsAreBrokenIntoLinesThatKeepEveryWord) {
   EXPECT_EQ(sorvel::detail::wrap_text(wide, font.get(), limit),
             (std::vector<std::string>{"a", std::string(40, 'w'), "b"}));
 }
+
+// A server's entry or title that holds only a tab or a line break draws as
+// an empty line; the menu runs on.
+TEST_F(MenuDraw, TextsOfBlanksOnlyAreDrawnAsEmptyLines) {
+  for (const std::string blank : {"\t", "\r\n", "\v\f"}) {
+    menu m;
+    m.add_item_tts(blank, "blank");
+    m.add_item_tts("Settings", "settings");
+    bool drawn = false;
+    script(m, {keys({}), act([&](menu&) { drawn = lit_pixels(game_screen()) > 0; }), keys({SDLK_DOWN}),
+               keys({SDLK_RETURN})});
+    int chosen = -1;
+    EXPECT_NO_THROW(chosen = m.run(blank, true, 0)) << testing::PrintToString(blank);
+    EXPECT_EQ(chosen, 2) << testing::PrintToString(blank);
+    EXPECT_TRUE(drawn) << testing::PrintToString(blank);
+  }
+}
