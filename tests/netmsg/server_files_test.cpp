@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/util/open_link.h"
 #include "engine/util/security.h"
 #include "engine/util/translation.h"
+#include "engine/world/player.h"
 #include "game/netmsg/netloop.h"
 #include "game/netmsg/server_storage.h"
 #include "globals/globals.h"
@@ -305,12 +307,20 @@ TEST_F(server_files, ClipRemovesOnlyTheLeadingKeyword) {
   EXPECT_EQ(clipboard_read_text(), "clip");
 }
 
-TEST_F(server_files, MapNameTeamAndUnknownFriendLists) {
+TEST_F(server_files, MapNameTeamAndFriendLists) {
   apply("mapname arena extra");
   apply("matchteam red");
   apply("friendlist nobody ann\nbob");
   EXPECT_EQ(g.mapname, "arena");
   EXPECT_EQ(g.matchteam, "red");
+
+  // The names come one a line; a blank inside the list splits it into
+  // fields that join again without it.
+  g.players.push_back(std::make_shared<player>(1, 1, 0, "arena", "ann", 48000));
+  apply("friendlist ann bob\ncarl");
+  EXPECT_EQ(g.players.back()->friendlist, (std::vector<std::string>{"bob", "carl"}));
+  apply("friendlist ann bob\nca rl\ndee");
+  EXPECT_EQ(g.players.back()->friendlist, (std::vector<std::string>{"bob", "carl", "dee"}));
 }
 
 TEST_F(server_files, ExitingShowsTheNoticeThenLeavesForTheAccountScreen) {
