@@ -519,6 +519,24 @@ std::vector<pool_item> one_shots_3d(const SoundPool& p) {
   return out;
 }
 
+// Ranks the pool's loops until what the last change asked for is done.
+void settle_loops(SoundPool& p) {
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  do p.keep_loops_within_budget();
+  while (p.loops_settling() && std::chrono::steady_clock::now() < deadline);
+}
+
+// A pool that holds its loops to one real source, with the loops `names`
+// in a pack.
+struct one_source_pool {
+  explicit one_source_pool(const std::vector<std::string>& names) {
+    make_open_pack(dir.path(), names, 10.0);
+    p.max_real_loops = 1;
+  }
+  testsupport::temp_dir dir;
+  SoundPool p;
+};
+
 }  // namespace
 
 // A burst of one-shots placed in 3-D beyond the pool's bound keeps that
@@ -623,10 +641,8 @@ TEST(SoundPool, ABoundTakesTheEndedThenTheFarthest) {
 // if it had played all along, and the first gives its source up.
 TEST(SoundPool, ALoopThatComesInStartsWhereItsLoopHasGot) {
   ASSERT_TRUE(open_audio_loopback());
-  testsupport::temp_dir dir;
-  make_open_pack(dir.path(), {"near.ogg", "far.ogg"}, 10.0);
-  SoundPool p;
-  p.max_real_loops = 1;
+  one_source_pool pool({"near.ogg", "far.ogg"});
+  SoundPool& p = pool.p;
   using clock = std::chrono::steady_clock;
   auto near = p.play_budgeted_loop_3d("near.ogg", 0, 0, 0, 1, 0, 0, 0, {0, 0, 0, 0, 0, 0}, 0);
   const auto before_far = clock::now();
@@ -690,19 +706,33 @@ TEST(SoundPool, TheLouderLoopTakesTheSourceAndAChosenOneKeepsItWithinTheMargin) 
     auto first = p.play_budgeted_loop_3d("first.ogg", 0, 0, 0, 3, 0, 0, 0, {0, 0, 0, 0, 0, 0}, c.first);
     auto second = p.play_budgeted_loop_3d("second.ogg", 0, 0, 0, 3, 0, 0, 0, {0, 0, 0, 0, 0, 0}, c.second);
     ASSERT_TRUE(p.sound_is_playing(first)) << c.what << ": the budget had room";
-    const auto settle = [&] {
-      const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
-      do p.keep_loops_within_budget();
-      while (p.loops_settling() && std::chrono::steady_clock::now() < deadline);
-    };
-    settle();
+    settle_loops(p);
     EXPECT_EQ(p.sound_is_playing(second), c.second_plays) << c.what;
     EXPECT_EQ(p.sound_is_playing(first), !c.second_plays) << c.what;
 
     // The one playing is now chosen; the first one's volume changes.
     EXPECT_TRUE(p.move_sound_3d(first, 3, 0, 0, c.first_later, 0)) << c.what;
-    settle();
+    settle_loops(p);
     EXPECT_EQ(p.sound_is_playing(second), c.second_plays_later) << c.what << ", later";
     EXPECT_EQ(p.sound_is_playing(first), !c.second_plays_later) << c.what << ", later";
   }
+}
+
+// One step of the listener (a tile) is enough for the loops to be ranked
+// again: the loop it stepped up to takes the one real source from the one
+// it stepped away from.
+TEST(SoundPool, OneStepOfTheListenerRanksTheLoopsAgain) {
+  ASSERT_TRUE(open_audio_loopback());
+  one_source_pool pool({"behind.ogg", "ahead.ogg"});
+  SoundPool& p = pool.p;
+  auto behind = p.play_budgeted_loop_3d("behind.ogg", 0, 0, 0, -1, 0, 0, 0, {0, 0, 0, 0, 0, 0}, 0);
+  auto ahead = p.play_budgeted_loop_3d("ahead.ogg", 0, 0, 0, 1.2, 0, 0, 0, {0, 0, 0, 0, 0, 0}, 0);
+  settle_loops(p);
+  ASSERT_TRUE(p.sound_is_playing(behind));
+  ASSERT_FALSE(p.sound_is_playing(ahead));
+
+  p.update_listener_3d(1, 0, 0, 0);
+  settle_loops(p);
+  EXPECT_TRUE(p.sound_is_playing(ahead));
+  EXPECT_FALSE(p.sound_is_playing(behind));
 }
