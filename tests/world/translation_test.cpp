@@ -1,5 +1,6 @@
 // Texts in the player's language, and the web translation service.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -148,19 +149,22 @@ TEST(GoogleTranslate, FailuresGiveNoValue) {
   struct answer {
     std::string body;
     int status;
+    std::string told;  // what stderr says of the failed translation
   };
   const answer answers[] = {
-      {R"({"error":"target language not supported"})", 400},
-      {R"({"error":"slow down"})", 200},
-      {"<html>bad gateway</html>", 502},
-      {"not json", 200},
-      {R"({"translatedText":42})", 200},
-      {std::string(2 * 1024 * 1024, ' '), 200},  // over the answer cap
+      {R"({"error":"target language not supported"})", 400, "translation: a translation failed: "},
+      {R"({"error":"slow down"})", 200, "translation: a translation failed: slow down\n"},
+      {"<html>bad gateway</html>", 502, "translation: a translation failed: "},
+      {"not json", 200, "translation: a translation failed: unreadable answer: "},
+      {R"({"translatedText":42})", 200, "translation: a translation failed: answer without a translation\n"},
+      {std::string(2 * 1024 * 1024, ' '), 200, "translation: a translation failed: "},  // over the answer cap
   };
   for (const auto& a : answers) {
     server.serve("/translate", a.body, a.status, "application/json");
     server.serve("/languages", a.body, a.status, "application/json");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(google_translate("en", "de", "Hello"), std::nullopt) << a.body.substr(0, 40);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith(a.told)) << a.body.substr(0, 40);
     EXPECT_TRUE(google_get_translation_languages().empty()) << a.body.substr(0, 40);
   }
   EXPECT_EQ(google_translate("", "de", "Hello"), std::nullopt);
