@@ -322,3 +322,49 @@ TEST(Sound, FilesThatAreNoPlayableSoundAreRefusedAndTheRestPlays) {
   EXPECT_TRUE(good.play());
   EXPECT_TRUE(good.player.playing());
 }
+
+namespace {
+
+// While it lives, OpenAL makes no buffer (as when it has none left), and
+// every buffer the sound layer deletes is noted.
+struct no_buffer_left {
+  static inline LPALGENBUFFERS real_gen = nullptr;
+  static inline LPALDELETEBUFFERS real_delete = nullptr;
+  static inline std::vector<ALuint> deleted;
+  no_buffer_left() {
+    deleted.clear();
+    real_gen = al.alGenBuffers;
+    real_delete = al.alDeleteBuffers;
+    // A count below zero: OpenAL makes none and sets its error.
+    al.alGenBuffers = [](ALsizei, ALuint* out) { real_gen(-1, out); };
+    al.alDeleteBuffers = [](ALsizei n, const ALuint* ids) {
+      deleted.insert(deleted.end(), ids, ids + n);
+      real_delete(n, ids);
+    };
+  }
+  ~no_buffer_left() {
+    al.alGenBuffers = real_gen;
+    al.alDeleteBuffers = real_delete;
+  }
+};
+
+}  // namespace
+
+// A sound OpenAL has no buffer for is refused with that reason, and the
+// refusal deletes no buffer: any it named would be another sound's.
+TEST(Sound, ASoundWithoutABufferIsRefusedAndTakesNoOtherSoundsBuffer) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"kept.ogg", "refused.ogg"});
+  std::string error;
+  const auto kept = cached_sound("kept.ogg", error);
+  ASSERT_NE(kept, nullptr) << error;
+  {
+    no_buffer_left none;
+    EXPECT_EQ(cached_sound("refused.ogg", error), nullptr);
+    EXPECT_EQ(error, "OpenAL has no buffer left");
+    EXPECT_EQ(no_buffer_left::deleted, std::vector<ALuint>{});
+  }
+  EXPECT_TRUE(al.alIsBuffer(kept->buffer));
+  EXPECT_NE(cached_sound("refused.ogg", error), nullptr) << "once OpenAL has buffers again: " << error;
+}
