@@ -304,7 +304,8 @@ TEST_F(voice_zone_test, AVoiceThatStartsInAZoneHasItsReverbAtOnce) {
 }
 
 // How the three kinds meet on one stream (one player; the community stream
-// follows the voice chat stream one pass later, so only the first is read).
+// follows the voice chat stream one pass later, so only the first is read);
+// whichever it has, the voice is sent to it.
 TEST_F(voice_zone_test, KindsMeetOnOneStream) {
   auto a = add_player("ann");
   pass();
@@ -350,6 +351,7 @@ TEST_F(voice_zone_test, KindsMeetOnOneStream) {
     if (a->effect) {
       const ALint expected = a->reverb ? AL_EFFECT_REVERB : a->echo ? AL_EFFECT_ECHO : AL_EFFECT_EAXREVERB;
       EXPECT_EQ(effect_type(), expected) << s.where;
+      EXPECT_TRUE(fed_by_a_source(*a->slot)) << s.where << ": the voice is not sent to its effect";
     }
     pass();
   }
