@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,14 @@ using menutest::menu_env;
 using menutest::script;
 using sorvel::menu;
 
-// Pixels of the surface that are not the black background.
-int lit_pixels(SDL_Surface* surface) {
+// Pixels of the surface, in the columns x0..x1-1 of the rows y0..y1-1
+// (all of it when none are given), that are not the black background.
+int lit_pixels(SDL_Surface* surface, int x0 = 0, int y0 = 0, int x1 = INT_MAX, int y1 = INT_MAX) {
   int lit = 0;
   SDL_LockSurface(surface);
-  for (int y = 0; y < surface->h; ++y) {
+  for (int y = std::max(y0, 0); y < std::min(y1, surface->h); ++y) {
     const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    for (int x = 0; x < surface->w; ++x) {
+    for (int x = std::max(x0, 0); x < std::min(x1, surface->w); ++x) {
       Uint32 pixel = 0;
       std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
       Uint8 r, gr, b;
@@ -126,16 +129,33 @@ TEST_F(MenuDraw, ScrollingKeepsTheCurrentEntryInView) {
   int fit = 0;
   int offset_at_end = -1;
   int offset_at_home = -1;
+  // The marks beside the list that more lies above it ("^") or below ("v").
+  struct marks {
+    bool above = false, below = false;
+    bool operator==(const marks&) const = default;
+  };
+  const auto marks_drawn = [](const menu& self) {
+    const int left = self.screen_width * 9 / 10;
+    return marks{lit_pixels(game_screen(), left, self.list_top_y - self.item_height, INT_MAX, self.list_top_y) > 0,
+                 lit_pixels(game_screen(), left, self.list_bottom_y, INT_MAX, self.list_bottom_y + self.item_height) > 0};
+  };
+  marks at_end, at_home;
   script(m, {keys({SDLK_END}), keys({}), act([&](menu& self) {
                fit = self.actual_items_fitting_on_screen;
                offset_at_end = self.view_offset;
+               at_end = marks_drawn(self);
              }),
-             keys({SDLK_HOME}), keys({}), act([&](menu& self) { offset_at_home = self.view_offset; })});
+             keys({SDLK_HOME}), keys({}), act([&](menu& self) {
+               offset_at_home = self.view_offset;
+               at_home = marks_drawn(self);
+             })});
   m.run("");
   ASSERT_GT(fit, 1);
   ASSERT_LT(fit, 40);
   EXPECT_EQ(offset_at_end, 40 - fit);
   EXPECT_EQ(offset_at_home, 0);
+  EXPECT_EQ(at_end, (marks{true, false})) << "at the end: more above, nothing below";
+  EXPECT_EQ(at_home, (marks{false, true})) << "at the top: nothing above, more below";
 }
 
 // Walking down one entry at a time, the entry just past the last one that
