@@ -252,10 +252,12 @@ TEST_F(menus_test, MenusInsideMenusAreBounded) {
   script({});
   serverside_menu("top", "Top", menu_x);
   every_frame = nullptr;
-  EXPECT_EQ(deepest, max_menu_depth);
+  // The bound, written out rather than read from the code, so that a
+  // change of it shows here: 64 menus inside one another.
+  EXPECT_EQ(deepest, 64);
   EXPECT_EQ(open_menu_depth(), 0);
   const auto requests = sent();
-  EXPECT_EQ(requests.size(), static_cast<std::size_t>(max_menu_depth));
+  EXPECT_EQ(requests.size(), 64u);
   EXPECT_EQ(requests.back(), "top back");
 }
 
