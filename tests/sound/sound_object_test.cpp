@@ -83,6 +83,11 @@ TEST(Sound, VolumeAndPitchStayInTheirRanges) {
   ALfloat al_pitch = 0;
   al.alGetSourcef(s.player.source, AL_PITCH, &al_pitch);
   EXPECT_GT(al_pitch, 0.0f);
+  // Ten times the sound's own pitch at most.
+  s.pitch = 5000;
+  EXPECT_EQ(float(s.pitch), 1000.0f);
+  al.alGetSourcef(s.player.source, AL_PITCH, &al_pitch);
+  EXPECT_FLOAT_EQ(al_pitch, 10.0f);
 
   EXPECT_EQ(volume_to_gain(0), 1.0f);
   EXPECT_NEAR(volume_to_gain(-20), 0.1f, 1e-6);
