@@ -81,7 +81,12 @@ TEST(inventory_record, DecodesOnlyAWholeValidRecord) {
   EXPECT_EQ(full->size(), 4096u);
   EXPECT_EQ(entries(*full).back(), (std::pair<std::string, int>{"i4095", 1}));
   EXPECT_FALSE(decode_inventory_record(record_of(4097)));
-  EXPECT_FALSE(decode_inventory_record(std::string(max_inventory_record_bytes + 1, ' ')));
+  // The bound in bytes, written out as a server meets it: a record of
+  // 256 KiB is taken, one byte more is refused.
+  auto padded = [](std::size_t bytes) { return "{\"i\":1" + std::string(bytes - 7, ' ') + "}"; };
+  ASSERT_EQ(padded(256 * 1024).size(), 256u * 1024);
+  EXPECT_TRUE(decode_inventory_record(padded(256 * 1024)));
+  EXPECT_FALSE(decode_inventory_record(padded(256 * 1024 + 1)));
 }
 
 // A record from the server while the menu is open rebuilds its entries in
