@@ -2,11 +2,13 @@
 // what changed: the journal beside buffers2.dat, read back whole, cut short
 // or left over from another file.
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,4 +231,47 @@ TEST_F(saved_buffers, TextsThatPushOutAllABufferHeldReadBackWithoutIt) {
   const auto alone = buffers_decode(testsupport::read_file(path));
   ASSERT_TRUE(alone);
   expect_same(*alone, buffers);
+}
+
+namespace {
+
+// A journal record as the saves write it, around any payload.
+std::string journal_record(const std::string& payload) {
+  unsigned char sum[16];
+  crypto_generichash(sum, sizeof sum, reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
+                     nullptr, 0);
+  std::string hex;
+  for (unsigned char c : sum) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  return "record " + std::to_string(payload.size()) + " " + hex + "\n" + payload + "\n";
+}
+
+}  // namespace
+
+// A record whose sum holds but whose content has another shape (another
+// build's, say) ends the journal there: the buffers read back as the
+// records before it left them.
+TEST_F(saved_buffers, ARecordOfAnotherShapeEndsTheJournal) {
+  buffers_autosave(path);
+  add_buffer_item("misc", "kept");
+  buffers_saved();
+  next_save();
+  const std::string whole = testsupport::read_file(journal);
+  const auto before = buffers_load(path);
+  ASSERT_TRUE(before);
+  for (const std::string payload :
+       {R"([1,2])", R"({"buffers":[]})", R"({"gains":[]})", R"({"buffers":[],"gains":[],"more":1})", R"("text")"}) {
+    testsupport::write_file(journal, whole + journal_record(payload) + journal_record(R"({"buffers":[],"gains":[]})"));
+    std::optional<std::vector<message_buffer>> loaded;
+    ASSERT_NO_THROW(loaded = buffers_load(path)) << payload;
+    ASSERT_TRUE(loaded) << payload;
+    expect_same(*loaded, *before);
+  }
+}
+
+// With saving off, leaving the program writes nothing and says nothing.
+TEST_F(saved_buffers, WithSavingOffTheExitWritesNothing) {
+  add_buffer_item("misc", "not kept");
+  testing::internal::CaptureStderr();
+  buffers_save_now();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
