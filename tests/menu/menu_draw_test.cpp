@@ -91,6 +91,25 @@ TEST_F(MenuDraw, TheListIsPaintedWhileRunningAndClearedAfter) {
   EXPECT_FALSE(m.dirty);
 }
 
+// The title is drawn centred on the window, above the list.
+TEST_F(MenuDraw, TheTitleIsCentred) {
+  menu m;
+  m.add_item_tts("Start the game", "start");
+  int left = -1, right = -1, width = 0;
+  script(m, {keys({}), act([&](menu& self) {
+               SDL_Surface* screen = game_screen();
+               width = screen->w;
+               for (int x = 0; x < screen->w; ++x) {
+                 if (lit_pixels(screen, x, self.title_y, x + 1, self.list_top_y) == 0) continue;
+                 if (left < 0) left = x;
+                 right = x;
+               }
+             })});
+  m.run("A title of some width", true, 0);
+  ASSERT_GE(left, 0) << "no title drawn";
+  EXPECT_NEAR(left + right, width, 4) << "from " << left << " to " << right << " of " << width;
+}
+
 TEST_F(MenuDraw, DisplaySetUpFollowsTheSurfaceSize) {
   menu m;
   m.add_item_tts("One", "1");
