@@ -131,3 +131,22 @@ TEST(text_screen, a_word_wider_than_the_page_is_cut_where_it_fills_a_line) {
   ASSERT_GE(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].rows, piece[0].rows) << "the first line holds another number of characters";
 }
+
+// A text longer than the window shows the lines that fit whole, from the
+// top margin down; none is drawn cut by the window's bottom edge.
+TEST(text_screen, a_text_longer_than_the_window_shows_the_lines_that_fit_whole) {
+  testsupport::sdl_session sdl;
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  TTF_Font* font = game_font(22);
+  ASSERT_NE(font, nullptr);
+  const int fit = (game_screen()->h - 20) / TTF_FontLineSkip(font);
+  show_text_screen("mum");
+  const auto alone = drawn_lines(game_screen());
+  ASSERT_EQ(alone.size(), 1u);
+  std::string text;
+  for (int i = 0; i < fit + 5; ++i) text += "mum\n";
+  show_text_screen(text);
+  const auto drawn = drawn_lines(game_screen());
+  ASSERT_EQ(drawn.size(), static_cast<std::size_t>(fit));
+  for (const picture& line : drawn) EXPECT_EQ(line.rows, alone[0].rows) << "the line at " << line.top;
+}
