@@ -99,6 +99,15 @@ TEST_F(playback, TwentyFramesMakeABatchThatIsHeard) {
   EXPECT_FALSE(ann->alplayed2);  // the community stream saw nothing
 }
 
+// A player whose rate Opus cannot decode at is heard at 48000 instead.
+TEST_F(playback, APlayerAtARateOpusRefusesIsHeardAt48000) {
+  g.players.push_back(add_player("ann", 44100));
+  auto ann = g.players.back();
+  relay("ann", 20);
+  ASSERT_TRUE(wait_batch(chat_stream(*ann), 20 * 1920));
+  EXPECT_GT(render(4800), 0.01);
+}
+
 TEST_F(playback, InAnUtteranceTheNextBatchWaitsForTheSource) {
   auto ann = join("ann");
   relay("ann", 20);
