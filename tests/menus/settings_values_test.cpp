@@ -167,6 +167,11 @@ TEST_F(settings_menu_test, NumbersBetweenStepsGoToTheNextStep) {
     EXPECT_NEAR(stored(r.name).get<double>(), r.after, 1e-6);
     EXPECT_EQ(setting_text(e), r.says);
   }
+  // A stored value between the places said is said to as many as it takes
+  // (at most six): 0.00001105 is not "0.00001".
+  const setting_entry& master = entry("mastervolume2");
+  master.set(0.00001105);
+  EXPECT_EQ(setting_text(master), "Master volume: 0.000011");
 }
 
 // Shift+End lowers the master volume under the open menu; coming back to
