@@ -164,7 +164,8 @@ TEST(GoogleTranslate, FailuresGiveNoValue) {
     server.serve("/languages", a.body, a.status, "application/json");
     testing::internal::CaptureStderr();
     EXPECT_EQ(google_translate("en", "de", "Hello"), std::nullopt) << a.body.substr(0, 40);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith(a.told)) << a.body.substr(0, 40);
+    // A first translation asks for the language list too, which says its own.
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(a.told)) << a.body.substr(0, 40);
     EXPECT_TRUE(google_get_translation_languages().empty()) << a.body.substr(0, 40);
   }
   EXPECT_EQ(google_translate("", "de", "Hello"), std::nullopt);
