@@ -78,6 +78,7 @@ TEST_F(menus_test, ZoneTrackingChoosesByPlace) {
     std::vector<std::string> items;
     tracking after;
     std::string spoken;
+    SDL_Keycode letter = 0;  // chosen by its first letter instead of Down
   };
   const std::vector<std::string> zones = {"untrackable hall", "twin", "stop", "hall", "twin"};
   std::vector<std::string> with_stop = zones;
@@ -89,6 +90,7 @@ TEST_F(menus_test, ZoneTrackingChoosesByPlace) {
       {-1, 0, zones, {false, -1, -1, -1}, ""},
       {3, 6, with_stop, {false, -1, -1, 7}, "Stopped tracking"},
       {3, 1, with_stop, {true, 4, 4, 0}, "Tracking untrackable hall"},
+      {-1, 4, zones, {true, 0, 0, 0}, "Tracking hall", SDLK_h},
   };
   for (const row& r : rows) {
     g.tracked = r.start_x != -1;
@@ -98,7 +100,8 @@ TEST_F(menus_test, ZoneTrackingChoosesByPlace) {
     speech_.clear();
     std::vector<std::string> items;
     std::vector<frame> frames = {act([&] { items = names(); })};
-    for (int i = 1; i < r.choice; ++i) frames.push_back(keys({SDLK_DOWN}));
+    if (r.letter != 0) frames.push_back(keys({r.letter}));
+    for (int i = 1; r.letter == 0 && i < r.choice; ++i) frames.push_back(keys({SDLK_DOWN}));
     frames.push_back(keys({r.choice == 0 ? SDLK_ESCAPE : SDLK_RETURN}));
     script(frames);
     zonemenu();

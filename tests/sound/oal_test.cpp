@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sound/audio.h"
@@ -198,5 +199,28 @@ TEST(Oal, HrtfStartsLeftToOpenAlAndOffOnALoopbackDevice) {
     const int mode = Listener().hrtf;
     std::fprintf(stderr, "on the loopback device %d\n", mode);
     return opened && mode == 0;
+  });
+}
+
+// What the listener asks for is what the device mixes with: on is on, off
+// is off, whatever OpenAL Soft would choose for the output by itself.
+TEST(Oal, TheListenersHrtfChoiceIsTheDevices) {
+  testsupport::expect_in_own_process([] {
+    if (!open_audio_loopback()) return false;
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    if (!alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) {
+      std::fprintf(stderr, "this OpenAL has no HRTF choice\n");
+      return false;
+    }
+    bool ok = true;
+    for (const auto& [mode, expected] : {std::pair{1, ALC_TRUE}, std::pair{0, ALC_FALSE}, std::pair{1, ALC_TRUE}}) {
+      Listener().hrtf = mode;
+      ALCint on = -1, status = -1;
+      alcGetIntegerv(device, ALC_HRTF_SOFT, 1, &on);
+      alcGetIntegerv(device, ALC_HRTF_STATUS_SOFT, 1, &status);
+      std::fprintf(stderr, "mode %d: HRTF %d, status 0x%x\n", mode, on, status);
+      ok = ok && on == expected;
+    }
+    return ok;
   });
 }
