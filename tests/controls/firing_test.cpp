@@ -135,7 +135,8 @@ TEST_F(controls_test, ThrowAndReloadKeys) {
   }
 }
 
-// The controller's mapped buttons fire, reload and jump; an action without
+// The controller's mapped buttons fire, reload, jump and step through the
+// inventory; an action without
 // a button does nothing; its sticks walk and, with Shift, turn by a degree.
 TEST_F(controls_test, TheController) {
   testsupport::virtual_joystick pad(3, 12, 1);
@@ -152,6 +153,23 @@ TEST_F(controls_test, TheController) {
   // The jump has begun: the world's first rise follows the button.
   EXPECT_EQ(requests(), (strings{"fire punch", "reload", "jump", "move_to_a 0 0 1"}));
   g.jumping = false;
+
+  // Its two inventory buttons step forward and back through the category.
+  g.inv = {};
+  g.inv["pistol"] = 1;
+  g.inv["knife"] = 2;
+  g.inv["rifle"] = 3;
+  g.invcategories["weapons"] = {"pistol", "knife", "rifle"};
+  g.invcategory = "weapons";
+  g.jcontrols = {{"inv1", 6}, {"inv2", 7}};
+  spoken();
+  for (int button : {6, 6, 7}) {
+    pad.set_button(button, true);
+    after(0);
+    pad.set_button(button, false);
+    after(0);
+  }
+  EXPECT_EQ(spoken(), (strings{"pistol: 1", "knife: 2", "pistol: 1"}));
 
   g.me = {5, 5, 0};
   pad.set_axis(1, -32768);  // pushed forward

@@ -42,7 +42,7 @@ TEST_F(housekeeping_test, DeathWaitsThenAsks) {
   const std::vector<death_case> cases = {
       {"watch", {SDLK_RETURN}, "Watching the match", "regenerate"},
       {"lobby", {SDLK_DOWN, SDLK_RETURN}, "Respawning", "regenerate2"},
-      {"escape does nothing", {SDLK_ESCAPE, SDLK_DOWN, SDLK_RETURN}, "Respawning", "regenerate2"},
+      {"escape does nothing", {SDLK_ESCAPE, SDLK_RETURN}, "Watching the match", "regenerate"},
   };
   for (const death_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,20 +53,20 @@ TEST_F(housekeeping_test, DeathWaitsThenAsks) {
     sent();
     speech_.clear();
     int frames_waiting = 0, frames = 0;
-    bool pushed = false;
+    std::size_t next_key = 0;
     std::int64_t first_menu_frame_at = -1;
     g.netloop = [&](bool, bool) {
       count_frame(frames);
       if (!death_menu_open()) {
-        ++frames_waiting;
+        // Enter pressed while the death is heard is taken then: it does
+        // not answer the menu that follows.
+        if (++frames_waiting == 1) push_key(SDLK_RETURN);
         clock_.advance(500);
         return;
       }
       if (first_menu_frame_at < 0) first_menu_frame_at = g.loldietimer.elapsed();
-      if (!pushed) {
-        for (SDL_Keycode key : c.keys) push_key(key);
-        pushed = true;
-      }
+      // One key a frame: Escape gets a frame of its own to be answered in.
+      if (next_key < c.keys.size()) push_key(c.keys[next_key++]);
     };
     death();
     EXPECT_FALSE(g.cannotexit);

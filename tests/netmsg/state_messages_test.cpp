@@ -111,7 +111,8 @@ TEST_F(state_messages, AReloadSlowsWalkingOnceAndOnlyUntilItEnds) {
   apply("notreloading");  // nothing to give back yet
   EXPECT_DOUBLE_EQ(g.walktime, 250);
   apply("reloading");
-  apply("reloading");
+  EXPECT_DOUBLE_EQ(g.walktime, 370);
+  apply("reloading");  // again while reloading: still slowed once
   EXPECT_DOUBLE_EQ(g.walktime, 370);
   apply("notreloading");
   EXPECT_DOUBLE_EQ(g.walktime, 250);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/input/events.h"
 #include "engine/speech/dlg.h"
@@ -41,6 +42,17 @@ bool surface_has_drawing(SDL_Surface* s) {
     for (int x = 0; x < s->w * s->format->BytesPerPixel && !found; ++x) found = pixels[y * s->pitch + x] != 0;
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   return found;
+}
+
+// The surface's pixels, row by row, without the padding of its pitch.
+std::vector<Uint8> surface_pixels(SDL_Surface* s) {
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  std::vector<Uint8> out;
+  const auto* pixels = static_cast<const Uint8*>(s->pixels);
+  const int row = s->w * s->format->BytesPerPixel;
+  for (int y = 0; y < s->h; ++y) out.insert(out.end(), pixels + y * s->pitch, pixels + y * s->pitch + row);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return out;
 }
 
 class dialogs : public testing::Test {
@@ -92,6 +104,27 @@ TEST_F(dialogs, a_password_prompt_speaks_no_character) {
   testsupport::push_key(SDLK_RETURN);
   EXPECT_EQ(get_input("Enter the password you would like. No spaces.", "", true), "secre");
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"Enter the password you would like. No spaces."}));
+}
+
+// The window shows a password as one star for each character typed.
+TEST_F(dialogs, a_password_prompt_shows_a_star_for_each_character) {
+  ASSERT_TRUE(show_game_window("Kalvora test"));
+  const std::string prompt = "Enter the password you would like. No spaces.";
+  show_text_screen(prompt + "\n*****");
+  const std::vector<Uint8> five_stars = surface_pixels(game_screen());
+  show_text_screen("");
+  type("secret");
+  testsupport::push_key(SDLK_BACKSPACE);
+  // The typing is taken in the prompt's first pump; its frame then sees it.
+  std::vector<Uint8> shown;
+  set_prompt_frame([&] {
+    if (!shown.empty()) return;
+    shown = surface_pixels(game_screen());
+    testsupport::push_key(SDLK_RETURN);
+  });
+  EXPECT_EQ(get_input(prompt, "", true), "secre");
+  set_prompt_frame(nullptr);
+  EXPECT_TRUE(shown == five_stars) << "the window does not show five stars under the prompt";
 }
 
 TEST_F(dialogs, get_input_waits_for_the_player) {
