@@ -136,8 +136,8 @@ TEST_F(controls_test, ThrowAndReloadKeys) {
 }
 
 // The controller's mapped buttons fire, reload, jump and step through the
-// inventory; an action without
-// a button does nothing; its sticks walk and, with Shift, turn by a degree.
+// inventory; an action without a button does nothing; its sticks walk and,
+// with Shift, turn by a degree.
 TEST_F(controls_test, TheController) {
   testsupport::virtual_joystick pad(3, 12, 1);
   frame();
