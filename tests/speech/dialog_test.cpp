@@ -253,13 +253,13 @@ TEST_F(dialogs, a_long_text_is_drawn_in_time_bounded_by_the_window) {
   for (const std::string* text : std::initializer_list<const std::string*>{&words, &lines_only, &one_word, &wide_characters}) {
     const auto start = std::chrono::steady_clock::now();
     show_text_screen(*text);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << text->substr(0, 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(5000ms)) << text->substr(0, 20);
     EXPECT_EQ(surface_has_drawing(game_screen()), text != &lines_only) << text->substr(0, 20);
   }
   testsupport::push_key(SDLK_RETURN);
   const auto start = std::chrono::steady_clock::now();
   dlg(words);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(10000ms));
   ASSERT_EQ(log.lines().size(), 2u) << "the text, then how it closes";
   EXPECT_EQ(log.lines()[0].size(), words.size());
 }
