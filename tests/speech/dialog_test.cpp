@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -34,16 +35,6 @@ std::thread press_later(SDL_Keycode key, std::chrono::milliseconds after) {
   });
 }
 
-bool surface_has_drawing(SDL_Surface* s) {
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  bool found = false;
-  const auto* pixels = static_cast<const Uint8*>(s->pixels);
-  for (int y = 0; y < s->h && !found; ++y)
-    for (int x = 0; x < s->w * s->format->BytesPerPixel && !found; ++x) found = pixels[y * s->pitch + x] != 0;
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  return found;
-}
-
 // The surface's pixels, row by row, without the padding of its pitch.
 std::vector<Uint8> surface_pixels(SDL_Surface* s) {
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -53,6 +44,11 @@ std::vector<Uint8> surface_pixels(SDL_Surface* s) {
   for (int y = 0; y < s->h; ++y) out.insert(out.end(), pixels + y * s->pitch, pixels + y * s->pitch + row);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   return out;
+}
+
+bool surface_has_drawing(SDL_Surface* s) {
+  const std::vector<Uint8> pixels = surface_pixels(s);
+  return std::any_of(pixels.begin(), pixels.end(), [](Uint8 p) { return p != 0; });
 }
 
 class dialogs : public testing::Test {

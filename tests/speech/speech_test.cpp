@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/open_descriptors.h"
 #include "tests/support/speech_log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -91,14 +90,11 @@ TEST(speech, a_missing_speech_service_is_reported_once_and_nothing_fails) {
 // A log that cannot take a line (a full disk) loses the line and keeps no
 // descriptor for it; the next log that can takes the next text.
 TEST(speech, a_log_that_cannot_take_a_line_keeps_no_descriptor_for_it) {
-  const auto open_descriptors = [] {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
-  };
   setenv("KALVORA_SPEECH_LOG", "/dev/full", 1);
   speak("lost");
-  const auto before = open_descriptors();
+  const auto before = testsupport::open_descriptors();
   for (int i = 0; i < 64; ++i) speak("lost again");
-  EXPECT_LE(open_descriptors(), before);
+  EXPECT_LE(testsupport::open_descriptors(), before);
   testsupport::speech_log log;
   speak("heard");
   EXPECT_EQ(log.lines(), std::vector<std::string>{"heard"});

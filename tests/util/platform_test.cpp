@@ -9,6 +9,7 @@
 #include "engine/util/constants.h"
 #include "engine/util/file_directories.h"
 #include "engine/util/updater.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/temp_dirs.h"
 
 using testsupport::read_file;
@@ -94,9 +95,6 @@ TEST(Files, AReadThatIsRefusedKeepsNoDescriptorOpen) {
   write_file(dir / "ten", "0123456789");
   std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  const auto open_descriptors = [] {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
-  };
   const struct {
     std::string path;
     std::size_t limit;
@@ -108,14 +106,14 @@ TEST(Files, AReadThatIsRefusedKeepsNoDescriptorOpen) {
       {"/proc/self/maps", 100, file_read::too_large},
   };
   for (const auto& c : cases) {
-    const auto before = open_descriptors();
+    const auto before = testsupport::open_descriptors();
     for (int i = 0; i < 50; ++i) {
       std::string data;
       ASSERT_EQ(read_file(c.path, data, nullptr, c.limit), c.result) << c.path;
     }
     // Fifty reads of it: a leak shows as fifty more. A few may be another
     // thread's of the program, open for a moment.
-    EXPECT_LT(open_descriptors() - before, 10) << c.path;
+    EXPECT_LT(testsupport::open_descriptors() - before, 10) << c.path;
   }
 }
 
