@@ -2,9 +2,9 @@
 // a small function in the file of its role; it takes its slot here when it
 // exists. The slots still empty are listed as comments where their rows
 // go, with the field-count guard a row needs ({keyword, min, handler, max};
-// counts include the keyword; a message failing a guard goes on down the
-// chain as if its keyword were unknown). A row whose handler opens a menu,
-// a dialog or a prompt says so last (asks::question, asks::form): such a
+// counts include the keyword; a message failing its guard is taken as if
+// its keyword were unknown). A row whose handler opens a menu, a dialog or
+// a prompt says so last (asks::question, asks::vital, asks::form): such a
 // message waits while a text prompt is open.
 #include "game/netmsg/account.h"
 #include "game/netmsg/buffer_messages.h"
@@ -210,7 +210,7 @@ const dispatch_tables& netmsg_tables() {
         {"writefile", 0, writefile},
         {"pong", 0, pong},
         {"reboot_server", 0, reboot_server},
-        {"exiting", 0, exiting, 0, asks::question},
+        {"exiting", 0, exiting, 0, asks::vital},
 
         // Match state, rain and beacons.
         {"noweaponauto", 0, noweaponauto},
@@ -262,7 +262,7 @@ const dispatch_tables& netmsg_tables() {
         // Other players' landings and falls; the player's own death.
         {"land", 0, land_heard},
         {"fall", 0, fall_heard},
-        {"die", 0, die_message, 0, asks::question},
+        {"die", 0, die_message, 0, asks::vital},
 
         // Players joining and leaving, doors.
         {"offline", 2, offline},

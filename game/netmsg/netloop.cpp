@@ -33,12 +33,12 @@ bool apply_keyword(const keyword_chain& chain, const netmessage& msg) {
   return true;
 }
 
-// Whether the message's handler would ask the player something.
-bool asks_the_player(const netmessage& msg, const dispatch_tables& t) {
+// What the message's handler asks of the player.
+asks what_it_asks(const netmessage& msg, const dispatch_tables& t) {
   const keyword_row* row = msg.channel == CHANNEL_MAP_EDIT   ? find_row(t.map_edit, msg)
                            : msg.channel == CHANNEL_COMMANDS ? find_row(t.commands, msg)
                                                              : nullptr;
-  return row && row->of_player != asks::nothing;
+  return row ? row->of_player : asks::nothing;
 }
 
 // One line on stderr per dropped message. It names the keyword, never the
@@ -48,35 +48,38 @@ void report_dropped(int channel, const std::string& keyword, const std::string& 
 }
 
 // Messages that would have asked the player something while a prompt was
-// open, in the order they came, each with what it asks about: its
-// channel, keyword and first field.
+// open, in the order they came.
 struct waiting_question {
-  network_event event;
-  int channel;
+  network_event event;  // its channel and whole text tell one from another
   std::string keyword;
-  std::string subject;
+  bool vital;
 };
 std::deque<waiting_question> waiting_questions;
 
-// Files a question for when the prompt has closed. A later question about
-// the same thing takes the place of the earlier one, and past a few the
-// oldest goes: however much a server asks while the player types, the
-// player is only a few answers away from the match.
-void wait_for_the_prompt(network_event event, const netmessage& msg) {
+// Files a question for when the prompt has closed. The same message again
+// (channel and whole text) takes the place of the earlier one, and past a
+// few the oldest goes: however much a server asks while the player types,
+// the player is only a few answers away from the match. A vital question
+// is kept whatever comes, and pushes out nothing.
+void wait_for_the_prompt(network_event event, const netmessage& msg, bool vital) {
   const std::string keyword = msg.fields.empty() ? std::string() : msg.fields[0];
-  const std::string subject = msg.fields.size() > 1 ? msg.fields[1] : std::string();
-  const auto same = std::find_if(waiting_questions.begin(), waiting_questions.end(), [&](const waiting_question& q) {
-    return q.channel == msg.channel && q.keyword == keyword && q.subject == subject;
-  });
-  if (same != waiting_questions.end()) {
-    report_dropped(msg.channel, keyword, "the same question came again while a prompt was open");
-    waiting_questions.erase(same);
-  } else if (waiting_questions.size() >= max_waiting_questions) {
-    const waiting_question& oldest = waiting_questions.front();
-    report_dropped(oldest.channel, oldest.keyword, "too many questions came while a prompt was open");
-    waiting_questions.pop_front();
+  if (!vital) {
+    const auto same = std::find_if(waiting_questions.begin(), waiting_questions.end(), [&](const waiting_question& q) {
+      return !q.vital && q.event.channel == event.channel && q.event.message == event.message;
+    });
+    if (same != waiting_questions.end()) {
+      report_dropped(event.channel, keyword, "the same question came again while a prompt was open");
+      waiting_questions.erase(same);
+    } else if (std::count_if(waiting_questions.begin(), waiting_questions.end(),
+                             [](const waiting_question& q) { return !q.vital; }) >=
+               static_cast<std::ptrdiff_t>(max_waiting_questions)) {
+      const auto oldest = std::find_if(waiting_questions.begin(), waiting_questions.end(),
+                                       [](const waiting_question& q) { return !q.vital; });
+      report_dropped(oldest->event.channel, oldest->keyword, "too many questions came while a prompt was open");
+      waiting_questions.erase(oldest);
+    }
   }
-  waiting_questions.push_back({std::move(event), msg.channel, keyword, subject});
+  waiting_questions.push_back({std::move(event), keyword, vital});
 }
 
 // The next event: a message that waited for a prompt first, once none is
@@ -216,9 +219,13 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
     report_dropped(msg.channel, std::string(), error.what());
     return;
   }
-  if (request && prompt_open() && asks_the_player(msg, tables)) {
-    wait_for_the_prompt(network_event{type, msg.channel, g.e.peer_id, std::move(msg.message)}, msg);
-    return;
+  if (request && prompt_open()) {
+    const asks question = what_it_asks(msg, tables);
+    if (question != asks::nothing) {
+      wait_for_the_prompt(network_event{type, msg.channel, g.e.peer_id, std::move(msg.message)}, msg,
+                          question == asks::vital);
+      return;
+    }
   }
   dispatch_message(msg, tables);
   if (!request) finish_map_load(true);

@@ -64,6 +64,10 @@ using message_handler = void (*)(const netmessage&);
 enum class asks {
   nothing,  // it changes the match, speaks or plays, and returns
   question, // it opens a menu, a dialog or a prompt
+  // A question that changes the match for the player (the death menu, the
+  // server going away): losing it would leave the client in a wrong state,
+  // so while it waits it is never dropped nor merged with another.
+  vital,
   // A builder form: a question whose prompts, and the yes/no and choosers
   // that complete it, are held as one prompt until its answers are sent,
   // so that no menu comes between the fields of a half-filled form.
@@ -72,8 +76,8 @@ enum class asks {
 
 // One row of a keyword chain: field 0 equal to `keyword`, at least
 // `min_fields` and at most `max_fields` fields (keyword included; 0 = no
-// bound) selects `handler`. A row whose condition fails lets the message go
-// on down the chain.
+// bound) selects `handler`. A message whose field count is outside its
+// row's bounds is taken as one with an unknown keyword.
 struct keyword_row {
   std::string_view keyword;  // its length is known once, not on every message
   std::size_t min_fields;
@@ -82,18 +86,20 @@ struct keyword_row {
   asks of_player = asks::nothing;
 };
 
-// The rows of one keyword chain in their order, and for each keyword where
-// its rows are: a message finds its row in one lookup, not by a walk past
-// every other keyword of the chain (on the commands channel that walk cost
-// a text more than all the rest of its handling).
+// The rows of one channel's keywords in their order, one row per keyword,
+// found in one lookup rather than by a walk past every other keyword (on
+// the commands channel that walk cost a text more than all the rest of its
+// handling).
 class keyword_chain {
  public:
   keyword_chain() = default;
   keyword_chain(std::initializer_list<keyword_row> rows);
   keyword_chain& operator=(std::initializer_list<keyword_row> rows);
 
+  // Adds a row at the end; a row for a keyword already there takes that
+  // row's place instead.
   void push_back(const keyword_row& row);
-  // The first row of `keyword` whose field bounds hold `fields`, or none.
+  // The row of `keyword` when its field bounds hold `fields`, or none.
   const keyword_row* find(std::string_view keyword, std::size_t fields) const;
 
   // The rows in their order. A row may be changed in place but for its
@@ -104,13 +110,10 @@ class keyword_chain {
   std::vector<keyword_row>::const_iterator end() const { return rows_.end(); }
 
  private:
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
   std::vector<keyword_row> rows_;
-  // The first row of each keyword, and after each row the next of its
-  // keyword (none after the last). The keys view the text the rows'
-  // keywords view.
-  std::unordered_map<std::string_view, std::size_t> first_;
-  std::vector<std::size_t> next_;
+  // Where each keyword's row is. The keys view the text the rows' keywords
+  // view.
+  std::unordered_map<std::string_view, std::size_t> at_;
 };
 
 // The tables the dispatch walks, filled in dispatch_table.cpp (the one
@@ -146,8 +149,9 @@ std::vector<std::string> split_fields(const std::string& text);
 std::vector<std::string> split_map_edit_fields(const std::string& text);
 
 // How many messages that ask the player something wait while a text
-// prompt is open (the newest; one per keyword and first field); each
-// further one drops the oldest, with one line on stderr.
+// prompt is open (the newest; a message that comes again whole takes the
+// place of the earlier one); each further one drops the oldest, with one
+// line on stderr. Vital questions wait besides these, every one of them.
 inline constexpr std::size_t max_waiting_questions = 4;
 
 // One call of the network pump: takes at most one event (request true

@@ -1,6 +1,6 @@
 // The messages that wait while a text prompt is open: which ones (every
 // question and form of the dispatch table, nothing else), how many (a few,
-// the newest, one per question and thing asked about), in what order they
+// the newest, one per message, and every death and going away), in what order they
 // run once the prompt has closed, and that a match's end forgets them.
 #include <gtest/gtest.h>
 
@@ -167,16 +167,31 @@ TEST_F(waiting_questions, a_form_is_held_as_one_prompt_and_nothing_else_is) {
   EXPECT_GT(forms, 0);
 }
 
-// What waits is bounded: a later question about the same thing (the same
-// keyword and first field) takes the place of the earlier one, and past a
-// few the oldest goes, each with one line on stderr. What is kept runs in
-// the order it came.
+// What waits is bounded: the same message again (its whole text) takes the
+// place of the earlier one, and past a few the oldest goes, each with one
+// line on stderr; a death or the server's going away is never dropped nor
+// merged. What is kept runs in the order it came.
 TEST_F(waiting_questions, a_few_wait_the_newest_in_their_order) {
   connect();
+  // Every question three times over, each time with other fields, the
+  // vital ones among them.
   std::vector<std::string> flood;
+  std::vector<std::string> flood_kept;
   for (int round = 0; round < 3; ++round)
-    for (const question& q : questions())
-      if (q.keyword != "exiting" && q.keyword != "die") flood.push_back(q.keyword + " %");
+    for (const question& q : questions()) {
+      flood.push_back(q.keyword + " %" + std::to_string(round));
+      if (q.keyword == "exiting" || q.keyword == "die") flood_kept.push_back(flood.back());
+    }
+  std::vector<std::string> others;
+  for (const std::string& text : flood)
+    if (std::find(flood_kept.begin(), flood_kept.end(), text) == flood_kept.end()) others.push_back(text);
+  const std::vector<std::string> newest(others.end() - static_cast<std::ptrdiff_t>(max_waiting_questions), others.end());
+  // The vital ones and the newest others, in the order they came.
+  std::vector<std::string> flood_ran;
+  for (const std::string& text : flood)
+    if (std::find(flood_kept.begin(), flood_kept.end(), text) != flood_kept.end() ||
+        std::find(newest.begin(), newest.end(), text) != newest.end())
+      flood_ran.push_back(text);
   const struct {
     const char* what;
     std::vector<std::string> sent;
@@ -184,14 +199,20 @@ TEST_F(waiting_questions, a_few_wait_the_newest_in_their_order) {
     std::size_t dropped;
   } cases[] = {
       {"one of each", {"launchmenu shop 1", "yesno leave?", "input +=1x"}, {"launchmenu shop 1", "yesno leave?", "input +=1x"}, 0},
+      {"questions that share their first field",
+       {"yesno Do you want to buy the rope?", "yesno Do you want to leave the team?", "launchmenu shop 1", "launchmenu shop 2"},
+       {"yesno Do you want to buy the rope?", "yesno Do you want to leave the team?", "launchmenu shop 1", "launchmenu shop 2"},
+       0},
       {"the same question again",
-       {"launchmenu shop 1", "yesno leave?", "launchmenu shop 2", "launchmenu bank 1"},
-       {"yesno leave?", "launchmenu shop 2", "launchmenu bank 1"},
+       {"launchmenu shop 1", "yesno leave?", "launchmenu shop 1", "launchmenu bank 1"},
+       {"yesno leave?", "launchmenu shop 1", "launchmenu bank 1"},
        1},
-      {"every question, three times over",
-       flood,
-       std::vector<std::string>(flood.end() - static_cast<std::ptrdiff_t>(max_waiting_questions), flood.end()),
-       flood.size() - max_waiting_questions},
+      {"a death and then more questions than wait",
+       {"die", "yesno Buy the rope?", "yesno Sell the rope?", "yesno Leave the team?", "yesno Join the red team?",
+        "yesno Trade with Rook?", "die"},
+       {"die", "yesno Sell the rope?", "yesno Leave the team?", "yesno Join the red team?", "yesno Trade with Rook?", "die"},
+       1},
+      {"every question, three times over", flood, flood_ran, flood.size() - flood_ran.size()},
   };
   for (const auto& c : cases) {
     reached.clear();
