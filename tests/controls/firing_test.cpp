@@ -38,6 +38,26 @@ TEST_F(controls_test, AutomaticFireCount) {
   EXPECT_EQ(heard, (strings{"0:fire smg", "1:fire smg", "36:fire smg", "136:fire smg"}));
 }
 
+// Held automatic weapons in both hands fire again in the frame their
+// interval runs out, not a frame later; a millisecond short, they wait.
+TEST_F(controls_test, AutomaticFireAtExactlyItsInterval) {
+  g.weapons = {"smg"};
+  g.weapons2 = {"uzi"};
+  g.firetime = 100;
+  g.firetime2 = 100;
+  g.weaponauto = true;
+  g.weaponauto2 = true;
+  hold(SDLK_LCTRL);
+  hold(SDLK_RCTRL);
+  strings heard;
+  for (int ms : {0, 100, 99, 1, 100}) {
+    after(ms);
+    for (auto& r : requests()) heard.push_back(std::to_string(ms) + ":" + r);
+  }
+  EXPECT_EQ(heard, (strings{"0:fire smg", "0:fire2 uzi", "100:fire smg", "100:fire2 uzi", "1:fire smg",
+                            "1:fire2 uzi", "100:fire smg", "100:fire2 uzi"}));
+}
+
 TEST_F(controls_test, FireKeys) {
   struct fire_case {
     const char* what;

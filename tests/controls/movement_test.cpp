@@ -187,7 +187,8 @@ TEST_F(controls_test, HoldingOnToAWall) {
 
 // Each way the controller's left stick is pushed, past half its travel,
 // walks one step that way through the frame, and the server hears it; a
-// push just short of half walks nowhere.
+// push just short of half walks nowhere. Half of SDL's raw travel (16384)
+// is the least push that walks: a full push reads one, not a little less.
 TEST_F(controls_test, TheStickWalksEachWayItIsPushed) {
   testsupport::virtual_joystick pad(2, 12, 1);
   frame();
@@ -206,6 +207,10 @@ TEST_F(controls_test, TheStickWalksEachWayItIsPushed) {
       {"back, short of half", 1, 16383, {}},
       {"left, short of half", 0, -16383, {}},
       {"right, short of half", 0, 16383, {}},
+      {"forward, half", 1, -16384, {"move_to_a 5 6 0"}},
+      {"back, half", 1, 16384, {"move_to_a 5 4 0"}},
+      {"left, half", 0, -16384, {"move_to_a 4 5 0"}},
+      {"right, half", 0, 16384, {"move_to_a 6 5 0"}},
   };
   for (const auto& p : pushes) {
     SCOPED_TRACE(p.way);

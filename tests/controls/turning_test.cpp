@@ -8,6 +8,7 @@
 #include "game/game_module.h"
 #include "globals/globals.h"
 #include "tests/controls/controls_fixture.h"
+#include "tests/support/sdl_input.h"
 
 namespace {
 
@@ -152,6 +153,27 @@ TEST_F(controls_test, FineTurnRepeat) {
   press({SDLK_a});  // a coarse turn; the left fine-turn trigger restarts the timer
   EXPECT_EQ(g.facing, 315);
   EXPECT_LT(gm.turntimer.elapsed(), 12);
+}
+
+// With Shift, the controller's right stick pushed half its travel or more
+// turns a degree that way; a push just short of half does not turn.
+TEST_F(controls_test, TheRightStickTurnsADegreeFromHalfItsTravel) {
+  testsupport::virtual_joystick pad(3, 12, 1);
+  frame();
+  ASSERT_TRUE(g.stick.connected());
+  const struct {
+    Sint16 value;
+    int facing;  // from 10
+  } pushes[] = {{32767, 11}, {-32768, 9}, {16384, 11}, {-16384, 9}, {16383, 10}, {-16383, 10}};
+  hold(SDLK_LSHIFT);
+  for (const auto& p : pushes) {
+    g.facing = 10;
+    pad.set_axis(2, p.value);
+    after(1000);
+    pad.set_axis(2, 0);
+    after(1000);  // centred again: no further turn
+    EXPECT_EQ(g.facing, p.facing) << p.value;
+  }
 }
 
 TEST_F(controls_test, MouseTurnsByThePixel) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -129,6 +130,41 @@ TEST(joystick, follows_a_controller_plugged_in_and_pulled_out) {
   again.set_button(0, true);
   process_events();
   EXPECT_TRUE(stick.button_pressed(0));
+}
+
+// Whichever question the game asks first after a pump, it sees the
+// controller plugged in since the last one, and after SDL has stopped it
+// sees none (the device SDL closed is never touched).
+TEST(joystick, every_question_follows_the_controller_on_its_own) {
+  const struct {
+    const char* what;
+    std::function<bool(joystick_wrapper&)> sees_device;
+  } questions[] = {
+      {"connected", [](joystick_wrapper& s) { return s.connected(); }},
+      {"button_pressed", [](joystick_wrapper& s) { return s.button_pressed(3); }},
+      {"button_down", [](joystick_wrapper& s) { return s.button_down(3); }},
+      {"button_up", [](joystick_wrapper& s) { return s.button_up(4); }},
+      {"get_hat", [](joystick_wrapper& s) { return s.get_hat(0) == hat(-1, 0); }},
+      {"get_axis", [](joystick_wrapper& s) { return s.get_axis(0) == 1.0; }},
+      {"button_count", [](joystick_wrapper& s) { return s.button_count() > 0; }},
+      {"hat_count", [](joystick_wrapper& s) { return s.hat_count() > 0; }},
+      {"axis_count", [](joystick_wrapper& s) { return s.axis_count() > 0; }},
+  };
+  for (const auto& q : questions) {
+    auto sdl = std::make_unique<testsupport::sdl_session>();
+    joystick_wrapper stick;
+    process_events();
+    auto pad = std::make_unique<testsupport::virtual_joystick>();
+    pad->set_button(3, true);
+    pad->set_hat(0, SDL_HAT_LEFT);
+    pad->set_axis(0, 32767);
+    process_events();
+    EXPECT_TRUE(q.sees_device(stick)) << q.what << ": plugged in";
+
+    pad.reset();
+    sdl.reset();
+    EXPECT_FALSE(q.sees_device(stick)) << q.what << ": SDL stopped";
+  }
 }
 
 // Of two controllers the first is used; when it is pulled out the other

@@ -211,6 +211,36 @@ TEST_F(MenuDraw, WalkingDownScrollsTheSelectedEntryIntoView) {
   EXPECT_EQ(frames.back().position, count - 1);
 }
 
+// An entry wider than the window is drawn over several lines, one below
+// the other, not as one line that runs off the window's edge.
+TEST_F(MenuDraw, AnEntryWiderThanTheWindowIsDrawnOnSeveralLines) {
+  const int W = game_screen()->w;
+  TTF_Font* font = game_font(static_cast<int>(0.06 * std::min(W, game_screen()->h)));
+  ASSERT_NE(font, nullptr);
+  auto width = [&](const std::string& s) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, s.c_str(), &w, &h);
+    return w;
+  };
+  std::string text = "join";
+  while (width(text) < 1.4 * W) text += " join";
+  ASSERT_LT(width(text), 1.7 * W);
+  menu m;
+  m.add_item_tts(text, "long");
+  int top = -1, bottom = -1, line_height = 0;
+  script(m, {keys({}), act([&](menu& self) {
+               line_height = TTF_FontLineSkip(self.font.get());
+               for (int y = 0; y < game_screen()->h; ++y) {
+                 if (lit_pixels(game_screen(), 0, y, INT_MAX, y + 1) == 0) continue;
+                 if (top < 0) top = y;
+                 bottom = y;
+               }
+             })});
+  m.run("", true, 0);
+  ASSERT_GE(top, 0) << "nothing drawn";
+  EXPECT_GT(bottom - top, line_height) << "drawn from row " << top << " to " << bottom;
+}
+
 }  // namespace
 
 // A text wider than the list is broken at its blanks into lines that fit,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -347,6 +348,48 @@ TEST(AreaIndex, AnswersAsAScanOfEveryBoxOnRandomMaps) {
       EXPECT_TRUE(index.empty());
       EXPECT_EQ(index.find(boxes[0].minx, boxes[0].miny, boxes[0].minz, boxes), -1);
     }
+  }
+}
+
+// An index emptied and filled again, here and then at the other end of the
+// world, tells apart boxes crowded closer than a float's step there as an
+// index filed fresh with them does: each point is held by just its own box
+// or a few more, never by the whole crowd, and the lookup answers right.
+TEST(AreaIndex, EmptiedAndFilledAgainItPartsCrowdedBoxesAsAFreshOne) {
+  area_index index;
+  for (int cycle = 0; cycle < 6; ++cycle) {
+    SCOPED_TRACE(::testing::Message() << "cycle " << cycle);
+    // A row of 200 boxes a thousandth wide, two thousandths apart: far out
+    // a float's step (1/16) spans some 30 of them.
+    const double at = cycle % 2 ? 999'000 : 0.5;
+    std::vector<area_box> boxes;
+    for (int i = 0; i < 200; ++i) {
+      const double x = at + i * 0.002;
+      boxes.push_back({x, x + 0.001, at, at + 1, 0, 1});
+    }
+    area_index fresh;
+    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+      index.add(i, boxes[i]);
+      fresh.add(i, boxes[i]);
+    }
+    const std::vector<bool> filed(boxes.size(), true);
+    std::vector<std::uint32_t> held, held_fresh;
+    std::size_t most_held = 0, unlike_fresh = 0, wrong = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const double x = boxes[i].minx + 0.0005, y = at + 0.5, z = 0.5;
+      index.holding(x, y, z, held);
+      fresh.holding(x, y, z, held_fresh);
+      most_held = std::max(most_held, held.size());
+      std::sort(held.begin(), held.end());
+      std::sort(held_fresh.begin(), held_fresh.end());
+      unlike_fresh += held != held_fresh;
+      wrong += index.find(x, y, z, boxes) != newest_holding(boxes, filed, x, y, z);
+    }
+    EXPECT_LE(most_held, 4u);
+    EXPECT_EQ(unlike_fresh, 0u) << "points held by other boxes than in a fresh index";
+    EXPECT_EQ(wrong, 0u) << "wrong lookups";
+    for (std::uint32_t i = 0; i < boxes.size(); ++i) index.remove(i);
+    ASSERT_TRUE(index.empty());
   }
 }
 

@@ -63,6 +63,32 @@ TEST_F(world_sounds, MovingSounds) {
   EXPECT_TRUE(pool_sounds().empty());
 }
 
+// A moving sound the server makes quieter or louder is heard at its new
+// volume where it stands, not at the one it started with.
+TEST_F(world_sounds, AMovingSoundIsHeardAtTheVolumeOfItsLastUpdate) {
+  createmsound("car1", "engine", 6, 6, 0, "main", 0);
+  ASSERT_EQ(g.msounds.size(), 1u);
+  const auto car = g.msounds[0];
+  ASSERT_TRUE(car->loopint);
+  ASSERT_FALSE(car->loopint->virtual_voice);
+  const ALuint source = car->loopint->handle->player.source;
+  ASSERT_NE(source, 0u);
+  const auto gain = [&] {
+    ALfloat value = -1;
+    alGetSourcef(source, AL_GAIN, &value);
+    return value;
+  };
+  const float loudest = gain();
+  ASSERT_GT(loudest, 0);
+  const struct {
+    double volume, share;  // of the gain at volume 0
+  } updates[] = {{-20, 0.1}, {-40, 0.01}, {-6, 0.501}, {0, 1}};
+  for (const auto& u : updates) {
+    updatemsound("car1", 6, 6, 0, u.volume);
+    EXPECT_NEAR(gain() / loudest, u.share, 0.01) << "at " << u.volume;
+  }
+}
+
 TEST_F(world_sounds, MissingSoundIsSkippedNotRetried) {
   createmsound("ghost", "nosuchsound", 1, 1, 0, "main", 0);
   EXPECT_FALSE(g.msounds[0]->loopint);
