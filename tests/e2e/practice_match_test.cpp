@@ -58,6 +58,19 @@ TEST_F(client_session, local_practice_match) {
   EXPECT_TRUE(heard("play beep.ogg"));
   ASSERT_TRUE(press_with_shift("e"));
   ASSERT_TRUE(spoken("auto tracking disabled"));
+  // The courtyard is tracked from the zone menu (Shift+M), and let go.
+  ASSERT_TRUE(press_with_shift("m"));
+  ASSERT_TRUE(spoken("Select a zone to track."));
+  ASSERT_TRUE(spoken("the courtyard"));
+  ASSERT_TRUE(press("Return"));
+  ASSERT_TRUE(spoken("Tracking the courtyard"));
+  const std::size_t tracking = said_so_far();
+  ASSERT_TRUE(press_with_shift("m"));
+  ASSERT_TRUE(spoken("Select a zone to track.", tracking));
+  ASSERT_TRUE(press("End"));
+  ASSERT_TRUE(spoken("stop tracking", tracking));
+  ASSERT_TRUE(press("Return"));
+  ASSERT_TRUE(spoken("Stopped tracking"));
 
   // The ping and an information answer.
   ASSERT_TRUE(press("F2"));

@@ -38,7 +38,8 @@ const std::string& map_text() {
       // The pit reaches down through the hole, as deep as a player may
       // fall while lying dead in it: a fall in leaves no zone behind.
       "zone:0:20:0:7:-100000:10:the gravel pit\n"
-      "zone:0:20:16:30:0:10:the courtyard\n"
+      // The one zone the zone tracking menu offers.
+      "zone:0:20:16:30:0:10:the courtyard:trackable\n"
       "reverb:0:20:16:30:0:10:1:1:0.32:0.89:1.49:0.83:0.05:0.007:1.26:0.011:0.994:0\n"
       "echo:0:20:0:7:0:10:0.1:0.1:0.5:0.4:-1\n"
       "amb:0:20:8:14:0:10:birds.ogg:-30\n"
