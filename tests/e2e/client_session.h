@@ -142,15 +142,34 @@ class client_session : public testing::Test {
     return testing::AssertionFailure() << "never said \"" << start << "...\"";
   }
 
-  // One step in a direction: the key held until the server hears the
-  // player arrive at `x`, `y`.
+  // One step in a direction, until the server hears the player arrive at
+  // `x`, `y` anew (the tile may have been passed before). The program takes
+  // a step only once the walk interval (250 ms) has passed since the last,
+  // so the key is tapped no sooner than that after the last arrival was
+  // seen; and only tapped: a press is taken even when it is let go within
+  // one frame, while a hold that a busy machine stretches past the walk
+  // interval would walk a second step, past the tile.
   testing::AssertionResult step_to(const std::string& key, int x, int y, int z = 0) {
     const std::string arrived = "move_to_a " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
     for (int i = 0; i < 3; ++i) {
-      if (auto held = hold(key, milliseconds(150)); !held) return held;
-      if (server.game().wait_for(0, arrived, testsupport::scaled(milliseconds(3000)))) return testing::AssertionSuccess();
+      std::this_thread::sleep_until(last_step_seen + milliseconds(300));
+      const std::size_t before = server.game().packets().size();
+      if (auto held = hold(key, milliseconds(40)); !held) return held;
+      const auto end = std::chrono::steady_clock::now() + testsupport::scaled(milliseconds(3000));
+      while (std::chrono::steady_clock::now() < end) {
+        const std::vector<testsupport::received_packet> got = server.game().packets();
+        for (std::size_t n = before; n < got.size(); ++n)
+          if (got[n].channel == 0 && got[n].data == arrived) {
+            last_step_seen = std::chrono::steady_clock::now();
+            return testing::AssertionSuccess();
+          }
+        std::this_thread::sleep_for(milliseconds(20));
+      }
     }
-    return testing::AssertionFailure() << "never arrived at " << x << ", " << y << ", " << z;
+    std::string last = "no step at all";
+    for (const testsupport::received_packet& p : server.game().packets())
+      if (p.channel == 0 && p.data.starts_with("move_to_a ")) last = p.data;
+    return testing::AssertionFailure() << "never arrived at " << x << ", " << y << ", " << z << " (the server last heard \"" << last << "\")";
   }
 
   // How many lines have been spoken so far: a mark for spoken(line, from).
@@ -321,6 +340,8 @@ class client_session : public testing::Test {
   // How long a step may take: start-up steps may take a while in a
   // sanitizer build.
   milliseconds limit = step_limit;
+  // When the server was last seen to hear a step of step_to().
+  std::chrono::steady_clock::time_point last_step_seen{};
   // The port the client connects to, when not the game server's own (a
   // relay in between); 0 for the server's.
   int game_port = 0;
