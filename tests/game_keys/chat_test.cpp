@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "globals/globals.h"
 #include "game/controls/kalvoraloop.h"
+#include "game/netmsg/netloop.h"
 #include "tests/game_keys/keys_fixture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/sdl_input.h"
@@ -104,6 +107,46 @@ TEST_F(keys_test, ACancelledPromptSendsNothing) {
   }
   EXPECT_EQ(requests_so_far(), strings{});
   for (const auto& p : server_.packets()) ADD_FAILURE() << "sent: " << p.data;
+}
+
+// The server switches the public chat off and on: off, the slash key
+// says why no message can be sent and opens no prompt; on again, it opens
+// the prompt.
+TEST_F(keys_test, TheServerSwitchesThePublicChatOffAndOn) {
+  connect();
+  const auto from_server = [](const char* message) {
+    g.e = network_event{event_receive, 0, 1, message};
+    netloop(false, false);
+  };
+  const std::string refusal =
+      "You cannot send messages because you have disabled chat. Please select a channel by pressing F11";
+  from_server("chatdisable");
+  {
+    // Should the prompt open after all, it is closed, so the test goes on.
+    speech_.clear();
+    std::atomic<bool> done{false};
+    std::thread closer([this, &done] {
+      while (!done) {
+        const auto said = speech_.lines();
+        if (std::find(said.begin(), said.end(), "Type your message here.") != said.end()) {
+          testsupport::push_key(SDLK_ESCAPE);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    press(SDLK_SLASH);
+    done = true;
+    closer.join();
+  }
+  EXPECT_EQ(speech_.lines(), strings{refusal});
+
+  from_server("chatenable");
+  {
+    answer_when_spoken player(speech_, "Type your message here.", types("back on"));
+    press(SDLK_SLASH);
+  }
+  EXPECT_TRUE(server_.wait_for(1, "back on").has_value());
 }
 
 // K tells the server that the player types; the reply goes out from its

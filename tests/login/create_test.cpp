@@ -13,6 +13,7 @@
 #include "net/account_checks.h"
 #include "net/login.h"
 #include "tests/login/login_fixture.h"
+#include "tests/support/sound_log.h"
 
 using namespace logintest;
 using namespace std::chrono_literals;
@@ -21,6 +22,9 @@ using testsupport::received_packet;
 using testsupport::scripted_server;
 
 namespace {
+
+// In place before any sound of the program plays (see sound_log).
+testsupport::sound_log sounds;
 
 account_answers valid() { return {"Bob", "b@c", "b@c", "pw1", "pw1", "Male"}; }
 
@@ -87,8 +91,12 @@ void answer_prompts(scripted_player& me, bool pick_gender) {
 
 }  // namespace
 
+// The account made, its cue sounds once and ends; the account is stored,
+// the settings saved and a new login starts from the top.
 TEST(Create, CreatedStoresTheAccountSavesAndLogsInAnew) {
   login_env env;
+  ASSERT_TRUE(open_login_sounds());
+  sounds.clear();
   env.server.on_receive([](scripted_server& s, const received_packet& p) {
     if (p.channel == 0 && p.data.rfind("create ", 0) == 0) s.send(0, "created");
   });
@@ -110,6 +118,16 @@ TEST(Create, CreatedStoresTheAccountSavesAndLogsInAnew) {
   EXPECT_EQ(env.delays, std::vector<int>{1000});
   // The passwords were typed blind.
   for (const auto& line : env.speech.lines()) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+
+  EXPECT_EQ(sounds.played(), std::vector<std::string>{"success.ogg"});
+  // A cue that looped would sound on through the login and the match.
+  const auto still_sounding = [] {
+    return std::any_of(g.p.items.begin(), g.p.items.end(),
+                       [](const pool_item& item) { return item->filename == "success.ogg" && g.p.sound_is_playing(item); });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (still_sounding() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(still_sounding()) << "the success cue sounds on";
 }
 
 TEST(Create, EscapeInTheGenderMenuIsNoGender) {

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "engine/sound/audio.h"
+#include "engine/sound/sound_pack.h"
 #include "globals/globals.h"
 #include "net/login.h"
+#include "tests/support/sound_fixture.h"
 
 namespace logintest {
 
@@ -36,6 +39,22 @@ std::vector<std::string> login_env::sent() const {
     if (p.channel == 0) out.push_back(p.data);
   }
   return out;
+}
+
+bool open_login_sounds() {
+  static const testsupport::temp_dir pack_dir;
+  static const bool made = [] {
+    const std::vector<std::string> names = {"music.ogg", "success.ogg"};
+    testsupport::write_sound_folder(pack_dir.path(), names);
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+    for (const std::string& name : names) {
+      const std::string bytes = testsupport::read_file(pack_dir / name);
+      files.emplace_back(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    }
+    write_sound_pack((pack_dir / "sounds.dat").string(), files, "login key");
+    return true;
+  }();
+  return made && set_sound_storage((pack_dir / "sounds.dat").string()) && set_sound_decryption_key("login key");
 }
 
 void answer_login(testsupport::scripted_server& server, std::vector<std::string> replies) {
@@ -97,6 +116,18 @@ void scripted_player::type(const std::string& text) {
   testsupport::push_text(text);
   // The prompt takes the text before the key that ends it.
   std::this_thread::sleep_for(testsupport::scaled(std::chrono::milliseconds(50)));
+}
+
+bool choose_settings_in_the_main_menu(scripted_player& me) {
+  if (!me.hear("Main menu")) return false;
+  me.press(SDLK_END);
+  if (!me.hear_entry("Exit")) return false;
+  me.press(SDLK_UP);
+  if (!me.hear_entry("Readme")) return false;
+  me.press(SDLK_UP);
+  if (!me.hear_entry("Settings")) return false;
+  me.press(SDLK_RETURN);
+  return true;
 }
 
 }  // namespace logintest

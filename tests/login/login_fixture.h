@@ -43,6 +43,12 @@ struct login_env {
   std::vector<std::string> sent() const;
 };
 
+// Opens a sound pack of short tones for the sounds of the login and the
+// account's creation ("music.ogg", "success.ogg"). The pack is made once and
+// stays open for the rest of the program: sounds load from it on demand.
+// False when it does not open.
+bool open_login_sounds();
+
 // The server answers every login request with `replies`, in order.
 void answer_login(testsupport::scripted_server& server, std::vector<std::string> replies);
 
@@ -71,6 +77,10 @@ class scripted_player {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+
+// The player, at the main menu just opened, walks up from its last entry
+// to "Settings" and chooses it. False when a line never came.
+bool choose_settings_in_the_main_menu(scripted_player& me);
 
 // What the login says while the server does not answer.
 inline constexpr const char* retry_text =

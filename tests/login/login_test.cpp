@@ -14,7 +14,6 @@
 
 #include "engine/sound/audio.h"
 #include "engine/sound/sound.h"
-#include "engine/sound/sound_pack.h"
 #include "globals/globals.h"
 #include "globals/unwind.h"
 #include "menu/settings_menu.h"
@@ -22,7 +21,6 @@
 #include "net/login.h"
 #include "net/net_state.h"
 #include "tests/login/login_fixture.h"
-#include "tests/support/sound_fixture.h"
 #include "tests/support/temp_dirs.h"
 #include "tests/support/wait_limit.h"
 
@@ -51,13 +49,7 @@ TEST(Login, SendsTokenThenLoginRequestAndEntersTheGame) {
 // stops once the match starts: it does not play on through the match.
 TEST(Login, TheMenuMusicFadesOutAsTheMatchStarts) {
   login_env env;
-  // The pack stays for the rest of the program: it is the one open.
-  static const testsupport::temp_dir pack_dir;
-  testsupport::write_sound_folder(pack_dir.path(), {"music.ogg"});
-  const std::string bytes = testsupport::read_file(pack_dir / "music.ogg");
-  write_sound_pack((pack_dir / "sounds.dat").string(), {{"music.ogg", {bytes.begin(), bytes.end()}}}, "login key");
-  ASSERT_TRUE(set_sound_storage((pack_dir / "sounds.dat").string()));
-  ASSERT_TRUE(set_sound_decryption_key("login key"));
+  ASSERT_TRUE(open_login_sounds());
   g.mus = std::make_shared<sound>();
   ASSERT_TRUE(g.mus->load("music.ogg"));
   g.mus->volume = -30;
@@ -594,14 +586,7 @@ TEST(MainMenu, SettingsOpensThePlayersSettingsMenu) {
   frontend::option_menu() = [&opened] { ++opened; };
   std::string focused_after;  // the entry said after the main menu came back
   scripted_player p(env.speech, [&focused_after](scripted_player& me) {
-    if (!me.hear("Main menu")) return;
-    me.press(SDLK_END);
-    if (!me.hear_entry("Exit")) return;
-    me.press(SDLK_UP);
-    if (!me.hear_entry("Readme")) return;
-    me.press(SDLK_UP);
-    if (!me.hear_entry("Settings")) return;
-    me.press(SDLK_RETURN);
+    if (!choose_settings_in_the_main_menu(me)) return;
     if (!me.hear("Main menu")) return;
     me.hear_if([&focused_after](const std::string& line) {
       focused_after = line;
@@ -614,5 +599,37 @@ TEST(MainMenu, SettingsOpensThePlayersSettingsMenu) {
   EXPECT_TRUE(p.ok());
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(focused_after.starts_with("Settings")) << "back from Settings, the focus is on: " << focused_after;
+  EXPECT_EQ(env.games, 0);
+}
+
+// "Create an account" starts the account's questions; answered with
+// nothing, the creation ends at the account screen and Escape comes back
+// to the main menu, with no connection made.
+TEST(MainMenu, CreateAnAccountAsksForTheNewAccount) {
+  login_env env;
+  scripted_player p(env.speech, [](scripted_player& me) {
+    if (!me.hear("Main menu")) return;
+    me.press(SDLK_DOWN);
+    if (!me.hear_entry("Create an account")) return;
+    me.press(SDLK_RETURN);
+    for (const char* prompt : {"Enter the username you would like. No spaces.",
+                               "Please enter a valid email address. If you enter an incorrect e-mail address, you "
+                               "will have no chance of recovering your account. No spaces.",
+                               "Retype the mail. If you enter an incorrect e-mail address, you will have no chance of "
+                               "recovering your account. No spaces.",
+                               "Enter the password you would like. No spaces.", "Retype the password. No spaces.",
+                               "Choose a gender for your character."}) {
+      if (!me.hear(prompt)) return;
+      me.press(SDLK_ESCAPE);
+    }
+    if (!me.hear("Username cannot be empty.")) return;
+    me.press(SDLK_RETURN);
+    if (!me.hear("Account settings")) return;
+    me.press(SDLK_ESCAPE);
+    if (me.hear("Main menu")) me.press(SDLK_ESCAPE);
+  });
+  EXPECT_NO_THROW(mainmenu());
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(env.server.connections(), 0);
   EXPECT_EQ(env.games, 0);
 }

@@ -21,17 +21,21 @@
 
 #include "engine/sound/oal.h"
 #include "engine/sound/sound.h"
+#include "engine/speech/input.h"
 #include "engine/util/translation.h"
 #include "game/game_module.h"
 #include "game/menus/friends.h"
 #include "game/menus/menu_depth.h"
 #include "game/menus/settings_entries.h"
 #include "game/menus/settings_menu.h"
+#include "game/startup/module_load.h"
 #include "game/startup/preferences.h"
 #include "game/startup/voice_setup.h"
 #include "game/voice/capture_restart.h"
 #include "globals/globals.h"
 #include "menu/settings_menu.h"
+#include "net/frontend_screens.h"
+#include "tests/login/login_fixture.h"
 #include "tests/menus/settings_fixture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/sdl_input.h"
@@ -295,6 +299,28 @@ TEST_F(settings_menu_test, OpenedByTheServerDuringAMatch) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(next_start_notice)), 1)
       << "only the buffers' saving asked for a new start";
   g.buffersave = 1;
+}
+
+// The main menu's Settings, wired as the game's load wires it, opens this
+// menu; back from it, the main menu comes again.
+TEST_F(settings_menu_test, TheMainMenusSettingsOpenThisMenuAsTheGameWiresIt) {
+  frontend::option_menu() = nullptr;  // the fixture's own wiring out of the way
+  publish_operations();
+  g.inthegame = false;
+  g.usesub = 1;
+  logintest::scripted_player p(speech_, [](logintest::scripted_player& me) {
+    if (!logintest::choose_settings_in_the_main_menu(me)) return;
+    if (!me.hear("Settings")) return;
+    me.press(SDLK_RETURN);
+    if (!me.hear("Walk with the arrow keys: off")) return;
+    me.press(SDLK_ESCAPE);
+    if (me.hear("Main menu")) me.press(SDLK_ESCAPE);
+  });
+  EXPECT_NO_THROW(mainmenu());
+  set_prompt_frame(nullptr);  // the load's, which outlives the test otherwise
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(g.usesub, 0);
+  EXPECT_EQ(stored("usesub"), 0);
 }
 
 // The translation switch of the menu is what a message thread reads: with

@@ -35,6 +35,38 @@ TEST(FileEncrypt, EncipheredFileReadsAsNoTextAndIsNeverEncipheredTwice) {
   EXPECT_EQ(file_decrypt(path, "another key"), std::nullopt);
 }
 
+// Each file is enciphered under a fresh nonce: two files of the same text
+// under the same key share nothing an eavesdropper can compare (with one
+// nonce for all, equal texts would give equal files and any two files the
+// same keystream, which undoes the cipher for both).
+TEST(FileEncrypt, EqualTextsGiveUnrelatedFiles) {
+  temp_dir dir;
+  const std::string first = (dir / "tr.lng").string();
+  const std::string second = (dir / "de.lng").string();
+  const std::string other_text(text.size(), 'x');
+  const std::string third = (dir / "fr.lng").string();
+  write_file(first, text);
+  write_file(second, text);
+  write_file(third, other_text);
+  for (const std::string& path : {first, second, third}) ASSERT_TRUE(file_encrypt(path, lang_key));
+
+  const std::string a = read_file(first);
+  const std::string b = read_file(second);
+  const std::string c = read_file(third);
+  EXPECT_NE(a, b);
+  // The bodies after the common header: their difference is not the
+  // difference of the clear texts.
+  const std::size_t header = a.size() - text.size() - 16;  // 16: the tag
+  std::size_t same_as_clear = 0;
+  const auto byte = [](const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  for (std::size_t i = 0; i < text.size(); ++i)
+    same_as_clear += (byte(a, header + i) ^ byte(c, header + i)) == (byte(text, i) ^ byte(other_text, i));
+  EXPECT_LT(same_as_clear, text.size() / 2) << "the two files share one keystream";
+  EXPECT_EQ(file_decrypt(first, lang_key), text);
+  EXPECT_EQ(file_decrypt(second, lang_key), text);
+  EXPECT_EQ(file_decrypt(third, lang_key), other_text);
+}
+
 // A language file enciphered by an earlier build of this version opens:
 // the stored format (header, nonce, box) does not drift with the code.
 TEST(FileEncrypt, AFileEncipheredBeforeStillOpens) {

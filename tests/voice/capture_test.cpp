@@ -393,3 +393,16 @@ TEST_F(capture, TheMicrophoneSettingSaysTheDevicesName) {
     EXPECT_EQ(setting_text(*microphone), r.says);
   }
 }
+
+// Right steps the microphone setting through the machine's recording
+// devices, from the default one: the test's microphone is among them.
+TEST_F(capture, TheMicrophoneSettingOffersTheMachinesMicrophones) {
+  const setting_entry* microphone = find_setting("inputdevice");
+  ASSERT_NE(microphone, nullptr);
+  g.inputdevice = 0;
+  std::vector<std::string> offered{setting_text(*microphone)};
+  // Far more steps than any machine has devices: the list ends.
+  for (int step = 0; step < 1000 && change_setting(*microphone, 1); ++step) offered.push_back(setting_text(*microphone));
+  const bool found = std::find(offered.begin(), offered.end(), "Microphone: kalvoramic") != offered.end();
+  EXPECT_TRUE(found) << "offered: " << testing::PrintToString(offered);
+}
