@@ -106,6 +106,9 @@ class player {
   // Whether the playback thread lists this player as talking; touched only
   // under that thread's own lock.
   bool voice_pending = false;
+  // Whether the voice upkeep lists this player as one whose voice needs it
+  // (game/world/voice_sources); touched only on the frame thread.
+  bool voice_upkept = false;
 
   // Places both voice sources where the player stands, for the listener's
   // current position and facing (see set_voice_listener). Sources not made

@@ -99,7 +99,7 @@ constexpr std::string_view whole_map_keyword = "mapdata";
 constexpr std::string_view whole_map_lead = "mapdata ";
 
 // Splits what the message's channel splits.
-void split_message(netmessage& msg) {
+void split_message(netmessage& msg, const dispatch_tables& t) {
   switch (msg.channel) {
     case CHANNEL_MAP_EDIT:
       msg.fields = split_map_edit_fields(msg.message);
@@ -111,6 +111,13 @@ void split_message(netmessage& msg) {
       // copied for a field of its own.
       if (msg.message.starts_with(whole_map_lead)) {
         msg.fields = {std::string(whole_map_keyword)};
+        break;
+      }
+      // A text whose first word no row takes is spoken whole, and nothing
+      // reads its fields: it is only bounded, not cut into them (a burst
+      // of texts would otherwise cost a list of words each).
+      if (!t.commands.knows(std::string_view(msg.message).substr(0, msg.message.find(' ')))) {
+        count_fields(msg.message);
         break;
       }
       msg.fields = split_fields(msg.message);
@@ -214,7 +221,7 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
   }
   if (type != event_receive) return;
   try {
-    split_message(msg);
+    split_message(msg, tables);
   } catch (const bad_message& error) {
     report_dropped(msg.channel, std::string(), error.what());
     return;

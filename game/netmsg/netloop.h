@@ -101,6 +101,8 @@ class keyword_chain {
   void push_back(const keyword_row& row);
   // The row of `keyword` when its field bounds hold `fields`, or none.
   const keyword_row* find(std::string_view keyword, std::size_t fields) const;
+  // Whether any row has `keyword`.
+  bool knows(std::string_view keyword) const { return first_.contains(keyword); }
 
   // The rows in their order. A row may be changed in place but for its
   // keyword, which the index holds.
@@ -144,6 +146,9 @@ inline constexpr std::size_t max_message_fields = std::size_t{1} << 21;
 // Splits `text` at every single blank (empty fields between adjacent
 // blanks are kept). bad_message beyond max_message_fields.
 std::vector<std::string> split_fields(const std::string& text);
+// The number of fields split_fields makes of `text`, counted without
+// making them. bad_message beyond max_message_fields.
+std::size_t count_fields(const std::string& text);
 // Splits a channel-4 message: at FIELD_SEPARATOR when it holds one, else at
 // single blanks. bad_message beyond max_message_fields.
 std::vector<std::string> split_map_edit_fields(const std::string& text);

@@ -66,7 +66,7 @@ namespace {
 // pass over its text, and the fields are stored without regrowing. Sep is
 // a char (one blank, found by the library's fastest search) or a text.
 template <typename Sep>
-std::vector<std::string> split_bounded(const std::string& text, Sep separator, std::size_t separator_size) {
+std::size_t count_bounded(const std::string& text, Sep separator, std::size_t separator_size) {
   std::size_t fields = 1;
   for (std::size_t at = text.find(separator); at != std::string::npos;
        at = text.find(separator, at + separator_size)) {
@@ -74,6 +74,12 @@ std::vector<std::string> split_bounded(const std::string& text, Sep separator, s
       throw bad_message("more than " + std::to_string(max_message_fields) + " fields");
     }
   }
+  return fields;
+}
+
+template <typename Sep>
+std::vector<std::string> split_bounded(const std::string& text, Sep separator, std::size_t separator_size) {
+  const std::size_t fields = count_bounded(text, separator, separator_size);
   std::vector<std::string> out;
   out.reserve(fields);
   std::size_t start = 0;
@@ -86,6 +92,8 @@ std::vector<std::string> split_bounded(const std::string& text, Sep separator, s
 }  // namespace
 
 std::vector<std::string> split_fields(const std::string& text) { return split_bounded(text, ' ', 1); }
+
+std::size_t count_fields(const std::string& text) { return count_bounded(text, ' ', 1); }
 
 std::vector<std::string> split_map_edit_fields(const std::string& text) {
   constexpr std::string_view separator = FIELD_SEPARATOR;

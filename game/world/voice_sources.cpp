@@ -1,6 +1,8 @@
 #include "game/world/voice_sources.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/sound/audio.h"
@@ -84,12 +86,76 @@ bool holds_source(const voice_stream& s) {
   return s.src.has_value();
 }
 
-// One stream of every player: clearing, giving back, then zones for the
-// streams that hold a source. True when a zone effect was attached.
-bool upkeep(voice_stream (*stream_of)(player&), stream_effect (*effect_of)(player&)) {
-  for (std::size_t i = 0; i < g.players.size(); ++i) {
-    const std::shared_ptr<player> p = g.players[i];
-    if (!p) continue;
+// Nothing left for the upkeep to do on the stream until its next frame
+// comes: no source, nothing queued, no utterance under way. Only the frame
+// thread queues frames, so the stream stays so until then.
+bool at_rest(const voice_stream& s) {
+  std::lock_guard lock(s.lock);
+  return !s.src && s.queue.empty() && !s.played;
+}
+
+// The players the upkeep walks: each one from its first frame of voice
+// until both its streams are at rest again, so that a crowd of silent
+// players costs the once-a-second upkeep nothing. Frame thread.
+std::vector<std::weak_ptr<player>>& upkept_players() {
+  static std::vector<std::weak_ptr<player>> upkept;
+  return upkept;
+}
+
+// A stream at rest starts its stall count afresh with its first frame:
+// the frames that wait from then on are what it measures.
+void list_for_upkeep(const std::shared_ptr<player>& p) {
+  if (p->voice_upkept) return;
+  p->voice_upkept = true;
+  upkept_players().push_back(p);
+  for (const voice_stream& s : {chat_stream(*p), community_stream(*p)}) {
+    std::lock_guard lock(s.lock);
+    s.clear_timer.restart();
+  }
+}
+
+// The listed players still in g.players, in its order (the first stream to
+// attach a zone effect ends a pass, so the order decides who waits for the
+// next one); those gone from it leave the list. A record that left and
+// came back under the same name is a new record, found by its own place.
+std::vector<std::shared_ptr<player>> upkept_in_list_order() {
+  std::vector<std::pair<std::size_t, std::shared_ptr<player>>> present;
+  std::erase_if(upkept_players(), [&](const std::weak_ptr<player>& weak) {
+    std::shared_ptr<player> p = weak.lock();
+    if (!p) return true;
+    const int found = g.players.index_of(p->name);
+    auto at = found >= 0 && g.players[static_cast<std::size_t>(found)] == p
+                  ? g.players.begin() + found
+                  : std::find(g.players.begin(), g.players.end(), p);
+    if (at == g.players.end()) {
+      p->voice_upkept = false;
+      return true;
+    }
+    present.emplace_back(static_cast<std::size_t>(at - g.players.begin()), std::move(p));
+    return false;
+  });
+  std::sort(present.begin(), present.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::shared_ptr<player>> players;
+  players.reserve(present.size());
+  for (auto& [index, p] : present) players.push_back(std::move(p));
+  return players;
+}
+
+// After the pass: those whose streams are both at rest leave the list.
+void drop_players_at_rest() {
+  std::erase_if(upkept_players(), [](const std::weak_ptr<player>& weak) {
+    const std::shared_ptr<player> p = weak.lock();
+    if (!p || !at_rest(chat_stream(*p)) || !at_rest(community_stream(*p))) return false;
+    p->voice_upkept = false;
+    return true;
+  });
+}
+
+// One stream of every listed player: clearing, giving back, then zones for
+// the streams that hold a source. True when a zone effect was attached.
+bool upkeep(const std::vector<std::shared_ptr<player>>& players, voice_stream (*stream_of)(player&),
+            stream_effect (*effect_of)(player&)) {
+  for (const std::shared_ptr<player>& p : players) {
     const voice_stream s = stream_of(*p);
     drop_stale_frames(s);
     give_back_if_played_out(*p, s, effect_of(*p));
@@ -100,8 +166,7 @@ bool upkeep(voice_stream (*stream_of)(player&), stream_effect (*effect_of)(playe
 
 // The players whose streams hold a source (and, until the next upkeep,
 // some that gave theirs back or left): what follows the listener's moves
-// and what the sources kept for voices are counted over, so that a crowd
-// of silent players costs a step nothing. Frame thread.
+// and what the sources kept for voices are counted over. Frame thread.
 std::vector<std::weak_ptr<player>>& voiced_players() {
   static std::vector<std::weak_ptr<player>> voiced;
   return voiced;
@@ -114,13 +179,13 @@ void note_voiced(const std::shared_ptr<player>& p) {
   voiced.push_back(p);
 }
 
-// Once a second, with the upkeep's own walk over the players: only those
-// listed now whose streams hold a source stay.
-void refresh_voiced() {
+// Once a second, with the upkeep's own walk: only those listed now whose
+// streams hold a source stay.
+void refresh_voiced(const std::vector<std::shared_ptr<player>>& players) {
   auto& voiced = voiced_players();
   voiced.clear();
-  for (const auto& p : g.players)
-    if (p && (holds_source(chat_stream(*p)) || holds_source(community_stream(*p)))) voiced.push_back(p);
+  for (const auto& p : players)
+    if (holds_source(chat_stream(*p)) || holds_source(community_stream(*p))) voiced.push_back(p);
 }
 
 }  // namespace
@@ -143,6 +208,7 @@ void position_voiced_players() {
 
 void voice_stream_in_use(const std::shared_ptr<player>& p, bool community) {
   if (!p) return;
+  list_for_upkeep(p);
   const voice_stream s = community ? community_stream(*p) : chat_stream(*p);
   {
     std::lock_guard lock(s.lock);
@@ -158,8 +224,12 @@ void voice_stream_in_use(const std::shared_ptr<player>& p, bool community) {
 bool voice_sources_and_zones() {
   if (gm.altimer.elapsed() <= 1000) return false;
   gm.altimer.restart();
-  refresh_voiced();
+  const std::vector<std::shared_ptr<player>> players = upkept_in_list_order();
+  refresh_voiced(players);
   reserve_voice_sources();
   release_zone_effects_of_departed();
-  return upkeep(chat_stream, chat_effect) || upkeep(community_stream, community_effect);
+  const bool attached =
+      upkeep(players, chat_stream, chat_effect) || upkeep(players, community_stream, community_effect);
+  drop_players_at_rest();
+  return attached;
 }

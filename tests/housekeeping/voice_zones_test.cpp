@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +146,84 @@ TEST_F(voice_zone_test, AStreamThatPlayedOutGivesItsObjectsBack) {
   speak_as("ann", false);
   ASSERT_TRUE(a->alsrc && a->albuf);
   EXPECT_TRUE(al.alIsSource(*a->alsrc));
+}
+
+// The upkeep looks only at the players whose voice came: a silent player's
+// stream held by another thread the whole while never holds up a pass,
+// and a player who talked, went quiet and talks again is looked after
+// again (his objects go back a second time).
+TEST_F(voice_zone_test, SilentPlayersAreNotWalked) {
+  auto a = add_player("ann", false);
+  std::vector<std::shared_ptr<player>> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(add_player("silent" + std::to_string(i), false));
+  std::mutex m;
+  std::condition_variable cv;
+  bool holding = false, done = false, held_to_the_limit = false;
+  std::thread holder([&] {
+    std::lock_guard held(silent[1]->voice_lock);
+    std::lock_guard held2(silent[2]->voice_lock2);
+    std::unique_lock lock(m);
+    holding = true;
+    cv.notify_all();
+    held_to_the_limit = !cv.wait_for(lock, testsupport::wait_limit, [&] { return done; });
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return holding; });
+  }
+  for (int round = 0; round < 2; ++round) {
+    speak_as("ann", false);
+    ASSERT_TRUE(a->alsrc) << round;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+    while (a->alsrc && std::chrono::steady_clock::now() < deadline) {
+      pass();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(a->alsrc || a->albuf) << round;
+  }
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  holder.join();
+  EXPECT_FALSE(held_to_the_limit);
+}
+
+// A player silent for long, whose stream the upkeep has not looked at all
+// that while, keeps the first frames he says: the wait that drops stalled
+// frames counts from his first frame, not from when he fell silent, so the
+// 20th frame still makes a batch.
+TEST_F(voice_zone_test, APlayerLongSilentKeepsHisFirstFrames) {
+  auto a = add_player("ann", false);
+  for (int second = 0; second < 8; ++second) pass();
+  for (int frame = 0; frame < 19; ++frame) speak_as("ann", false);
+  pass();
+  speak_as("ann", false);
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (!a->alplayed && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(a->alplayed);
+}
+
+// A player who leaves while his voice holds its objects is forgotten by the
+// upkeep; coming back under the same name, he is looked after as anyone
+// new: his voice gets its objects, and gives them back once it stopped.
+TEST_F(voice_zone_test, APlayerWhoLeftWhileTalkingIsLookedAfterWhenBack) {
+  add_player("ann", false);
+  speak_as("ann", false);
+  pass();
+  remove_player("ann");  // as his offline message does
+  pass();
+  auto back = add_player("ann", false);
+  speak_as("ann", false);
+  ASSERT_TRUE(back->alsrc && back->albuf);
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::wait_limit;
+  while (back->alsrc && std::chrono::steady_clock::now() < deadline) {
+    pass();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(back->alsrc || back->albuf);
 }
 
 // While OpenAL has no source left a stream stays without one, and gets
