@@ -21,6 +21,10 @@ struct pending_write {
   mode_t mode;
   std::string what;
   bool append = false;  // added at the file's end rather than written whole
+  // An addition: what became of it, told to whoever waits on it.
+  std::shared_ptr<addition_outcome> outcome;
+  // A whole write: the addition it is made after, if any.
+  file_addition after;
 };
 
 struct background_writer_state {
@@ -83,9 +87,16 @@ void write_in_turn() {
     s.writing = true;
     lock.unlock();
     std::string error;
-    const bool written = next.append ? append_to_file(next.path, next.data, next.mode, error)
-                                     : write_file_atomic(next.path, next.data, next.mode, &error);
-    if (!written) std::cerr << next.what << ": " << error << "\n";
+    // What it waits on came before it in turn, so it is known by now.
+    if (next.after && next.after->state != addition_state::made) {
+      std::cerr << next.what << ": refused " << next.path << ": the addition to " << next.after->path
+                << " it is written after failed\n";
+    } else {
+      const bool written = next.append ? append_to_file(next.path, next.data, next.mode, error)
+                                       : write_file_atomic(next.path, next.data, next.mode, &error);
+      if (!written) std::cerr << next.what << ": " << error << "\n";
+      if (next.outcome) next.outcome->state = written ? addition_state::made : addition_state::failed;
+    }
     next = {};
     lock.lock();
     s.writing = false;
@@ -95,32 +106,37 @@ void write_in_turn() {
 
 }  // namespace
 
-void write_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what) {
+void write_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what,
+                      file_addition after) {
   background_writer_state& s = background_writer();
   std::lock_guard lock(s.m);
   start_writer(s);
-  // Only when nothing is to be added to it after that write: an addition
-  // asked for later must still come after it.
-  if (pending_write* w = last_waiting(s, path); w && !w->append) {
+  // Only when nothing is to be added to it after that write (an addition
+  // asked for later must still come after it), and when it waits on the
+  // same addition: another one may come after it in turn.
+  if (pending_write* w = last_waiting(s, path); w && !w->append && w->after == after) {
     w->data = std::move(data);
     w->mode = mode;
     w->what = what;
     return;
   }
-  s.waiting.push_back({path, std::move(data), mode, what});
+  s.waiting.push_back({path, std::move(data), mode, what, false, nullptr, std::move(after)});
   s.wake.notify_one();
 }
 
-void append_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what) {
+file_addition append_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what) {
   background_writer_state& s = background_writer();
   std::lock_guard lock(s.m);
   start_writer(s);
   if (pending_write* w = last_waiting(s, path); w && w->append) {
     w->data += data;
-    return;
+    return w->outcome;
   }
-  s.waiting.push_back({path, std::move(data), mode, what, true});
+  auto outcome = std::make_shared<addition_outcome>();
+  outcome->path = path;
+  s.waiting.push_back({path, std::move(data), mode, what, true, outcome, nullptr});
   s.wake.notify_one();
+  return outcome;
 }
 
 void finish_file_writes() {

@@ -10,8 +10,10 @@
 namespace {
 // Whoever deletes one of a player's OpenAL objects empties its field, so an
 // object is never deleted twice (its name may already belong to another).
-void free_stream(std::optional<unsigned>& src, std::optional<unsigned>& buf) {
+// A source that goes ends its voice in the sound log.
+void free_stream(const std::string& name, std::optional<unsigned>& src, std::optional<unsigned>& buf) {
   if (src) {
+    log_sound("stop voice", name);
     alSourceStop(*src);
     alSourcei(*src, AL_BUFFER, 0);
     alDeleteSources(1, &*src);
@@ -38,9 +40,8 @@ void player::stop_voice() {
 player::~player() {
   stop_voice();
   if (alcGetCurrentContext() == nullptr) return;
-  if (alsrc) log_sound("stop voice", name);
-  free_stream(alsrc, albuf);
-  free_stream(alsrc2, albuf2);
+  free_stream(name, alsrc, albuf);
+  free_stream(name, alsrc2, albuf2);
 }
 
 namespace {

@@ -31,6 +31,8 @@ struct folder_tally {
   std::uintmax_t total = 0;
   // With a list: the names it holds, so that each goes in once.
   std::set<std::string> listed;
+  // The names on their way to the list, with what becomes of that.
+  std::map<std::string, file_addition> listing;
 };
 
 // The disk space a plain file of the folder takes; none for anything else
@@ -116,12 +118,34 @@ folder_tally& tally_of(const std::string& folder, const std::function<bool(const
   return t;
 }
 
+// Names now on the list need no more waiting for. A name the list could
+// not take left its file unwritten: it counts for nothing, and is tried
+// again when the server writes that file again.
+void settle_listing(folder_tally& t) {
+  for (auto l = t.listing.begin(); l != t.listing.end();) {
+    const addition_state state = l->second->state;
+    if (state == addition_state::waiting) {
+      ++l;
+      continue;
+    }
+    if (state == addition_state::failed) {
+      if (const auto f = t.files.find(l->first); f != t.files.end()) {
+        t.total -= f->second;
+        t.files.erase(f);
+      }
+      t.listed.erase(l->first);
+    }
+    l = t.listing.erase(l);
+  }
+}
+
 }  // namespace
 
 bool store_server_file(const std::string& folder, const std::string& name, std::string data, std::uintmax_t bound,
                        const std::function<bool(const std::string&)>& counts, const std::string& what,
                        const std::string& list) {
   folder_tally& t = tally_of(folder, counts, list, what);
+  settle_listing(t);
   const auto old = t.files.find(name);
   const std::uintmax_t before = t.total - (old == t.files.end() ? 0 : old->second);
   const std::uintmax_t size = footprint(data.size());
@@ -132,10 +156,15 @@ bool store_server_file(const std::string& folder, const std::string& name, std::
   }
   t.total = before + size;
   t.files[name] = size;
-  // Listed before it is written: a crash between the two leaves a name
-  // that counts for nothing, never a file of the server's that is not
-  // counted.
-  if (!list.empty() && t.listed.insert(name).second) append_file_later(folder + "/" + list, name + "\n", 0644, what);
-  write_file_later(folder + "/" + name, std::move(data), 0644, what);
+  // Written only once its name is on the list: a crash between the two
+  // leaves a name that counts for nothing, a list that takes no name
+  // leaves the file unwritten, never a file of the server's that is not
+  // counted at the next start.
+  file_addition listed;
+  if (!list.empty()) {
+    if (t.listed.insert(name).second) t.listing[name] = append_file_later(folder + "/" + list, name + "\n", 0644, what);
+    if (const auto l = t.listing.find(name); l != t.listing.end()) listed = l->second;
+  }
+  write_file_later(folder + "/" + name, std::move(data), 0644, what, std::move(listed));
   return true;
 }

@@ -23,10 +23,12 @@ inline constexpr const char* server_files_list = ".server_files";
 // With a `list` (a file name in `folder`), only the files this function
 // stored there count: their names are kept in that list across starts, so
 // whatever else the folder holds counts for nothing; a listed name counts
-// while `counts` accepts it and a plain file of that name is there. The
-// write itself happens off the frame (write_file_later), in the order
-// asked. False, with a line on stderr after `what`, when the bound refuses
-// it.
+// while `counts` accepts it and a plain file of that name is there, and a
+// file is written only once its name is on the list (when the list cannot
+// take it, the file is refused with a line on stderr and counts for
+// nothing). The write itself happens off the frame (write_file_later), in
+// the order asked. False, with a line on stderr after `what`, when the
+// bound refuses it.
 bool store_server_file(const std::string& folder, const std::string& name, std::string data, std::uintmax_t bound,
                        const std::function<bool(const std::string&)>& counts, const std::string& what,
                        const std::string& list = "");

@@ -2,7 +2,11 @@
 
 #include <vlc/vlc.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/sound/oal.h"
+#include "engine/sound/sound_log.h"
 #include "engine/util/background_writes.h"
 #include "engine/world/player.h"
 #include "game/controls/media_keys.h"
@@ -26,6 +30,19 @@ void free_voice_stream(unsigned int source, unsigned int buffer) {
   }
   if (buffer != 0) al.alDeleteBuffers(1, &buffer);
 }
+
+namespace {
+
+// One of a player's streams freed by the reset: its source goes as when
+// the voice plays out or the player leaves, with its "stop voice" line.
+void free_player_stream(const std::string& name, std::optional<unsigned>& src, std::optional<unsigned>& buf) {
+  if (src) log_sound("stop voice", name);
+  free_voice_stream(src.value_or(0), buf.value_or(0));
+  src.reset();
+  buf.reset();
+}
+
+}  // namespace
 
 void reset(bool resetpool) {
   // What the server had stored is on disk before the next match (or the
@@ -90,14 +107,10 @@ void reset(bool resetpool) {
     other->stop_voice();
     {
       std::lock_guard lock(other->voice_lock);
-      free_voice_stream(other->alsrc.value_or(0), other->albuf.value_or(0));
-      other->alsrc.reset();
-      other->albuf.reset();
+      free_player_stream(other->name, other->alsrc, other->albuf);
     }
     std::lock_guard lock(other->voice_lock2);
-    free_voice_stream(other->alsrc2.value_or(0), other->albuf2.value_or(0));
-    other->alsrc2.reset();
-    other->albuf2.reset();
+    free_player_stream(other->name, other->alsrc2, other->albuf2);
   }
   if (resetpool) {
     g.p.destroy_all();

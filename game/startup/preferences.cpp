@@ -149,15 +149,6 @@ json playervolumes_value() {
   });
 }
 
-// The gain to store as the master volume. While the window is in the
-// background the listener is muted to a near-zero gain; storing that would
-// start the next run silent, so the player's own volume is stored instead.
-double master_gain_to_store() {
-  const double gain = listener ? listener->_get_gain() : g.mastervolume2;
-  if (g.muted) return g.mastervolume2;
-  return gain;
-}
-
 // Said once until the file reads again: start-up reads the settings twice.
 bool unreadable_said = false;
 
@@ -346,7 +337,10 @@ void writeprefs() {
   sd.add("playervolumes", playervolumes_value());
   sd.add("signbeepsound", g.signbeepsound);
   sd.add("buffersave", g.buffersave);
-  sd.add("mastervolume2", master_gain_to_store());
+  // As the player set it (menu or volume keys), not the listener's gain:
+  // with no sound device open that stays at its default, and while the
+  // window is in the background it is muted to near zero.
+  sd.add("mastervolume2", g.mastervolume2);
   sd.add("stopaim", g.stopaim);
   sd.add("keytheme", g.keytheme);
   sd.add("voicechatteam", g.voicechatteam);

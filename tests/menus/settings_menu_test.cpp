@@ -175,7 +175,7 @@ TEST_F(settings_menu_test, ChangesStepWithinTheirBoundsAndAreSavedAtOnce) {
   }
 
   // The master volume steps by tenths between silence and 1.1, and the
-  // listener plays at the new gain; the saved gain is the listener's.
+  // listener plays at the new gain, which is the one saved.
   const setting_entry& master = entry("mastervolume2");
   master.set(1.1);
   EXPECT_FALSE(change_setting(master, 1));

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,10 @@
 #include "game/startup/voice_setup.h"
 #include "game/voice/capture_restart.h"
 #include "globals/globals.h"
+#include "engine/sound/audio.h"
 #include "menu/settings_menu.h"
 #include "tests/menus/settings_fixture.h"
+#include "tests/support/own_process.h"
 
 using namespace menutest;
 using nlohmann::json;
@@ -92,7 +97,7 @@ TEST_F(settings_menu_test, StoredValuesStayChoosableWhileTheMenuIsOpen) {
       // Back to the value in use: nothing waits for a start.
       {"buffersave", 1, {SDLK_RETURN, SDLK_RETURN}, 1,
        {"Keep the message buffers between runs: off", later, "Keep the message buffers between runs: on"}, {}},
-      // The listener keeps its gain as a float: 1.1 reads back 1.100000023841858.
+      // A gain stored as a float: 1.1 reads back 1.100000023841858.
       {"mastervolume2", static_cast<double>(1.1F), {SDLK_LEFT, SDLK_RIGHT}, 1.1,
        {"Master volume: 1.1", "Master volume: 1.0", "Master volume: 1.1"}, {}},
       {"mastervolume2", static_cast<double>(0.7F), {SDLK_RIGHT, SDLK_LEFT}, 0.7,
@@ -123,7 +128,7 @@ TEST_F(settings_menu_test, StoredValuesStayChoosableWhileTheMenuIsOpen) {
     frontend::option();
     const json now = stored(r.name);
     if (r.after.is_number_float())
-      EXPECT_NEAR(now.get<double>(), r.after.get<double>(), 1e-6);  // the listener's gain
+      EXPECT_NEAR(now.get<double>(), r.after.get<double>(), 1e-6);  // steps of a tenth
     else
       EXPECT_EQ(now, r.after);
     const auto lines = speech_.lines();
@@ -193,6 +198,68 @@ TEST_F(settings_menu_test, AnEntrySaysAVolumeChangedByTheVolumeKeys) {
   });
   ASSERT_NE(last, lines.rend());
   EXPECT_EQ(*last, "Master volume: 0.7") << testing::PrintToString(lines);
+}
+
+// On a machine where no sound device opens, the master volume the menu
+// says is the one saved and the one the next start says: nothing plays
+// it, but it is the player's choice all the same.
+TEST_F(settings_menu_test, WithoutASoundDeviceTheMasterVolumeIsSavedAsTheMenuSaysIt) {
+  // ALSA only, its default device on a card no machine has. OpenAL Soft
+  // reads its drivers once per process: the menu is walked in a process of
+  // its own, started with them.
+  testsupport::temp_dir dir;
+  const auto alsa_conf = dir / "asound.conf";
+  testsupport::write_file(alsa_conf, "pcm.!default {\n  type hw\n  card 99\n}\n");
+  const auto was = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto drivers = was("ALSOFT_DRIVERS"), alsa = was("ALSA_CONFIG_PATH");
+  setenv("ALSOFT_DRIVERS", "alsa", 1);
+  setenv("ALSA_CONFIG_PATH", alsa_conf.c_str(), 1);
+  testsupport::expect_in_own_process([&] {
+    if (open_audio()) {
+      std::fprintf(stderr, "a sound device opened\n");
+      return false;
+    }
+    const auto last_said = [this] {
+      const auto lines = speech_.lines();
+      const auto l = std::find_if(lines.rbegin(), lines.rend(),
+                                  [](const std::string& t) { return t.starts_with("Master volume: "); });
+      return l == lines.rend() ? std::string() : *l;
+    };
+    g.inthegame = true;
+    entry("mastervolume2").set(0.5);
+    std::vector<frame> frames = down_to("mastervolume2");
+    frames.insert(frames.end(), {keys({SDLK_RIGHT}), idle(), keys({SDLK_ESCAPE})});
+    script(frames);
+    frontend::option();
+    const std::string said = last_said();
+    const json kept = stored("mastervolume2");
+    // As at a new start: the start value, then the file; the menu says it.
+    g.mastervolume = g.mastervolume2 = 1.1;
+    readprefs();
+    speech_.clear();
+    frames = down_to("mastervolume2");
+    frames.push_back(keys({SDLK_ESCAPE}));
+    script(frames);
+    frontend::option();
+    const std::string said_again = last_said();
+    const bool ok = said == "Master volume: 0.6" && kept.is_number() && std::abs(kept.get<double>() - 0.6) < 1e-6 &&
+                    said_again == "Master volume: 0.6";
+    if (!ok)
+      std::fprintf(stderr, "said \"%s\", saved %s, said after the restart \"%s\"\n", said.c_str(), kept.dump().c_str(),
+                   said_again.c_str());
+    return ok;
+  });
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  };
+  restore("ALSOFT_DRIVERS", drivers);
+  restore("ALSA_CONFIG_PATH", alsa);
 }
 
 // The server opens the menu again inside the open one; the inner menu turns

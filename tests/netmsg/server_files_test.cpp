@@ -39,6 +39,15 @@ namespace {
 class server_files : public match_test {
  protected:
   void SetUp() override { fs::create_directory("lang"); }
+  // A test that starts anew in a folder found under another name works in
+  // a folder of its own below the program folder, back where it began
+  // when it ends.
+  void TearDown() override { fs::current_path(dir_.path()); }
+  void enter_own_folder() {
+    fs::create_directory("game");
+    fs::current_path("game");
+    fs::create_directory("lang");
+  }
   void apply(const std::string& text) {
     g.e = network_event{event_receive, 0, 1, text};
     netloop(false, false);
@@ -173,14 +182,8 @@ TEST_F(server_files, WhatTheServerWritesStaysWithinTheLanguageFoldersBound) {
 TEST_F(server_files, OnlyWhatTheServerWroteCountsTowardItsBoundAcrossStarts) {
   // The folder under a name of its own, so that it can be found under
   // another name below, as a new start finds it: uncounted so far.
-  fs::create_directory("game");
-  fs::current_path("game");
-  fs::create_directory("lang");
+  enter_own_folder();
   const fs::path top = dir_.path();
-  struct back_up {
-    fs::path to;
-    ~back_up() { fs::current_path(to); }
-  } leave{top};
   for (const auto& [name, size] : std::vector<std::pair<std::string, std::uintmax_t>>{
            {"world_game_test", 200u << 20}, {"network_bench", 150u << 20}, {"my notes.txt", 70u << 20}}) {
     testsupport::write_file(name, "");
@@ -261,6 +264,45 @@ TEST_F(server_files, OnlyWhatTheServerWroteCountsTowardItsBoundAcrossStarts) {
   EXPECT_EQ(names, expected) << list;
   EXPECT_EQ(testsupport::read_file("my notes.txt").size(), 70u << 20);
   fs::rename(top / "game-again", top / "game");
+}
+
+// A list that cannot take another name (here a folder in its place, which
+// nothing, root included, can add a line to): a file whose name cannot be
+// recorded would count for nothing at the next start, so none is written,
+// each refused with a line of its own. Start after start, the folder holds
+// none of the server's files rather than a bound's worth more each time.
+// Once the list takes names again, a file refused before is stored.
+TEST_F(server_files, AFileWhoseNameCannotBeListedIsNotWritten) {
+  enter_own_folder();
+  const fs::path top = dir_.path();
+  fs::create_directory(server_files_list);
+  const std::string four_mib(4u << 20, 'x');
+  std::string said;
+  for (const std::string start : {"first", "second", "third"}) {
+    fs::rename(fs::current_path(), top / start);
+    fs::current_path(top / start);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 16; ++i) apply("writefile " + start + std::to_string(i) + ".txt " + four_mib);
+    said += testing::internal::GetCapturedStderr();
+  }
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().extension() == ".txt") written.push_back(entry.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{}) << said.substr(0, 2000);
+  for (const std::string name : {"first0.txt", "second15.txt", "third7.txt"}) {
+    const std::size_t at = said.find("/" + name + ":");
+    ASSERT_NE(at, std::string::npos) << name << "\n" << said.substr(0, 2000);
+    const std::size_t line = said.rfind('\n', at) + 1;
+    EXPECT_EQ(said.substr(line, said.find('\n', at) - line),
+              "writefile: refused ./" + name + ": the addition to ./" + server_files_list + " it is written after failed");
+  }
+
+  fs::remove(server_files_list);
+  testing::internal::CaptureStderr();
+  apply("writefile third7.txt kept");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testsupport::read_file("third7.txt"), "kept");
+  EXPECT_EQ(testsupport::read_file(server_files_list), "third7.txt\n");
 }
 
 TEST_F(server_files, OnlyWebLinksAreOpened) {

@@ -151,6 +151,7 @@ void set_every_setting(bool other) {
 // Every key goes out under its own spelling and comes back into its field.
 TEST_F(preferences_test, write_then_read_gives_every_setting_back) {
   listener = std::make_unique<Listener>();
+  g.mastervolume = g.mastervolume2 = 0.7;
   listener->_set_gain(0.7f);
   g.muted = false;
   set_every_setting(false);
@@ -349,10 +350,12 @@ TEST_F(preferences_test, background_mute_gain_is_not_stored_as_the_volume) {
   writeprefs();
   EXPECT_DOUBLE_EQ(settings_file()["mastervolume2"].get<double>(), 0.8);
 
+  // Back in front, a volume key lowers it: that is what is stored.
   g.muted = false;
+  g.mastervolume = g.mastervolume2 = 0.6;
   listener->_set_gain(0.6f);
   writeprefs();
-  EXPECT_NEAR(settings_file()["mastervolume2"].get<double>(), 0.6, 1e-6);
+  EXPECT_DOUBLE_EQ(settings_file()["mastervolume2"].get<double>(), 0.6);
 }
 
 TEST_F(preferences_test, empty_controller_map_is_written_as_an_empty_object) {

@@ -2,8 +2,10 @@
 // playback threads' batching, the decoding and the listener's volumes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,12 +20,16 @@
 #include "game/voice/voice_stream.h"
 #include "game/world/players.h"
 #include "globals/globals.h"
+#include "tests/support/sound_log.h"
 #include "tests/support/wait_limit.h"
 #include "tests/voice/voice_fixture.h"
 
 using namespace voicetest;
 
 namespace {
+
+// In place before any test plays a voice (see sound_log).
+testsupport::sound_log sounds_heard;
 
 class playback : public ::testing::Test {
  protected:
@@ -272,4 +278,47 @@ TEST_F(playback, JoinLeaveAndResetWhileFramesFlow) {
   }
   render(4800);
   back_to_start();
+}
+
+// The sound log ends every voice that played with "stop voice", once for
+// each stream whose source goes, however it goes: its player leaves, or
+// the match is reset with him in it. A test of the whole program tells
+// from it when a voice was heard to the end.
+TEST_F(playback, EveryVoiceThatPlayedEndsWithItsStopInTheSoundLog) {
+  struct talker {
+    std::string name;
+    bool chat, community;
+  };
+  const std::vector<talker> talkers = {{"ann", true, false}, {"bob", false, true}, {"cid", true, true}};
+  const std::vector<std::pair<std::string, std::function<void()>>> ends = {
+      {"they leave", [] { for (const char* name : {"ann", "bob", "cid"}) ::remove_player(name); }},
+      {"the match is reset", [] { reset(false); }},
+  };
+  const auto count = [](const std::string& line) {
+    const auto lines = sounds_heard.lines();
+    return std::count(lines.begin(), lines.end(), line);
+  };
+  for (const auto& [how, end] : ends) {
+    SCOPED_TRACE(how);
+    sounds_heard.clear();
+    for (const talker& t : talkers) spawn_player(0, 0, 0, "main", t.name, 48000);
+    for (const talker& t : talkers) {
+      if (t.chat) relay(t.name, 20);
+      if (t.community) relay(t.name, 20, true);
+    }
+    for (const talker& t : talkers)
+      ASSERT_TRUE(wait_until([&] { return count("play voice " + t.name) == (t.chat ? 1 : 0) + (t.community ? 1 : 0); }))
+          << testing::PrintToString(sounds_heard.lines());
+    end();
+    for (const talker& t : talkers) {
+      const long streams = (t.chat ? 1 : 0) + (t.community ? 1 : 0);
+      EXPECT_TRUE(wait_until([&] { return count("stop voice " + t.name) >= streams; })) << t.name;
+      settle();
+      EXPECT_EQ(count("stop voice " + t.name), streams) << t.name;
+      const auto lines = sounds_heard.lines();
+      const auto last = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) { return l.ends_with(" " + t.name); });
+      ASSERT_NE(last, lines.rend());
+      EXPECT_EQ(*last, "stop voice " + t.name) << testing::PrintToString(lines);
+    }
+  }
 }
