@@ -102,7 +102,7 @@ class keyword_chain {
   // The row of `keyword` when its field bounds hold `fields`, or none.
   const keyword_row* find(std::string_view keyword, std::size_t fields) const;
   // Whether any row has `keyword`.
-  bool knows(std::string_view keyword) const { return first_.contains(keyword); }
+  bool knows(std::string_view keyword) const { return at_.contains(keyword); }
 
   // The rows in their order. A row may be changed in place but for its
   // keyword, which the index holds.
