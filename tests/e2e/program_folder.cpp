@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/desktop.h"
 #include "tests/support/local_server.h"
@@ -54,18 +55,45 @@ environment without_display(environment changes) {
   return env;
 }
 
+namespace {
+
+// The last `count` lines of `lines`, each indented.
+std::string last_lines(const std::vector<std::string>& lines, std::size_t count) {
+  std::string out;
+  const std::size_t first = lines.size() > count ? lines.size() - count : 0;
+  if (first > 0) out += "    (" + std::to_string(first) + " lines before)\n";
+  for (std::size_t i = first; i < lines.size(); ++i) out += "    " + lines[i] + "\n";
+  if (lines.empty()) out += "    (nothing)\n";
+  return out;
+}
+
+}  // namespace
+
+std::string last_words(const testsupport::speech_log& speech, child_process& program) {
+  return "\n  the program: " + program.how_it_ended() + "\n  it said last:\n" + last_lines(speech.lines(), 6) +
+         "  its output (stdout and stderr) ended:\n" +
+         last_lines(testsupport::read_lines(program.output()), 12);
+}
+
 testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program,
                               const std::function<bool(const std::string&)>& match, const std::string& what,
-                              milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+                              milliseconds limit, const std::function<void()>& each_look) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + limit;
   for (;;) {
     // The lines are read before the check, so a line said just before the
     // end is still found.
     const bool ran = program.running();
+    if (each_look) each_look();
     for (const auto& line : speech.lines())
       if (match(line)) return testing::AssertionSuccess();
-    if (!ran) return testing::AssertionFailure() << "the program " << program.how_it_ended() << " before saying " << what;
-    if (std::chrono::steady_clock::now() >= end) return testing::AssertionFailure() << "never said " << what;
+    const auto waited = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    if (!ran)
+      return testing::AssertionFailure() << "the program " << program.how_it_ended() << " before saying " << what
+                                         << " (waited " << waited.count() << " ms)" << last_words(speech, program);
+    if (std::chrono::steady_clock::now() >= end)
+      return testing::AssertionFailure() << "never said " << what << " in " << waited.count() << " ms"
+                                         << last_words(speech, program);
     std::this_thread::sleep_for(milliseconds(50));
   }
 }
