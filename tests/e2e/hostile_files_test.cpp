@@ -26,6 +26,7 @@
 #include "engine/util/buffer.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/program_folder.h"
+#include "tests/support/cores.h"
 #include "tests/support/local_server.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
@@ -194,8 +195,10 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
       r.kind = k;
     }
 
-  // A few at a time: each start waits seconds on its opening sounds.
-  constexpr std::size_t at_once = 8;
+  // A few at a time, no more than the machine has cores for (CTest counts
+  // this test as 8, tests/e2e/CMakeLists.txt): each start waits seconds
+  // on its opening sounds.
+  const std::size_t at_once = testsupport::programs_at_once(8);
   for (std::size_t first = 0; first < rows.size(); first += at_once) {
     const std::size_t last = std::min(rows.size(), first + at_once);
     for (std::size_t i = first; i < last; ++i) {
