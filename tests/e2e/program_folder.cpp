@@ -1,5 +1,10 @@
 #include "tests/e2e/program_folder.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -67,10 +72,43 @@ std::string last_lines(const std::vector<std::string>& lines, std::size_t count)
   return out;
 }
 
+// How a program that still runs stands: its state and the processor time
+// it has used so far, which tell one that waits on something (asleep, its
+// time standing still) from one the machine gives no time (runnable, its
+// time growing slowly). "" once it is gone.
+std::string how_it_stands(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(file, stat)) return "";
+  // The fields after the name, which may hold blanks and parentheses.
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return "";
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string state;
+  std::string skip;
+  fields >> state;
+  for (int field = 4; field <= 13; ++field) fields >> skip;
+  double user = 0;
+  double system = 0;
+  fields >> user >> system;
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const char* name = state == "R"   ? "runnable"
+                     : state == "S" ? "asleep"
+                     : state == "D" ? "waiting on a device"
+                     : state == "T" ? "stopped"
+                     : state == "Z" ? "ended, not yet reaped"
+                                    : state.c_str();
+  char text[128];
+  std::snprintf(text, sizeof text, " (%s, %.1f s of processor time so far)", name, (user + system) / ticks);
+  return text;
+}
+
 }  // namespace
 
 std::string last_words(const testsupport::speech_log& speech, child_process& program) {
-  return "\n  the program: " + program.how_it_ended() + "\n  it said last:\n" + last_lines(speech.lines(), 6) +
+  const std::string ended = program.how_it_ended();
+  const std::string stands = program.running() ? how_it_stands(program.pid()) : "";
+  return "\n  the program: " + ended + stands + "\n  it said last:\n" + last_lines(speech.lines(), 6) +
          "  its output (stdout and stderr) ended:\n" +
          last_lines(testsupport::read_lines(program.output()), 12);
 }

@@ -45,9 +45,10 @@ environment game_settings(const std::filesystem::path& settings, const std::stri
 environment without_display(environment changes);
 
 // Where a program that did not do what a test waited for had got to:
-// whether it still runs (or how it ended), the last lines it said and the
-// last lines of its output (stdout and stderr). Every failed wait on the
-// program ends with it, so that a red run says why.
+// whether it still runs (and then its state and processor time) or how it
+// ended, the last lines it said and the last lines of its output (stdout
+// and stderr). Every failed wait on the program ends with it, so that a red
+// run says why.
 std::string last_words(const testsupport::speech_log& speech, child_process& program);
 
 // Waits (up to `limit`) until the program has said a line that `match`
