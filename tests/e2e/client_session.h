@@ -125,21 +125,17 @@ class client_session : public testing::Test {
       const std::vector<std::string> said = speech.lines();
       if (std::find(said.begin() + static_cast<std::ptrdiff_t>(std::min(from, said.size())), said.end(), line) != said.end())
         return testing::AssertionSuccess();
-      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before saying \"" << line << "\"";
+      if (!client->running())
+        return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before saying \"" << line << "\""
+                                           << e2e::last_words(speech, *client);
       std::this_thread::sleep_for(milliseconds(20));
     }
-    return testing::AssertionFailure() << "never said \"" << line << "\"";
+    return testing::AssertionFailure() << "never said \"" << line << "\"" << e2e::last_words(speech, *client);
   }
   // Waits until the program has said a line that starts with `start`.
   testing::AssertionResult spoken_starting(const std::string& start) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      for (const std::string& line : speech.lines())
-        if (line.starts_with(start)) return testing::AssertionSuccess();
-      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before saying \"" << start << "...\"";
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return testing::AssertionFailure() << "never said \"" << start << "...\"";
+    return e2e::said(speech, *client, [&](const std::string& line) { return line.starts_with(start); },
+                     '"' + start + "...\"", limit);
   }
 
   // One step in a direction, until the server hears the player arrive at
@@ -169,7 +165,8 @@ class client_session : public testing::Test {
     std::string last = "no step at all";
     for (const testsupport::received_packet& p : server.game().packets())
       if (p.channel == 0 && p.data.starts_with("move_to_a ")) last = p.data;
-    return testing::AssertionFailure() << "never arrived at " << x << ", " << y << ", " << z << " (the server last heard \"" << last << "\")";
+    return testing::AssertionFailure() << "never arrived at " << x << ", " << y << ", " << z << " (the server last heard \""
+                                       << last << "\")" << e2e::last_words(speech, *client);
   }
 
   // How many lines have been spoken so far: a mark for spoken(line, from).
@@ -182,17 +179,19 @@ class client_session : public testing::Test {
       std::istringstream lines(testsupport::read_file(sound_log));
       for (std::string line; std::getline(lines, line);)
         if (line.starts_with(start)) return testing::AssertionSuccess();
-      if (!client->running()) return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before \"" << start << "\"";
+      if (!client->running())
+        return testing::AssertionFailure() << "the program " << client->how_it_ended() << " before \"" << start << "\""
+                                           << e2e::last_words(speech, *client);
       std::this_thread::sleep_for(milliseconds(20));
     }
-    return testing::AssertionFailure() << "never heard \"" << start << "\"";
+    return testing::AssertionFailure() << "never heard \"" << start << "\"" << e2e::last_words(speech, *client);
   }
 
   // Gives the game window the keyboard. The window is looked up each time:
   // its first drawing may replace it with a new one.
   testing::AssertionResult focus_game_window() {
     const std::string window = e2e::find_window(display.name(), game_window_title, limit);
-    if (window.empty()) return testing::AssertionFailure() << "no game window (" << client->how_it_ended() << ")";
+    if (window.empty()) return testing::AssertionFailure() << "no game window" << e2e::last_words(speech, *client);
     if (!e2e::focus_window(display.name(), window)) return testing::AssertionFailure() << "the game window takes no focus";
     return testing::AssertionSuccess();
   }

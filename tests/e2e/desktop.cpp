@@ -118,7 +118,8 @@ environment environment_with(const environment& changes) {
 }
 
 child_process::child_process(const std::vector<std::string>& argv, const environment& env,
-                             const std::filesystem::path& output) {
+                             const std::filesystem::path& output)
+    : output_(output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -35,6 +35,8 @@ class child_process {
   bool started() const { return pid_ > 0; }
   // Its process id (its /proc entry), or -1 when it never started.
   pid_t pid() const { return pid_; }
+  // The file its output (stdout and stderr) goes to.
+  const std::filesystem::path& output() const { return output_; }
   // True while the program runs; once it has ended, its wait status is kept.
   bool running();
   // A description of how it ended ("still running" while it runs).
@@ -47,6 +49,7 @@ class child_process {
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::filesystem::path output_;
 };
 
 // Runs a program to its end (at most `limit`, then it is killed): exit

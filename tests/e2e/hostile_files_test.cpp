@@ -26,6 +26,7 @@
 #include "engine/util/buffer.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/program_folder.h"
+#include "tests/support/cores.h"
 #include "tests/support/local_server.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
@@ -194,8 +195,10 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
       r.kind = k;
     }
 
-  // A few at a time: each start waits seconds on its opening sounds.
-  constexpr std::size_t at_once = 8;
+  // A few at a time, no more than the machine has cores for (CTest counts
+  // this test as 8, tests/e2e/CMakeLists.txt): each start waits seconds
+  // on its opening sounds.
+  const std::size_t at_once = testsupport::programs_at_once(8);
   for (std::size_t first = 0; first < rows.size(); first += at_once) {
     const std::size_t last = std::min(rows.size(), first + at_once);
     for (std::size_t i = first; i < last; ++i) {
@@ -237,16 +240,9 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
       };
       // Waits for a line, noting the peak memory while it waits.
       const auto reached = [&](const std::function<bool(const std::string&)>& match, const std::string& what) {
-        const auto end = std::chrono::steady_clock::now() + left();
-        for (;;) {
-          const bool ran = r.client->running();
-          if (ran) r.peak_kb = std::max(r.peak_kb, peak_memory_kb(r.client->pid()));
-          for (const auto& line : r.speech->lines())
-            if (match(line)) return testing::AssertionSuccess();
-          if (!ran) return testing::AssertionFailure() << "the program " << r.client->how_it_ended() << " before saying " << what;
-          if (std::chrono::steady_clock::now() >= end) return testing::AssertionFailure() << "never said " << what << " in time";
-          std::this_thread::sleep_for(milliseconds(20));
-        }
+        return e2e::said(*r.speech, *r.client, match, what, left(), [&] {
+          if (r.client->running()) r.peak_kb = std::max(r.peak_kb, peak_memory_kb(r.client->pid()));
+        });
       };
       const auto line_is = [](const std::string& expected) {
         return [expected](const std::string& line) { return line == expected; };

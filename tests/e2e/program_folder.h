@@ -44,12 +44,20 @@ environment game_settings(const std::filesystem::path& settings, const std::stri
 // drivers, no display for a message box to open on.
 environment without_display(environment changes);
 
+// Where a program that did not do what a test waited for had got to:
+// whether it still runs (and then its state and processor time) or how it
+// ended, the last lines it said and the last lines of its output (stdout
+// and stderr). Every failed wait on the program ends with it, so that a red
+// run says why.
+std::string last_words(const testsupport::speech_log& speech, child_process& program);
+
 // Waits (up to `limit`) until the program has said a line that `match`
 // accepts; gives up early once it has ended. `what` names the line in the
-// failure.
+// failure. `each_look`, when given, runs before each look at the lines.
 testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program,
                               const std::function<bool(const std::string&)>& match, const std::string& what,
-                              milliseconds limit = testsupport::wait_limit);
+                              milliseconds limit = testsupport::wait_limit,
+                              const std::function<void()>& each_look = {});
 // Waits until the program has said `line`.
 testing::AssertionResult said(const testsupport::speech_log& speech, child_process& program, const std::string& line,
                               milliseconds limit = testsupport::wait_limit);

@@ -24,6 +24,7 @@
 
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/program_folder.h"
+#include "tests/support/cores.h"
 #include "tests/support/local_server.h"
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
@@ -156,7 +157,10 @@ TEST_F(start_up, a_folder_the_player_cannot_write_never_keeps_the_game_from_star
   const testsupport::temp_dir system_wide{"kalvora-program"};
   fs::copy(program_.path(), system_wide.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 
-  // All start at once: each start waits seconds on its opening sounds.
+  // A few at a time, all at once where the machine has the cores: each
+  // start waits seconds on its opening sounds. A row with a lock file
+  // starts a second copy beside the others, so one core is kept for it
+  // (CTest counts this test as 6, tests/e2e/CMakeLists.txt).
   struct start {
     std::unique_ptr<testsupport::temp_dir> appdata;
     std::unique_ptr<read_only> unwritable;
@@ -164,55 +168,61 @@ TEST_F(start_up, a_folder_the_player_cannot_write_never_keeps_the_game_from_star
     std::unique_ptr<e2e::child_process> program;
     std::string output;
   };
-  std::vector<start> starts;
-  for (const row& r : rows) {
-    start& s = starts.emplace_back();
-    s.appdata = std::make_unique<testsupport::temp_dir>("kalvora-appdata");
-    const fs::path appdata = s.appdata->path();
-    for (const auto& [path, text] : r.files) testsupport::write_file(appdata / path, text);
-    // Left by someone who does not share it for writing.
-    if (r.files.contains(lock))
-      fs::permissions(appdata / lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const fs::path installation = r.unwritable == folder::program ? system_wide.path() : program_.path();
-    s.unwritable = std::make_unique<read_only>(r.unwritable == folder::settings  ? settings_folder(*s.appdata)
-                                               : r.unwritable == folder::appdata ? appdata
-                                                                                 : installation);
-    s.speech = std::make_unique<testsupport::speech_log>();
-    s.output = "start-" + std::to_string(starts.size()) + ".txt";
-    s.program = start_from(installation, *s.appdata, *s.speech, s.output);
-  }
-
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const row& r = rows[i];
-    start& s = starts[i];
-    SCOPED_TRACE(r.name);
-    EXPECT_TRUE(said(*s.speech, *s.program, r.reached));
-    const auto spoken = s.speech->lines();
-    const auto reached = std::find(spoken.begin(), spoken.end(), r.reached);
-    EXPECT_EQ(std::count(spoken.begin(), spoken.end(), not_saved), r.told ? 1 : 0);
-    if (r.told) {
-      EXPECT_LT(std::find(spoken.begin(), spoken.end(), not_saved), reached) << "told only after the menu";
-    }
-    if (*r.output) {
-      EXPECT_NE(output_of(s.output).find(r.output), std::string::npos);
+  std::vector<start> starts(std::size(rows));
+  const std::size_t at_once = std::max<std::size_t>(1, testsupport::programs_at_once(starts.size() + 1) - 1);
+  for (std::size_t first = 0; first < starts.size(); first += at_once) {
+    const std::size_t last = std::min(starts.size(), first + at_once);
+    for (std::size_t i = first; i < last; ++i) {
+      const row& r = rows[i];
+      start& s = starts[i];
+      s.appdata = std::make_unique<testsupport::temp_dir>("kalvora-appdata");
+      const fs::path appdata = s.appdata->path();
+      for (const auto& [path, text] : r.files) testsupport::write_file(appdata / path, text);
+      // Left by someone who does not share it for writing.
+      if (r.files.contains(lock))
+        fs::permissions(appdata / lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      const fs::path installation = r.unwritable == folder::program ? system_wide.path() : program_.path();
+      s.unwritable = std::make_unique<read_only>(r.unwritable == folder::settings  ? settings_folder(*s.appdata)
+                                                 : r.unwritable == folder::appdata ? appdata
+                                                                                   : installation);
+      s.speech = std::make_unique<testsupport::speech_log>();
+      s.output = "start-" + std::to_string(i + 1) + ".txt";
+      s.program = start_from(installation, *s.appdata, *s.speech, s.output);
     }
 
-    // A lock file the player may only read still keeps a second copy out.
-    if (r.files.contains(lock)) {
-      testsupport::speech_log second_speech;
-      const auto second = start_from(program_.path(), *s.appdata, second_speech, "second.txt");
-      bool refused = false;
-      EXPECT_TRUE(said(second_speech, *second, [&](const std::string& line) {
-        refused = line == "You cannot open the game twice";
-        return refused || line == main_menu;
-      }, "the refusal"));
-      EXPECT_TRUE(refused) << "the second copy started as well";
-      EXPECT_TRUE(second->ask_to_end(folders_step_limit)) << "the refused copy did not end";
-      EXPECT_EQ(second->how_it_ended(), "exited with status 0");
-      if (HasFailure()) show("the second copy", second_speech, "second.txt");
+    for (std::size_t i = first; i < last; ++i) {
+      const row& r = rows[i];
+      start& s = starts[i];
+      SCOPED_TRACE(r.name);
+      EXPECT_TRUE(said(*s.speech, *s.program, r.reached));
+      const auto spoken = s.speech->lines();
+      const auto reached = std::find(spoken.begin(), spoken.end(), r.reached);
+      EXPECT_EQ(std::count(spoken.begin(), spoken.end(), not_saved), r.told ? 1 : 0);
+      if (r.told) {
+        EXPECT_LT(std::find(spoken.begin(), spoken.end(), not_saved), reached) << "told only after the menu";
+      }
+      if (*r.output) {
+        EXPECT_NE(output_of(s.output).find(r.output), std::string::npos);
+      }
+
+      // A lock file the player may only read still keeps a second copy out.
+      if (r.files.contains(lock)) {
+        testsupport::speech_log second_speech;
+        const auto second = start_from(program_.path(), *s.appdata, second_speech, "second.txt");
+        bool refused = false;
+        EXPECT_TRUE(said(second_speech, *second, [&](const std::string& line) {
+          refused = line == "You cannot open the game twice";
+          return refused || line == main_menu;
+        }, "the refusal"));
+        EXPECT_TRUE(refused) << "the second copy started as well";
+        EXPECT_TRUE(second->ask_to_end(folders_step_limit)) << "the refused copy did not end";
+        EXPECT_EQ(second->how_it_ended(), "exited with status 0");
+        if (HasFailure()) show("the second copy", second_speech, "second.txt");
+      }
+      EXPECT_TRUE(s.program->running()) << s.program->how_it_ended();
+      if (HasFailure()) show(r.name, *s.speech, s.output);
     }
-    EXPECT_TRUE(s.program->running()) << s.program->how_it_ended();
-    if (HasFailure()) show(r.name, *s.speech, s.output);
+    for (std::size_t i = first; i < last; ++i) starts[i].program.reset();
   }
 }
 
