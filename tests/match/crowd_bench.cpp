@@ -89,9 +89,8 @@ double crowd_seconds(crowd_clock::time_point since) {
 // The `i`th place of the crowd: rings 2 to 20 tiles around the player,
 // all within hearing.
 std::pair<double, double> crowd_place(int i) {
-  const double angle = 2.399963 * i;
-  const double distance = 2 + (i % 19);
-  return {crowd_x + distance * std::cos(angle), crowd_y + distance * std::sin(angle)};
+  const auto [x, y] = testsupport::ring_place(i);
+  return {crowd_x + x, crowd_y + y};
 }
 
 std::string crowd_number(double v) { return std::to_string(static_cast<int>(std::lround(v))); }
@@ -272,23 +271,28 @@ void measure_crowd(benchmark::State& state, crowd_match& m, voice_feed& feed, do
   state.counters["hrtf"] = crowd_hears_hrtf() ? 1 : 0;
 }
 
-// The idle frames beside a bare program that plays as many looping 3-D
-// voices as the client has real sources playing (at most its budget; the
-// rest are virtual and cost no mixing), on its own device opened as the
-// client's is, with HRTF: in rounds of a second each, which goes first
-// taking turns, each side counting its own threads (the client all but the
-// server's and the bare's; the bare its thread and its device's). Both
-// mixers play all along, so the rounds share the machine alike.
+// The frames and the idle frames beside a bare program that plays as many
+// looping 3-D voices as the client has real sources playing (at most its
+// budget; the rest are virtual and cost no mixing), on its own device
+// opened as the client's is, with HRTF, and knows all `sounds` of the
+// crowd: in rounds, which goes first taking turns. Frame rounds, pacing
+// off: the client takes a step a frame; the bare's frame polls its events
+// and network, and its listener takes the same step (each sound looked at
+// for hearing, each voice placed again); the median frame of each side.
+// Idle rounds of a second: each side counting its own threads (the client
+// all but the server's and the bare's; the bare its thread and its
+// device's). Both mixers play all along, so the rounds share the machine
+// alike.
 constexpr int bare_pairs = 7;
+constexpr auto bare_frames = 300ms;
 constexpr auto bare_round = 1000ms;
 
-void idle_beside_bare_voices(benchmark::State& state) {
-  crowd_stage("the idle rounds beside the bare");
-  set_event_pacing(true);
+void beside_bare_voices(benchmark::State& state, int sounds) {
+  crowd_stage("the rounds beside the bare");
   const int voices = static_cast<int>(g.p.items.size());
   testsupport::scripted_server bare_server;
   testsupport::bare_client c(bare_server);
-  testsupport::bare_sound bare(voices);
+  testsupport::bare_sound bare(voices, sounds);
   const int self = static_cast<int>(gettid());
   auto client_threads = [&bare](int tid, const testsupport::thread_times& t) {
     return !bare.born.count(tid) && not_the_crowd_server(tid, t);
@@ -296,26 +300,63 @@ void idle_beside_bare_voices(benchmark::State& state) {
   auto bare_threads = [&bare, self](int tid, const testsupport::thread_times&) {
     return tid == self || bare.born.count(tid) != 0;
   };
-  auto measure = [](auto&& counted, auto&& frame) {
+  auto frames = [](auto&& frame) {
+    std::vector<double> took;
+    const auto began = crowd_clock::now();
+    while (crowd_clock::now() - began < bare_frames) {
+      const auto t = crowd_clock::now();
+      frame();
+      took.push_back(crowd_seconds(t));
+    }
+    return testsupport::median(took);
+  };
+  auto idle = [](auto&& counted, auto&& frame) {
     const auto before = testsupport::sample_threads();
     const auto start = crowd_clock::now();
     while (crowd_clock::now() - start < bare_round) frame();
     const double wall = crowd_seconds(start);
     return testsupport::used(before, testsupport::sample_threads(), counted).seconds / wall;
   };
-  std::vector<double> mine, theirs, ratios;
+  double bare_x = 0;
+  int heard = 0;
+  auto client_frame = [] {
+    crowd_step();
+    kalvoraloop();
+  };
+  auto bare_frame = [&] {
+    bare_x = bare_x == 0 ? 1 : 0;
+    c.busy_frame();
+    heard = bare.step_to(bare_x, 0, 40);
+  };
+  std::vector<double> mine, theirs, ratios, frame_mine, frame_theirs, frame_ratios;
   for (int i = 0; i < bare_pairs; ++i) {
-    double client = 0, other = 0;
-    if (i % 2 == 0) client = measure(client_threads, [] { kalvoraloop(); });
-    other = measure(bare_threads, [&c] { c.idle_frame(); });
-    if (i % 2 != 0) client = measure(client_threads, [] { kalvoraloop(); });
+    double client = 0, other = 0, client_frame_s = 0, other_frame_s = 0;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == (i % 2 == 0)) {
+        set_event_pacing(false);
+        client_frame_s = frames(client_frame);
+        g.me = vector(crowd_x, crowd_y, 0);
+        set_event_pacing(true);
+        client = idle(client_threads, [] { kalvoraloop(); });
+      } else {
+        other_frame_s = frames(bare_frame);
+        other = idle(bare_threads, [&c] { c.idle_frame(); });
+      }
+    }
     mine.push_back(client);
     theirs.push_back(other);
     ratios.push_back(client / other);
+    frame_mine.push_back(client_frame_s);
+    frame_theirs.push_back(other_frame_s);
+    frame_ratios.push_back(client_frame_s / other_frame_s);
   }
+  if (heard != sounds) state.SkipWithError("the bare does not hear the whole crowd");
   state.counters["rounds_idle_cpu"] = testsupport::median(mine);
   state.counters["bare_idle_cpu"] = testsupport::median(theirs);
   state.counters["bare_idle_ratio"] = testsupport::median(ratios);
+  state.counters["rounds_frame_us"] = testsupport::median(frame_mine) * 1e6;
+  state.counters["bare_frame_us"] = testsupport::median(frame_theirs) * 1e6;
+  state.counters["bare_frame_ratio"] = testsupport::median(frame_ratios);
   state.counters["bare_voices"] = voices;
   state.counters["bare_hrtf"] = testsupport::mixes_with_hrtf(bare.device) ? 1 : 0;
   state.counters["bare_pairs"] = bare_pairs;
@@ -331,7 +372,7 @@ void idle_beside_bare_voices(benchmark::State& state) {
 // median of the pairs' ratios.
 constexpr int steady_pairs = 7;
 constexpr auto steady_frames = 300ms;
-constexpr auto steady_window = 2000ms;
+constexpr auto steady_window = 3000ms;
 
 void steady_beside_fewer(benchmark::State& state, voice_feed& feed, int n, int base,
                          const std::function<void(int, bool)>& online) {
@@ -420,7 +461,7 @@ void BM_CrowdSources(benchmark::State& state) {
     load_map(map);
     const double setup = crowd_seconds(t);
     measure_crowd(state, m, feed, setup);
-    if (n > 1) idle_beside_bare_voices(state);
+    if (n > 1) beside_bare_voices(state, n);
   }
   load_map(crowd_platform);
   kalvoraloop();
@@ -441,7 +482,7 @@ void BM_CrowdMovingSounds(benchmark::State& state) {
     }
     const double setup = crowd_seconds(t);
     measure_crowd(state, m, feed, setup);
-    if (n > 1) idle_beside_bare_voices(state);
+    if (n > 1) beside_bare_voices(state, n);
   }
   destroy_all_msounds();
   kalvoraloop();

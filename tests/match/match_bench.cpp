@@ -527,11 +527,12 @@ BENCHMARK(BM_BurstTexts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_BurstMixed(benchmark::State& state) {
   const auto messages = mixed_messages();
+  the_match();  // the pack whose buffers the bare plays
   bare_mixed work;
   run_bursts(state, messages,
              [&](testsupport::scripted_server& server, bare_client& c) { return bare_mixed_burst(server, c, work, messages); });
 }
-BENCHMARK(BM_BurstMixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_BurstMixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 }  // namespace
 

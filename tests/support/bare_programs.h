@@ -11,8 +11,10 @@
 #include <SDL2/SDL.h>
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -52,8 +54,18 @@ struct bare_client {
   // One idle frame: asleep in SDL's event wait, then the network serviced.
   void idle_frame() {
     SDL_Event e;
-    ENetEvent n;
     SDL_WaitEventTimeout(&e, 10);
+    service();
+  }
+  // One frame with no pacing: the events there are, then the network.
+  void busy_frame() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    service();
+  }
+  void service() {
+    ENetEvent n;
     while (enet_host_service(host, &n, 0) > 0)
       if (n.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(n.packet);
   }
@@ -65,18 +77,27 @@ inline bool mixes_with_hrtf(ALCdevice* device) {
   return status == ALC_HRTF_ENABLED_SOFT;
 }
 
+// The `i`th place of a crowd of sounds: rings 2 to 20 m around (0, 0).
+inline std::pair<double, double> ring_place(int i) {
+  const double angle = 2.399963 * i, distance = 2 + (i % 19);
+  return {distance * std::cos(angle), distance * std::sin(angle)};
+}
+
 // The device's and context's threads are the bare's own (`born`). With
 // `voices`, that many looping sources of a second of a quiet tone play on
-// it, placed in rings 2 to 20 m around the listener; the game's context
-// stays the current one.
+// it, the first of `sounds` placed in rings around the listener (the others
+// are only known, as a game knows the sounds it does not play); the game's
+// context stays the current one.
 struct bare_sound {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   std::set<int> born;
   ALuint buffer = 0;
   std::vector<ALuint> sources;
+  std::vector<std::pair<double, double>> places;
 
-  explicit bare_sound(int voices = 0) {
+  explicit bare_sound(int voices = 0, int sounds = 0) {
+    for (int i = 0; i < std::max(voices, sounds); ++i) places.push_back(ring_place(i));
     const auto before = sample_threads();
     device = alcOpenDevice(nullptr);
     const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_TRUE, 0};
@@ -94,11 +115,10 @@ struct bare_sound {
       alGenSources(voices, sources.data());
       for (int i = 0; i < voices; ++i) {
         const ALuint s = sources[static_cast<std::size_t>(i)];
-        const double angle = 2.399963 * i, distance = 2 + (i % 19);
+        const auto [x, y] = places[static_cast<std::size_t>(i)];
         alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(s, AL_LOOPING, AL_TRUE);
-        alSource3f(s, AL_POSITION, static_cast<float>(distance * std::cos(angle)),
-                   static_cast<float>(distance * std::sin(angle)), 0);
+        alSource3f(s, AL_POSITION, static_cast<float>(x), static_cast<float>(y), 0);
         alSourcef(s, AL_GAIN, 0.3f);
       }
       alSourcePlayv(voices, sources.data());
@@ -107,6 +127,22 @@ struct bare_sound {
     for (const auto& [tid, t] : sample_threads())
       if (!before.count(tid)) born.insert(tid);
   }
+  // The listener's step to (x, y), as a game hears it: every sound looked
+  // at for whether it is within `hearing`, and every voice placed again
+  // relative to the listener. Gives how many are heard.
+  int step_to(double x, double y, double hearing) {
+    ALCcontext* ours = alcGetCurrentContext();
+    alcMakeContextCurrent(context);
+    int heard = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      const double dx = places[i].first - x, dy = places[i].second - y;
+      if (dx * dx + dy * dy <= hearing * hearing) ++heard;
+      if (i < sources.size()) alSource3f(sources[i], AL_POSITION, static_cast<float>(dx), static_cast<float>(dy), 0);
+    }
+    alcMakeContextCurrent(ours);
+    return heard;
+  }
+
   ~bare_sound() {
     if (!sources.empty()) {
       ALCcontext* ours = alcGetCurrentContext();
