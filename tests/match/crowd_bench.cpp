@@ -282,9 +282,11 @@ void measure_crowd(benchmark::State& state, crowd_match& m, voice_feed& feed, do
 // Idle rounds of a second: each side counting its own threads (the client
 // all but the server's and the bare's; the bare its thread and its
 // device's). Both mixers play all along, so the rounds share the machine
-// alike.
-constexpr int bare_pairs = 7;
+// alike. The frame rounds are short, and more of them steady the verdict
+// of a client whose frame is near its goal.
+constexpr int bare_frame_pairs = 21;
 constexpr auto bare_frames = 300ms;
+constexpr int bare_pairs = 7;
 constexpr auto bare_round = 1000ms;
 
 void beside_bare_voices(benchmark::State& state, int sounds) {
@@ -329,26 +331,32 @@ void beside_bare_voices(benchmark::State& state, int sounds) {
     heard = bare.step_to(bare_x, 0, 40);
   };
   std::vector<double> mine, theirs, ratios, frame_mine, frame_theirs, frame_ratios;
-  for (int i = 0; i < bare_pairs; ++i) {
-    double client = 0, other = 0, client_frame_s = 0, other_frame_s = 0;
+  set_event_pacing(false);
+  for (int i = 0; i < bare_frame_pairs; ++i) {
+    double client = 0, other = 0;
     for (int side = 0; side < 2; ++side) {
-      if ((side == 0) == (i % 2 == 0)) {
-        set_event_pacing(false);
-        client_frame_s = frames(client_frame);
-        g.me = vector(crowd_x, crowd_y, 0);
-        set_event_pacing(true);
+      if ((side == 0) == (i % 2 == 0))
+        client = frames(client_frame);
+      else
+        other = frames(bare_frame);
+    }
+    frame_mine.push_back(client);
+    frame_theirs.push_back(other);
+    frame_ratios.push_back(client / other);
+  }
+  g.me = vector(crowd_x, crowd_y, 0);
+  set_event_pacing(true);
+  for (int i = 0; i < bare_pairs; ++i) {
+    double client = 0, other = 0;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == (i % 2 == 0))
         client = idle(client_threads, [] { kalvoraloop(); });
-      } else {
-        other_frame_s = frames(bare_frame);
+      else
         other = idle(bare_threads, [&c] { c.idle_frame(); });
-      }
     }
     mine.push_back(client);
     theirs.push_back(other);
     ratios.push_back(client / other);
-    frame_mine.push_back(client_frame_s);
-    frame_theirs.push_back(other_frame_s);
-    frame_ratios.push_back(client_frame_s / other_frame_s);
   }
   if (heard != sounds) state.SkipWithError("the bare does not hear the whole crowd");
   state.counters["rounds_idle_cpu"] = testsupport::median(mine);
@@ -360,6 +368,7 @@ void beside_bare_voices(benchmark::State& state, int sounds) {
   state.counters["bare_voices"] = voices;
   state.counters["bare_hrtf"] = testsupport::mixes_with_hrtf(bare.device) ? 1 : 0;
   state.counters["bare_pairs"] = bare_pairs;
+  state.counters["bare_frame_pairs"] = bare_frame_pairs;
 }
 
 // The players' steady cost: the crowd of `n` beside the same match with only
