@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/util/security.h"
 #include "tests/e2e/desktop.h"
 #include "tests/support/local_server.h"
@@ -42,8 +44,10 @@ constexpr double fixed_waits_s = 0.5 + 4.0;
 constexpr std::size_t pack_bytes = 50u << 20;
 
 // The program's name here: the game refuses to start while a process of
-// its own name runs, and other test runs on the machine may be running one.
-constexpr const char* program_name = "kalvora-bench";
+// its own name runs, and other test or bench runs on the machine may be
+// running one: each run names its copy apart (a process name keeps 15
+// characters).
+const std::string program_name = "kalvora-b" + std::to_string(getpid() % 1000000);
 
 // The program folder: the program, its libraries, rules and privacy texts
 // and a sound pack of 50 MB (the client's sounds and filler entries).

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,7 @@
 #include "globals/globals.h"
 #include "net/protocol.h"
 #include "tests/sound/sound_helpers.h"
+#include "tests/support/bare_programs.h"
 #include "tests/support/bench_rounds.h"
 #include "tests/support/enet_server.h"
 #include "tests/support/sdl_input.h"
@@ -87,9 +89,8 @@ double crowd_seconds(crowd_clock::time_point since) {
 // The `i`th place of the crowd: rings 2 to 20 tiles around the player,
 // all within hearing.
 std::pair<double, double> crowd_place(int i) {
-  const double angle = 2.399963 * i;
-  const double distance = 2 + (i % 19);
-  return {crowd_x + distance * std::cos(angle), crowd_y + distance * std::sin(angle)};
+  const auto [x, y] = testsupport::ring_place(i);
+  return {crowd_x + x, crowd_y + y};
 }
 
 std::string crowd_number(double v) { return std::to_string(static_cast<int>(std::lround(v))); }
@@ -270,6 +271,183 @@ void measure_crowd(benchmark::State& state, crowd_match& m, voice_feed& feed, do
   state.counters["hrtf"] = crowd_hears_hrtf() ? 1 : 0;
 }
 
+// The frames and the idle frames beside a bare program that plays as many
+// looping 3-D voices as the client has real sources playing (at most its
+// budget; the rest are virtual and cost no mixing), on its own device
+// opened as the client's is, with HRTF, and knows all `sounds` of the
+// crowd: in rounds, which goes first taking turns. Frame rounds, pacing
+// off: the client takes a step a frame; the bare's frame polls its events
+// and network, and its listener takes the same step (each sound looked at
+// for hearing, each voice placed again); the median frame of each side.
+// Idle rounds of a second: each side counting its own threads (the client
+// all but the server's and the bare's; the bare its thread and its
+// device's). Both mixers play all along, so the rounds share the machine
+// alike. The frame rounds are short, and more of them steady the verdict
+// of a client whose frame is near its goal.
+constexpr int bare_frame_pairs = 21;
+constexpr auto bare_frames = 300ms;
+constexpr int bare_pairs = 7;
+constexpr auto bare_round = 1000ms;
+
+void beside_bare_voices(benchmark::State& state, int sounds) {
+  crowd_stage("the rounds beside the bare");
+  const int voices = static_cast<int>(g.p.items.size());
+  testsupport::scripted_server bare_server;
+  testsupport::bare_client c(bare_server);
+  testsupport::bare_sound bare(voices, sounds);
+  const int self = static_cast<int>(gettid());
+  auto client_threads = [&bare](int tid, const testsupport::thread_times& t) {
+    return !bare.born.count(tid) && not_the_crowd_server(tid, t);
+  };
+  auto bare_threads = [&bare, self](int tid, const testsupport::thread_times&) {
+    return tid == self || bare.born.count(tid) != 0;
+  };
+  auto frames = [](auto&& frame) {
+    std::vector<double> took;
+    const auto began = crowd_clock::now();
+    while (crowd_clock::now() - began < bare_frames) {
+      const auto t = crowd_clock::now();
+      frame();
+      took.push_back(crowd_seconds(t));
+    }
+    return testsupport::median(took);
+  };
+  auto idle = [](auto&& counted, auto&& frame) {
+    const auto before = testsupport::sample_threads();
+    const auto start = crowd_clock::now();
+    while (crowd_clock::now() - start < bare_round) frame();
+    const double wall = crowd_seconds(start);
+    return testsupport::used(before, testsupport::sample_threads(), counted).seconds / wall;
+  };
+  double bare_x = 0;
+  int heard = 0;
+  auto client_frame = [] {
+    crowd_step();
+    kalvoraloop();
+  };
+  auto bare_frame = [&] {
+    bare_x = bare_x == 0 ? 1 : 0;
+    c.busy_frame();
+    heard = bare.step_to(bare_x, 0, 40);
+  };
+  std::vector<double> mine, theirs, ratios, frame_mine, frame_theirs, frame_ratios;
+  set_event_pacing(false);
+  for (int i = 0; i < bare_frame_pairs; ++i) {
+    double client = 0, other = 0;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == (i % 2 == 0))
+        client = frames(client_frame);
+      else
+        other = frames(bare_frame);
+    }
+    frame_mine.push_back(client);
+    frame_theirs.push_back(other);
+    frame_ratios.push_back(client / other);
+  }
+  g.me = vector(crowd_x, crowd_y, 0);
+  set_event_pacing(true);
+  for (int i = 0; i < bare_pairs; ++i) {
+    double client = 0, other = 0;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == (i % 2 == 0))
+        client = idle(client_threads, [] { kalvoraloop(); });
+      else
+        other = idle(bare_threads, [&c] { c.idle_frame(); });
+    }
+    mine.push_back(client);
+    theirs.push_back(other);
+    ratios.push_back(client / other);
+  }
+  if (heard != sounds) state.SkipWithError("the bare does not hear the whole crowd");
+  state.counters["rounds_idle_cpu"] = testsupport::median(mine);
+  state.counters["bare_idle_cpu"] = testsupport::median(theirs);
+  state.counters["bare_idle_ratio"] = testsupport::median(ratios);
+  state.counters["rounds_frame_us"] = testsupport::median(frame_mine) * 1e6;
+  state.counters["bare_frame_us"] = testsupport::median(frame_theirs) * 1e6;
+  state.counters["bare_frame_ratio"] = testsupport::median(frame_ratios);
+  state.counters["bare_voices"] = voices;
+  state.counters["bare_hrtf"] = testsupport::mixes_with_hrtf(bare.device) ? 1 : 0;
+  state.counters["bare_pairs"] = bare_pairs;
+  state.counters["bare_frame_pairs"] = bare_frame_pairs;
+}
+
+// The players' steady cost: the crowd of `n` beside the same match with only
+// the first `base` of them online, in the same process and in rounds (which
+// goes first taking turns; the others go offline and come back between
+// rounds, outside the timing), so that both meet the machine's load alike.
+// Each round: frames with pacing off and a step a frame (their median), then
+// idle frames with pacing on over steady_window (the process's CPU share,
+// the server's thread left out). Counters: each side's medians and the
+// median of the pairs' ratios.
+constexpr int steady_pairs = 7;
+constexpr auto steady_frames = 300ms;
+constexpr auto steady_window = 3000ms;
+
+void steady_beside_fewer(benchmark::State& state, voice_feed& feed, int n, int base,
+                         const std::function<void(int, bool)>& online) {
+  crowd_stage("the steady rounds beside the fewer");
+  auto round = [&feed](double& frame) {
+    set_event_pacing(false);
+    std::vector<double> frames;
+    const auto began = crowd_clock::now();
+    while (crowd_clock::now() - began < steady_frames) {
+      crowd_step();
+      feed.due();
+      const auto t = crowd_clock::now();
+      kalvoraloop();
+      frames.push_back(crowd_seconds(t));
+    }
+    g.me = vector(crowd_x, crowd_y, 0);
+    set_event_pacing(true);
+    frame = testsupport::median(frames);
+    const auto before = testsupport::sample_threads();
+    const auto start = crowd_clock::now();
+    while (crowd_clock::now() - start < steady_window) {
+      feed.due();
+      kalvoraloop();
+    }
+    const double wall = crowd_seconds(start);
+    return testsupport::used(before, testsupport::sample_threads(), not_the_crowd_server).seconds / wall;
+  };
+  auto settle = [&feed] {
+    for (int i = 0; i < 5; ++i) {
+      feed.due();
+      kalvoraloop();
+    }
+  };
+  std::vector<double> idle_n, idle_base, frame_n, frame_base, idle_ratios, frame_ratios;
+  for (int i = 0; i < steady_pairs; ++i) {
+    double fn = 0, fb = 0, in = 0, ib = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool many = (side == 0) == (i % 2 == 0);
+      for (int p = base; p < n; ++p) online(p, many);
+      settle();
+      if (many) {
+        if (static_cast<int>(g.players.size()) != n) state.SkipWithError("the players were not added again");
+        in = round(fn);
+      } else {
+        ib = round(fb);
+      }
+    }
+    idle_n.push_back(in);
+    idle_base.push_back(ib);
+    frame_n.push_back(fn);
+    frame_base.push_back(fb);
+    idle_ratios.push_back(in / ib);
+    frame_ratios.push_back(fn / fb);
+  }
+  for (int p = base; p < n; ++p) online(p, true);
+  state.counters["steady_idle_cpu"] = testsupport::median(idle_n);
+  state.counters["steady_base_idle_cpu"] = testsupport::median(idle_base);
+  state.counters["steady_idle_ratio"] = testsupport::median(idle_ratios);
+  state.counters["steady_frame_us"] = testsupport::median(frame_n) * 1e6;
+  state.counters["steady_base_frame_us"] = testsupport::median(frame_base) * 1e6;
+  state.counters["steady_frame_ratio"] = testsupport::median(frame_ratios);
+  state.counters["steady_base"] = base;
+  state.counters["steady_pairs"] = steady_pairs;
+  state.counters["steady_window_s"] = std::chrono::duration<double>(steady_window).count();
+}
+
 // N sources of the map heard where the player stands: every other one an
 // ambience whose box holds the player, the rest point sources around them.
 void BM_CrowdSources(benchmark::State& state) {
@@ -292,6 +470,7 @@ void BM_CrowdSources(benchmark::State& state) {
     load_map(map);
     const double setup = crowd_seconds(t);
     measure_crowd(state, m, feed, setup);
+    if (n > 1) beside_bare_voices(state, n);
   }
   load_map(crowd_platform);
   kalvoraloop();
@@ -312,6 +491,7 @@ void BM_CrowdMovingSounds(benchmark::State& state) {
     }
     const double setup = crowd_seconds(t);
     measure_crowd(state, m, feed, setup);
+    if (n > 1) beside_bare_voices(state, n);
   }
   destroy_all_msounds();
   kalvoraloop();
@@ -337,6 +517,13 @@ void BM_CrowdPlayers(benchmark::State& state) {
     feed.talkers = std::min(talking, n);
     feed.began = crowd_clock::now();
     measure_crowd(state, m, feed, setup);
+    // The baseline of the talking crowd is its ten talkers alone, of the
+    // silent one a single player.
+    const int base = talking > 0 ? crowd_talkers : 1;
+    if (n > base)
+      steady_beside_fewer(state, feed, n, base, [&place_of](int p, bool on) {
+        crowd_message(CHANNEL_COMMANDS, (on ? "online " : "offline ") + place_of(p) + (on ? " 48000" : ""));
+      });
   }
   for (int i = 0; i < n; ++i) crowd_message(CHANNEL_COMMANDS, "offline " + place_of(i));
   feed.talkers = 0;

@@ -16,6 +16,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,7 @@
 #include "tests/support/speech_log.h"
 #include "tests/support/temp_dirs.h"
 #include "tests/support/thread_times.h"
+#include "tests/support/bare_programs.h"
 #include "tests/support/bench_rounds.h"
 
 using namespace std::chrono_literals;
@@ -223,31 +226,7 @@ void BM_MapArrivalKeyToRequest(benchmark::State& state) {
 BENCHMARK(BM_MapArrivalKeyToRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The bare program: an SDL2 window's events and one ENet host, no game.
-struct bare_client {
-  ENetHost* host = enet_host_create(nullptr, 1, 21, 0, 0);
-  ENetPeer* peer = nullptr;
-  explicit bare_client(testsupport::scripted_server& server) {
-    ENetAddress a{};
-    enet_address_set_host_ip(&a, "127.0.0.1");
-    a.port = server.port();
-    const int known = server.connections();
-    peer = enet_host_connect(host, &a, 21, 0);
-    ENetEvent e;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    bool connected = false;
-    // Serviced until the server has the connection too (it learns of it
-    // from this side's next datagram): what it sends before goes nowhere.
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (enet_host_service(host, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_CONNECT) connected = true;
-      if (connected && server.connections() > known) return;
-    }
-    throw std::runtime_error("bare client: no connection");
-  }
-  ~bare_client() {
-    enet_peer_disconnect_now(peer, 0);
-    enet_host_destroy(host);
-  }
-};
+using testsupport::bare_client;
 
 // Idle: the bare program sleeps in SDL's event wait and services ENet.
 // Only its own thread counts: the game's threads idle on beside it.
@@ -272,35 +251,8 @@ void bare_IdleClientBlockingOnEvents(benchmark::State& state) {
 }
 BENCHMARK(bare_IdleClientBlockingOnEvents)->MinTime(3.0)->UseRealTime();
 
-bool mixes_with_hrtf(ALCdevice* device) {
-  ALCint status = 0;
-  if (device) alcGetIntegerv(device, ALC_HRTF_STATUS_SOFT, 1, &status);
-  return status == ALC_HRTF_ENABLED_SOFT;
-}
-
-// The bare program with sound: the bare client above and an OpenAL device
-// and context of its own, opened as the game opens its own (the default
-// device of the same output driver, the same alsoft.ini, HRTF asked for).
-// The threads the device and context start are its own as well.
-struct bare_sound {
-  ALCdevice* device = nullptr;
-  ALCcontext* context = nullptr;
-  std::set<int> born;
-  bare_sound() {
-    const auto before = sample_threads();
-    device = alcOpenDevice(nullptr);
-    const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_TRUE, 0};
-    // Never made current: the game's context stays the one it speaks to.
-    context = device ? alcCreateContext(device, attributes) : nullptr;
-    if (!context) throw std::runtime_error("bare program: no OpenAL context");
-    for (const auto& [tid, t] : sample_threads())
-      if (!before.count(tid)) born.insert(tid);
-  }
-  ~bare_sound() {
-    alcDestroyContext(context);
-    alcCloseDevice(device);
-  }
-};
+using testsupport::bare_sound;
+using testsupport::mixes_with_hrtf;
 
 // The idle match beside the bare program with sound, in rounds of a second
 // each (which goes first taking turns): the client's CPU share counts all
@@ -338,13 +290,7 @@ void BM_IdleMatchBesideBareSound(benchmark::State& state) {
   };
   auto client_round = [&] { return measure(client_threads, client_wakeups, [] { kalvoraloop(); }); };
   auto bare_round = [&] {
-    return measure(bare_threads, bare_wakeups, [&c] {
-      SDL_Event e;
-      ENetEvent n;
-      SDL_WaitEventTimeout(&e, 10);
-      while (enet_host_service(c.host, &n, 0) > 0)
-        if (n.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(n.packet);
-    });
+    return measure(bare_threads, bare_wakeups, [&c] { c.idle_frame(); });
   };
   testsupport::rounds_side_by_side(state, bare_round, client_round, "cpu_share", 1.0);
   state.counters["large_wakeups_per_s"] = median(client_wakeups);
@@ -442,21 +388,116 @@ double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FIL
 }
 
 
-// Each iteration drains the burst in the client and in the bare receiver,
-// one after the other (in turn first); the figures are medians, and the
-// ratio is the median of each pair's ratio. The frames of all the client's
-// drains give the frame-time p99 and the longest frame.
-void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::string>>& messages) {
+// The bare receiver of the mixed burst, doing per message what the client
+// does with it and no more: an update's fields parsed and the named
+// player's place set in a table of the listed players; a sound's fields
+// parsed, its buffer looked up by name and a source of the same bound as
+// the client's (the oldest taken when all are busy) bound, placed and
+// played on the client's own OpenAL context. Nothing is written.
+struct bare_mixed {
+  struct place {
+    double x = 0, y = 0, z = 0;
+    int facing = 0;
+  };
+  std::map<std::string, ALuint> buffers;
+  std::map<std::string, place> players;
+  std::vector<ALuint> sources;
+  std::size_t next = 0;
+
+  bare_mixed() {
+    for (const char* name : {"shot", "step"}) {
+      pool_item probe = g.p.play_3d(std::string(name) + ".ogg", 0, 0, 0, 1, 3, 0, 0, false);
+      ALint buffer = 0;
+      al.alGetSourcei(probe->handle->player.source, AL_BUFFER, &buffer);
+      g.p.destroy_sound(probe);
+      if (buffer == 0) throw std::runtime_error("bare receiver: no buffer for the burst's sounds");
+      buffers[name] = static_cast<ALuint>(buffer);
+    }
+    for (int i = 0; i < listed_players; ++i) players["p" + std::to_string(i)];
+    sources.resize(std::max<std::size_t>(g.p.max_one_shots_3d, 1));
+    al.alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
+  }
+  ~bare_mixed() {
+    al.alSourceStopv(static_cast<ALsizei>(sources.size()), sources.data());
+    al.alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
+  }
+  static std::vector<std::string_view> fields(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t blank = std::min(text.find(' ', at), text.size());
+      out.push_back(text.substr(at, blank - at));
+      at = blank + 1;
+    }
+    return out;
+  }
+  static double number(std::string_view text) {
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+  }
+  void take(int channel, std::string_view text) {
+    const auto f = fields(text);
+    if (channel == 20 && f.size() >= 7) {
+      auto it = players.find(std::string(f[4]));
+      if (it != players.end()) it->second = {number(f[1]), number(f[2]), number(f[3]), static_cast<int>(number(f[6]))};
+    } else if (channel == 3 && f.size() >= 6) {
+      auto it = buffers.find(std::string(f[0]));
+      if (it == buffers.end()) return;
+      const ALuint source = sources[next];
+      next = (next + 1) % sources.size();
+      al.alSourceStop(source);
+      al.alSourcei(source, AL_BUFFER, static_cast<ALint>(it->second));
+      al.alSource3f(source, AL_POSITION, static_cast<float>(number(f[1])), static_cast<float>(number(f[2])),
+                    static_cast<float>(number(f[3])));
+      al.alSourcef(source, AL_GAIN, 1.0f);
+      al.alSourcePlay(source);
+    }
+  }
+  // The burst's sounds end with it, as the client's do.
+  void quiet() { al.alSourceStopv(static_cast<ALsizei>(sources.size()), sources.data()); }
+};
+
+// The bare receiver of the mixed burst on a server of its own.
+double bare_mixed_burst(testsupport::scripted_server& server, bare_client& c, bare_mixed& work,
+                        const std::vector<std::pair<int, std::string>>& messages) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& [channel, text] : messages) server.send(channel, text);
+  size_t got = 0;
+  ENetEvent n;
+  const auto deadline = start + 60s;
+  while (got < messages.size() && std::chrono::steady_clock::now() < deadline) {
+    while (got < messages.size() && enet_host_service(c.host, &n, 1) > 0) {
+      if (n.type == ENET_EVENT_TYPE_DISCONNECT) throw std::runtime_error("the bare receiver lost its server");
+      if (n.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      work.take(n.channelID,
+                std::string_view(reinterpret_cast<const char*>(n.packet->data), n.packet->dataLength));
+      enet_packet_destroy(n.packet);
+      ++got;
+    }
+  }
+  if (got < messages.size())
+    throw std::runtime_error("the bare burst did not arrive: " + std::to_string(got) + " of " + std::to_string(messages.size()));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  work.quiet();
+  return took;
+}
+
+// Each iteration drains the burst in the client and in the bare receiver
+// (`bare`, given the bare server and client), one after the other (in turn
+// first); the figures are medians, and the ratio is the median of each
+// pair's ratio. The frames of all the client's drains give the frame-time
+// p99 and the longest frame.
+template <class Bare>
+void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::string>>& messages, Bare&& bare_run) {
   match& m = the_match();
   testsupport::scripted_server bare_server;
   bare_client c(bare_server);
-  std::FILE* out = std::tmpfile();
   std::vector<double> client_s, bare_s, ratios, frames;
   bool client_first = true;
   for (auto _ : state) {
     double mine = 0, bare = 0;
     if (client_first) mine = client_burst(m, messages, frames);
-    bare = bare_burst(bare_server, c, out, messages);
+    bare = bare_run(bare_server, c);
     if (!client_first) mine = client_burst(m, messages, frames);
     client_first = !client_first;
     client_s.push_back(mine);
@@ -464,12 +505,12 @@ void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::s
     ratios.push_back(bare / mine);
     state.SetIterationTime(mine);
   }
-  std::fclose(out);
   g.p.destroy_all();
   const double n = static_cast<double>(messages.size());
   state.counters["per_s"] = n / median(client_s);
   state.counters["bare_per_s"] = n / median(bare_s);
   state.counters["ratio"] = median(ratios);
+  state.counters["rounds"] = static_cast<double>(ratios.size());
   state.counters["frame_p99_ms"] = percentile_us(frames, 99) / 1000;
   state.counters["frame_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()) * 1000;
 }
@@ -478,12 +519,20 @@ void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::s
 void BM_BurstTexts(benchmark::State& state) {
   std::vector<std::pair<int, std::string>> texts;
   for (int i = 0; i < 5000; ++i) texts.emplace_back(0, "notice " + std::to_string(i));
-  run_bursts(state, texts);
+  std::FILE* out = std::tmpfile();
+  run_bursts(state, texts, [&](testsupport::scripted_server& server, bare_client& c) { return bare_burst(server, c, out, texts); });
+  std::fclose(out);
 }
 BENCHMARK(BM_BurstTexts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
-void BM_BurstMixed(benchmark::State& state) { run_bursts(state, mixed_messages()); }
-BENCHMARK(BM_BurstMixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_BurstMixed(benchmark::State& state) {
+  const auto messages = mixed_messages();
+  the_match();  // the pack whose buffers the bare plays
+  bare_mixed work;
+  run_bursts(state, messages,
+             [&](testsupport::scripted_server& server, bare_client& c) { return bare_mixed_burst(server, c, work, messages); });
+}
+BENCHMARK(BM_BurstMixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 }  // namespace
 
