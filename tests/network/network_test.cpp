@@ -3,6 +3,9 @@
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -433,11 +436,17 @@ TEST(Network, TwoSendingThreadsAndAPollingThreadLoseNothing) {
 }
 
 TEST(Network, ConnectToADeadPortYieldsNoEvent) {
-  int dead_port;
-  {
-    scripted_server gone;
-    dead_port = gone.port();
-  }
+  // A port held by a plain socket that never answers: a port merely let go
+  // may be taken by a server of another test on the machine meanwhile.
+  const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int dead_port = ntohs(address.sin_port);
   network n;
   ASSERT_TRUE(n.setup_client(100, 100));
   EXPECT_NE(n.connect("127.0.0.1", dead_port), 0);
@@ -445,6 +454,7 @@ TEST(Network, ConnectToADeadPortYieldsNoEvent) {
   // that must not surface as a disconnect of a connection that never was.
   expect_only_idle(n, 35s);
   EXPECT_FALSE(n.send_reliable(0, "anyone?", 0));
+  close(silent);
 }
 
 TEST(Network, InboundConnectionsAreRefused) {
