@@ -258,7 +258,8 @@ using testsupport::mixes_with_hrtf;
 // each (which goes first taking turns): the client's CPU share counts all
 // its threads (the bare's and the server's left out), the bare's its own
 // thread and its device's. Counters: each side's median share and wake-ups
-// a second, the median of the rounds' ratios, and whether each mixes with
+// a second, the median of the rounds' ratios and of their differences
+// (the client's share beyond the bare's), and whether each mixes with
 // HRTF.
 void BM_IdleMatchBesideBareSound(benchmark::State& state) {
   match& m = the_match();
@@ -288,11 +289,22 @@ void BM_IdleMatchBesideBareSound(benchmark::State& state) {
     wakeups.push_back(static_cast<double>(u.wakeups) / wall);
     return u.seconds / wall;
   };
-  auto client_round = [&] { return measure(client_threads, client_wakeups, [] { kalvoraloop(); }); };
+  // Each round's two shares, in the order of the rounds: the client's
+  // share beyond the bare's is the median of the rounds' differences.
+  std::vector<double> client_shares, bare_shares;
+  auto client_round = [&] {
+    client_shares.push_back(measure(client_threads, client_wakeups, [] { kalvoraloop(); }));
+    return client_shares.back();
+  };
   auto bare_round = [&] {
-    return measure(bare_threads, bare_wakeups, [&c] { c.idle_frame(); });
+    bare_shares.push_back(measure(bare_threads, bare_wakeups, [&c] { c.idle_frame(); }));
+    return bare_shares.back();
   };
   testsupport::rounds_side_by_side(state, bare_round, client_round, "cpu_share", 1.0);
+  std::vector<double> beyond;
+  for (std::size_t i = 0; i < client_shares.size() && i < bare_shares.size(); ++i)
+    beyond.push_back(client_shares[i] - bare_shares[i]);
+  state.counters["beyond_share"] = median(beyond);
   state.counters["large_wakeups_per_s"] = median(client_wakeups);
   state.counters["small_wakeups_per_s"] = median(bare_wakeups);
   ALCcontext* ours = alcGetCurrentContext();
@@ -302,7 +314,7 @@ void BM_IdleMatchBesideBareSound(benchmark::State& state) {
   listener->hrtf = hrtf_before;
   if (!had_listener) listener.reset();
 }
-BENCHMARK(BM_IdleMatchBesideBareSound)->Iterations(11)->UseRealTime();
+BENCHMARK(BM_IdleMatchBesideBareSound)->Iterations(21)->UseRealTime();
 
 // Key to the wire: the bare program busy-polls SDL and sends at once.
 void bare_KeyToRequestBusyLoop(benchmark::State& state) {
@@ -482,23 +494,40 @@ double bare_mixed_burst(testsupport::scripted_server& server, bare_client& c, ba
   return took;
 }
 
-// Each iteration drains the burst in the client and in the bare receiver
-// (`bare`, given the bare server and client), one after the other (in turn
-// first); the figures are medians, and the ratio is the median of each
-// pair's ratio. The frames of all the client's drains give the frame-time
-// p99 and the longest frame.
+// Each iteration is a round: the client drains the burst `per_round`
+// times and the bare receiver (`bare`, given the bare server and client)
+// as often, one side after the other (in turn first), so that a round
+// lasts long enough that the machine's moment meets both sides alike. One
+// unmeasured drain of each comes first: the first burst of a process pays
+// for the pools and caches the rest find ready. The figures are medians
+// of the rounds, and the ratio is the median of each round's ratio. The
+// frames of all the client's drains give the frame-time p99 and the
+// longest frame.
 template <class Bare>
-void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::string>>& messages, Bare&& bare_run) {
+void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::string>>& messages, int per_round,
+                Bare&& bare_run) {
   match& m = the_match();
   testsupport::scripted_server bare_server;
   bare_client c(bare_server);
-  std::vector<double> client_s, bare_s, ratios, frames;
+  std::vector<double> client_s, bare_s, ratios, frames, warm_up;
+  client_burst(m, messages, warm_up);
+  bare_run(bare_server, c);
+  auto client_round = [&] {
+    double s = 0;
+    for (int i = 0; i < per_round; ++i) s += client_burst(m, messages, frames);
+    return s;
+  };
+  auto bare_round = [&] {
+    double s = 0;
+    for (int i = 0; i < per_round; ++i) s += bare_run(bare_server, c);
+    return s;
+  };
   bool client_first = true;
   for (auto _ : state) {
     double mine = 0, bare = 0;
-    if (client_first) mine = client_burst(m, messages, frames);
-    bare = bare_run(bare_server, c);
-    if (!client_first) mine = client_burst(m, messages, frames);
+    if (client_first) mine = client_round();
+    bare = bare_round();
+    if (!client_first) mine = client_round();
     client_first = !client_first;
     client_s.push_back(mine);
     bare_s.push_back(bare);
@@ -506,11 +535,12 @@ void run_bursts(benchmark::State& state, const std::vector<std::pair<int, std::s
     state.SetIterationTime(mine);
   }
   g.p.destroy_all();
-  const double n = static_cast<double>(messages.size());
+  const double n = static_cast<double>(messages.size()) * per_round;
   state.counters["per_s"] = n / median(client_s);
   state.counters["bare_per_s"] = n / median(bare_s);
   state.counters["ratio"] = median(ratios);
   state.counters["rounds"] = static_cast<double>(ratios.size());
+  state.counters["bursts_per_round"] = per_round;
   state.counters["frame_p99_ms"] = percentile_us(frames, 99) / 1000;
   state.counters["frame_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()) * 1000;
 }
@@ -520,19 +550,24 @@ void BM_BurstTexts(benchmark::State& state) {
   std::vector<std::pair<int, std::string>> texts;
   for (int i = 0; i < 5000; ++i) texts.emplace_back(0, "notice " + std::to_string(i));
   std::FILE* out = std::tmpfile();
-  run_bursts(state, texts, [&](testsupport::scripted_server& server, bare_client& c) { return bare_burst(server, c, out, texts); });
+  run_bursts(state, texts, 1, [&](testsupport::scripted_server& server, bare_client& c) { return bare_burst(server, c, out, texts); });
   std::fclose(out);
 }
 BENCHMARK(BM_BurstTexts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
+// 10,000 updates and positional sounds, five bursts a round: one drains in
+// some 15 ms, too short a round for a shared machine to give both sides
+// the same share of it. scripts/bench runs this alone in its process, so
+// that no map or crowd left by an earlier benchmark weighs on the client.
+constexpr int mixed_per_round = 5;
 void BM_BurstMixed(benchmark::State& state) {
   const auto messages = mixed_messages();
   the_match();  // the pack whose buffers the bare plays
   bare_mixed work;
-  run_bursts(state, messages,
+  run_bursts(state, messages, mixed_per_round,
              [&](testsupport::scripted_server& server, bare_client& c) { return bare_mixed_burst(server, c, work, messages); });
 }
-BENCHMARK(BM_BurstMixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
+BENCHMARK(BM_BurstMixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 }  // namespace
 

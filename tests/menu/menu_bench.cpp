@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +32,17 @@ BENCHMARK(BM_MenuCopy)->Arg(2)->Arg(117)->Arg(1000);
 
 // The menu of map lines the builder edits ("menueditline"): 3,000 lines
 // offered as spoken entries, with a language file of 5,000 entries just
-// loaded (arg 1) beside the same menu with no language (arg 0).
+// loaded beside the same menu with no language, in rounds side by side
+// (each round builds its menu ten times, timed in this thread's CPU
+// seconds, which the other programs of a busy machine do not lengthen):
+// the two measured apart drifted with the machine by more than the
+// language costs.
+static double thread_cpu_s() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 static void BM_MenuOfMapLines(benchmark::State& state) {
   testsupport::settings_dir settings;
   build_globals();
@@ -40,30 +51,32 @@ static void BM_MenuOfMapLines(benchmark::State& state) {
     lines.push_back("platform:" + std::to_string(i) + ":" + std::to_string(i + 9) +
                     ":0:9:0:0:surface " + std::to_string(i));
   std::string language;
-  if (state.range(0) != 0) {
-    for (int i = 0; i < 5000; ++i)
-      language += "Entry number " + std::to_string(i) + " of the menus=Eintrag Nummer " +
-                  std::to_string(i) + " der Menüs\n";
-    // A few of the lines have a translation, as in a real language file.
-    for (int i = 0; i < 3000; i += 100) language += lines[i] + "=" + lines[i] + " (de)\n";
-  }
-  g.lngdata = language;
+  for (int i = 0; i < 5000; ++i)
+    language += "Entry number " + std::to_string(i) + " of the menus=Eintrag Nummer " + std::to_string(i) +
+                " der Menüs\n";
+  // A few of the lines have a translation, as in a real language file.
+  for (int i = 0; i < 3000; i += 100) language += lines[i] + "=" + lines[i] + " (de)\n";
   // The table the client fills once as the language file arrives; each
-  // round starts from it, and only the menu is timed.
+  // round starts from it, and only the menus are timed.
   translation_cache loaded;
-  load_translations(g.lngdata, loaded);
-  for (auto _ : state) {
-    state.PauseTiming();
-    g.transcache = loaded;
-    state.ResumeTiming();
-    sorvel::menu m;
-    for (const std::string& line : lines) m.add_item_tts(line, line);
-    benchmark::DoNotOptimize(m.items.data());
-  }
+  load_translations(language, loaded);
+  constexpr int menus_a_round = 10;
+  auto round = [&](bool with_language) {
+    g.lngdata = with_language ? language : std::string();
+    g.transcache = with_language ? loaded : translation_cache();
+    const double start = thread_cpu_s();
+    for (int i = 0; i < menus_a_round; ++i) {
+      sorvel::menu m;
+      for (const std::string& line : lines) m.add_item_tts(line, line);
+      benchmark::DoNotOptimize(m.items.data());
+    }
+    return (thread_cpu_s() - start) / menus_a_round;
+  };
+  testsupport::rounds_side_by_side(state, [&] { return round(false); }, [&] { return round(true); }, "ms", 1e3);
   g.lngdata.clear();
   g.transcache.clear();
 }
-BENCHMARK(BM_MenuOfMapLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuOfMapLines)->Iterations(41)->Unit(benchmark::kMillisecond);
 
 namespace {
 
@@ -154,8 +167,9 @@ frame_costs bare_round(const std::vector<std::string>& texts) {
 // one of 1,000,000 spoken entries, each round run through the real loop
 // (`run`, with its per-frame callback) beside the bare loop over a vector
 // of the same texts, the four taking turns. Counters: each one's median
-// idle frame and key's answer in microseconds, and the ratios of the big
-// menu's to the small one's, round by round.
+// idle frame and key's answer in microseconds, the ratios of each menu's
+// to the bare loop's of the same size and of the big menu's to the small
+// one's, each the median of the rounds' ratios.
 static void BM_MenuFrameAndKey(benchmark::State& state) {
   testsupport::settings_dir settings;
   testsupport::sdl_session sdl;
@@ -172,6 +186,7 @@ static void BM_MenuFrameAndKey(benchmark::State& state) {
     }
   }
   std::vector<double> frame[2], key[2], bare_frame[2], bare_key[2], frame_ratio, key_ratio;
+  std::vector<double> frame_bare_ratio[2], key_bare_ratio[2];
   int turn = 0;
   for (auto _ : state) {
     frame_costs got[2], bare[2];
@@ -193,6 +208,10 @@ static void BM_MenuFrameAndKey(benchmark::State& state) {
     }
     frame_ratio.push_back(got[1].frame_s / got[0].frame_s);
     key_ratio.push_back(got[1].key_s / got[0].key_s);
+    for (int k = 0; k < 2; ++k) {
+      frame_bare_ratio[k].push_back(got[k].frame_s / bare[k].frame_s);
+      key_bare_ratio[k].push_back(got[k].key_s / bare[k].key_s);
+    }
   }
   const char* names[2] = {"small", "large"};
   for (int k = 0; k < 2; ++k) {
@@ -201,6 +220,8 @@ static void BM_MenuFrameAndKey(benchmark::State& state) {
     state.counters["key_" + n + "_us"] = testsupport::median(key[k]) * 1e6;
     state.counters["bare_frame_" + n + "_us"] = testsupport::median(bare_frame[k]) * 1e6;
     state.counters["bare_key_" + n + "_us"] = testsupport::median(bare_key[k]) * 1e6;
+    state.counters["frame_" + n + "_bare_ratio"] = testsupport::median(frame_bare_ratio[k]);
+    state.counters["key_" + n + "_bare_ratio"] = testsupport::median(key_bare_ratio[k]);
   }
   state.counters["frame_ratio"] = testsupport::median(frame_ratio);
   state.counters["key_ratio"] = testsupport::median(key_ratio);
