@@ -374,10 +374,11 @@ double client_burst(match& m, const std::vector<std::pair<int, std::string>>& me
   return took;
 }
 
-// The bare receiver of the same burst on a server of its own, appending
-// each message to a file (as the client's speech log takes each text).
-double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FILE* out,
-                  const std::vector<std::pair<int, std::string>>& messages) {
+// The bare receiver of a burst on a server of its own: the seconds until
+// every message has been received and handed to `take` (channel, text).
+template <class Take>
+double bare_drain(testsupport::scripted_server& server, bare_client& c,
+                  const std::vector<std::pair<int, std::string>>& messages, Take take) {
   const auto start = std::chrono::steady_clock::now();
   for (const auto& [channel, text] : messages) server.send(channel, text);
   size_t got = 0;
@@ -387,9 +388,7 @@ double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FIL
     while (got < messages.size() && enet_host_service(c.host, &n, 1) > 0) {
       if (n.type == ENET_EVENT_TYPE_DISCONNECT) throw std::runtime_error("the bare receiver lost its server");
       if (n.type != ENET_EVENT_TYPE_RECEIVE) continue;
-      std::fwrite(n.packet->data, 1, n.packet->dataLength, out);
-      std::fputc('\n', out);
-      std::fflush(out);
+      take(n.channelID, std::string_view(reinterpret_cast<const char*>(n.packet->data), n.packet->dataLength));
       enet_packet_destroy(n.packet);
       ++got;
     }
@@ -397,6 +396,17 @@ double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FIL
   if (got < messages.size())
     throw std::runtime_error("the bare burst did not arrive: " + std::to_string(got) + " of " + std::to_string(messages.size()));
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The bare receiver of the text burst, appending each message to a file
+// (as the client's speech log takes each text).
+double bare_burst(testsupport::scripted_server& server, bare_client& c, std::FILE* out,
+                  const std::vector<std::pair<int, std::string>>& messages) {
+  return bare_drain(server, c, messages, [out](int, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+  });
 }
 
 
@@ -472,24 +482,7 @@ struct bare_mixed {
 // The bare receiver of the mixed burst on a server of its own.
 double bare_mixed_burst(testsupport::scripted_server& server, bare_client& c, bare_mixed& work,
                         const std::vector<std::pair<int, std::string>>& messages) {
-  const auto start = std::chrono::steady_clock::now();
-  for (const auto& [channel, text] : messages) server.send(channel, text);
-  size_t got = 0;
-  ENetEvent n;
-  const auto deadline = start + 60s;
-  while (got < messages.size() && std::chrono::steady_clock::now() < deadline) {
-    while (got < messages.size() && enet_host_service(c.host, &n, 1) > 0) {
-      if (n.type == ENET_EVENT_TYPE_DISCONNECT) throw std::runtime_error("the bare receiver lost its server");
-      if (n.type != ENET_EVENT_TYPE_RECEIVE) continue;
-      work.take(n.channelID,
-                std::string_view(reinterpret_cast<const char*>(n.packet->data), n.packet->dataLength));
-      enet_packet_destroy(n.packet);
-      ++got;
-    }
-  }
-  if (got < messages.size())
-    throw std::runtime_error("the bare burst did not arrive: " + std::to_string(got) + " of " + std::to_string(messages.size()));
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double took = bare_drain(server, c, messages, [&work](int channel, std::string_view text) { work.take(channel, text); });
   work.quiet();
   return took;
 }
