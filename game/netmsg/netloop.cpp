@@ -14,15 +14,16 @@
 
 namespace {
 
-// The row of a keyword chain that takes the message, or none.
-const keyword_row* find_row(const keyword_chain& chain, const netmessage& msg) {
+// The row of a keyword table that takes the message, or none.
+const keyword_row* find_row(const keyword_table& table, const netmessage& msg) {
   if (msg.fields.empty()) return nullptr;
-  return chain.find(msg.fields[0], msg.fields.size());
+  return table.find(msg.fields[0], msg.fields.size());
 }
 
-// Walks one keyword chain. True when a row took the message.
-bool apply_keyword(const keyword_chain& chain, const netmessage& msg) {
-  const keyword_row* row = find_row(chain, msg);
+// Runs the row of one keyword table that takes the message. True when one
+// took it.
+bool apply_keyword(const keyword_table& table, const netmessage& msg) {
+  const keyword_row* row = find_row(table, msg);
   if (!row) return false;
   if (row->of_player == asks::form) {
     const prompt_hold form;
@@ -55,41 +56,86 @@ struct waiting_question {
   bool vital;
 };
 std::deque<waiting_question> waiting_questions;
+// How many of them are not vital: the ones the bound counts.
+std::size_t waiting_others = 0;
+// True while a question that waited is being asked: the next one waits
+// for its answer.
+bool asking_a_waited_question = false;
 
 // Files a question for when the prompt has closed. The same message again
 // (channel and whole text) takes the place of the earlier one, and past a
 // few the oldest goes: however much a server asks while the player types,
 // the player is only a few answers away from the match. A vital question
-// is kept whatever comes, and pushes out nothing.
+// is never dropped and pushes out nothing; a later one of its keyword
+// takes its place in turn, text and all: the player needs one death menu
+// and one farewell however often the server says so while he types, and
+// so a flood of them costs no more than one.
 void wait_for_the_prompt(network_event event, const netmessage& msg, bool vital) {
   const std::string keyword = msg.fields.empty() ? std::string() : msg.fields[0];
-  if (!vital) {
+  if (vital) {
+    const auto earlier = std::find_if(waiting_questions.begin(), waiting_questions.end(), [&](const waiting_question& q) {
+      return q.vital && q.event.channel == event.channel && q.keyword == keyword;
+    });
+    if (earlier != waiting_questions.end()) {
+      report_dropped(event.channel, keyword, "a later one took its place while a prompt was open");
+      earlier->event = std::move(event);
+      return;
+    }
+  } else {
     const auto same = std::find_if(waiting_questions.begin(), waiting_questions.end(), [&](const waiting_question& q) {
       return !q.vital && q.event.channel == event.channel && q.event.message == event.message;
     });
     if (same != waiting_questions.end()) {
       report_dropped(event.channel, keyword, "the same question came again while a prompt was open");
       waiting_questions.erase(same);
-    } else if (std::count_if(waiting_questions.begin(), waiting_questions.end(),
-                             [](const waiting_question& q) { return !q.vital; }) >=
-               static_cast<std::ptrdiff_t>(max_waiting_questions)) {
+      --waiting_others;
+    } else if (waiting_others >= max_waiting_questions) {
       const auto oldest = std::find_if(waiting_questions.begin(), waiting_questions.end(),
                                        [](const waiting_question& q) { return !q.vital; });
       report_dropped(oldest->event.channel, oldest->keyword, "too many questions came while a prompt was open");
       waiting_questions.erase(oldest);
+      --waiting_others;
     }
+    ++waiting_others;
   }
   waiting_questions.push_back({std::move(event), keyword, vital});
 }
 
-// The next event: a message that waited for a prompt first, once none is
-// open, then the server's.
-network_event next_event() {
-  if (waiting_questions.empty() || prompt_open()) return g.n.request();
+// A question taken from those that waited meets a prompt that opened
+// meanwhile: it goes back to where it was, first in turn.
+void wait_first_in_turn(network_event event, const netmessage& msg, bool vital) {
+  waiting_questions.push_front({std::move(event), msg.fields.empty() ? std::string() : msg.fields[0], vital});
+  if (!vital) ++waiting_others;
+}
+
+// The next event: once no prompt is open and no question that waited is
+// being asked, the oldest message that waited; otherwise the server's.
+// `waited` tells which.
+network_event next_event(bool& waited) {
+  waited = !waiting_questions.empty() && !prompt_open() && !asking_a_waited_question;
+  if (!waited) return g.n.request();
   network_event e = std::move(waiting_questions.front().event);
+  if (!waiting_questions.front().vital) --waiting_others;
   waiting_questions.pop_front();
   return e;
 }
+
+// Marks a question that waited as being asked while its handler runs
+// (its menu's own loop included), however the handler ends.
+class asking_waited {
+ public:
+  explicit asking_waited(bool waited) : waited_(waited) {
+    if (waited_) asking_a_waited_question = true;
+  }
+  ~asking_waited() {
+    if (waited_) asking_a_waited_question = false;
+  }
+  asking_waited(const asking_waited&) = delete;
+  asking_waited& operator=(const asking_waited&) = delete;
+
+ private:
+  bool waited_;
+};
 
 void call(message_handler handler, const netmessage& msg) {
   if (handler) handler(msg);
@@ -188,8 +234,9 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
   // it carries included: the login and the tests that hand one in expect
   // its effect when the call returns.
   if (!finish_map_load(!request)) g.e = network_event{};
+  bool waited = false;
   try {
-    if (request && !map_load_pending()) g.e = next_event();
+    if (request && !map_load_pending()) g.e = next_event(waited);
     if (g.e.channel == CHANNEL_VOICE) {
       g.vcdata = g.e.message;
     } else if (g.e.channel == CHANNEL_COMMUNITY_VOICE) {
@@ -229,15 +276,22 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
   if (request && prompt_open()) {
     const asks question = what_it_asks(msg, tables);
     if (question != asks::nothing) {
-      wait_for_the_prompt(network_event{type, msg.channel, g.e.peer_id, std::move(msg.message)}, msg,
-                          question == asks::vital);
+      network_event event{type, msg.channel, g.e.peer_id, std::move(msg.message)};
+      if (waited)
+        wait_first_in_turn(std::move(event), msg, question == asks::vital);
+      else
+        wait_for_the_prompt(std::move(event), msg, question == asks::vital);
       return;
     }
   }
+  const asking_waited asking(waited);
   dispatch_message(msg, tables);
   if (!request) finish_map_load(true);
 }
 
 void netloop(bool events, bool request) { netloop(netmsg_tables(), events, request); }
 
-void drop_waiting_questions() { waiting_questions.clear(); }
+void drop_waiting_questions() {
+  waiting_questions.clear();
+  waiting_others = 0;
+}

@@ -59,14 +59,15 @@ using message_handler = void (*)(const netmessage&);
 
 // What a handler asks of the player. One that opens a menu, a dialog or a
 // prompt while a text prompt is open waits until the prompt has closed, and
-// then runs in the order such messages came; the messages after it are
-// handled meanwhile.
+// then such messages run in the order they came, each once the one before
+// it has been answered; the messages after it are handled meanwhile.
 enum class asks {
   nothing,  // it changes the match, speaks or plays, and returns
   question, // it opens a menu, a dialog or a prompt
   // A question that changes the match for the player (the death menu, the
   // server going away): losing it would leave the client in a wrong state,
-  // so while it waits it is never dropped nor merged with another.
+  // so while it waits it is never dropped; a later one of its keyword takes
+  // its place.
   vital,
   // A builder form: a question whose prompts, and the yes/no and choosers
   // that complete it, are held as one prompt until its answers are sent,
@@ -74,7 +75,7 @@ enum class asks {
   form,
 };
 
-// One row of a keyword chain: field 0 equal to `keyword`, at least
+// One row of a keyword table: field 0 equal to `keyword`, at least
 // `min_fields` and at most `max_fields` fields (keyword included; 0 = no
 // bound) selects `handler`. A message whose field count is outside its
 // row's bounds is taken as one with an unknown keyword.
@@ -90,11 +91,11 @@ struct keyword_row {
 // found in one lookup rather than by a walk past every other keyword (on
 // the commands channel that walk cost a text more than all the rest of its
 // handling).
-class keyword_chain {
+class keyword_table {
  public:
-  keyword_chain() = default;
-  keyword_chain(std::initializer_list<keyword_row> rows);
-  keyword_chain& operator=(std::initializer_list<keyword_row> rows);
+  keyword_table() = default;
+  keyword_table(std::initializer_list<keyword_row> rows);
+  keyword_table& operator=(std::initializer_list<keyword_row> rows);
 
   // Adds a row at the end; a row for a keyword already there takes that
   // row's place instead.
@@ -131,9 +132,9 @@ struct dispatch_tables {
   message_handler misc_text = nullptr;        // channel 2
   message_handler positional_sound = nullptr; // channel 3
   message_handler player_update = nullptr;    // channel 20
-  // Keyword chains of channels 4 and 0, in the protocol's order.
-  keyword_chain map_edit;
-  keyword_chain commands;
+  // The keyword tables of channels 4 and 0, in the protocol's order.
+  keyword_table map_edit;
+  keyword_table commands;
 };
 const dispatch_tables& netmsg_tables();
 
@@ -156,12 +157,13 @@ std::vector<std::string> split_map_edit_fields(const std::string& text);
 // How many messages that ask the player something wait while a text
 // prompt is open (the newest; a message that comes again whole takes the
 // place of the earlier one); each further one drops the oldest, with one
-// line on stderr. Vital questions wait besides these, every one of them.
+// line on stderr. Vital questions wait besides these, one of each keyword.
 inline constexpr std::size_t max_waiting_questions = 4;
 
 // One call of the network pump: takes at most one event (request true
 // polls g.n, or takes the oldest message that waited for a prompt to close
-// once none is open; false re-applies g.e), files voice frames, runs the frame
+// once none is open and no message that waited is still being answered;
+// false re-applies g.e), files voice frames, runs the frame
 // work and voice playback, pumps the window events when `events` is true,
 // and applies the one message the event carries. A lost connection speaks,
 // resets, waits and throws unwind_to_login.
@@ -169,8 +171,8 @@ void netloop(bool events = false, bool request = true);
 // The same with other tables (tests).
 void netloop(const dispatch_tables& tables, bool events, bool request);
 
-// Applies one message (already copied from the event) through the channel
-// chain and the keyword chains; a malformed message is dropped with one
+// Applies one message (already copied from the event) through its
+// channel's handler or keyword table; a malformed message is dropped with one
 // line on stderr. The unwinding exceptions pass through.
 void dispatch_message(const netmessage& msg, const dispatch_tables& tables = netmsg_tables());
 

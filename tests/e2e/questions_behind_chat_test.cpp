@@ -1,11 +1,13 @@
 // Questions the server asks while the player types a chat message, in the
 // real program: they wait until the chat prompt has closed, then every one
-// of them is asked, none taken for another, and a death among many
-// questions is never pushed out.
+// of them is asked, none taken for another, one at a time in the order
+// they came; a death among many questions is never pushed out, and a flood
+// of deaths is one death menu, not a heap of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,33 +62,108 @@ class questions_behind_chat : public client_session {
     for (const auto& p : server.game().packets()) n += p.channel == 0 && p.data == text;
     return n;
   }
+
+  // The answers the server heard that start with `start`, in order.
+  std::vector<std::string> answers_starting(const std::string& start) {
+    std::vector<std::string> got;
+    for (const auto& p : server.game().packets())
+      if (p.channel == 0 && p.data.starts_with(start)) got.push_back(p.data);
+    return got;
+  }
+
+  // Waits until the server has heard `count` answers that start with `start`.
+  std::vector<std::string> wait_for_answers(const std::string& start, std::size_t count) {
+    for (const auto end = std::chrono::steady_clock::now() + limit;
+         answers_starting(start).size() < count && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(milliseconds(20));
+    return answers_starting(start);
+  }
+
+  // How often `line` was said as the `mark`th line or later.
+  std::size_t times_said(const std::string& line, std::size_t mark) const {
+    const std::vector<std::string> said = speech.lines();
+    return static_cast<std::size_t>(
+        std::count(said.begin() + static_cast<std::ptrdiff_t>(std::min(mark, said.size())), said.end(), line));
+  }
+
+  // The program's resident memory, in bytes.
+  std::size_t resident_bytes() {
+    std::ifstream status("/proc/" + std::to_string(client->pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+  }
 };
 
-// Two yes/no questions share their first word; both are asked once the
-// player closes the chat, and the server hears an answer to each.
-TEST_F(questions_behind_chat, two_questions_with_one_first_word_are_both_asked) {
+// Two yes/no questions, sharing their first word, wait behind the chat:
+// once it closes the first is asked, and the second only once the player
+// has answered the first, so each answer reaches the server as the answer
+// to the question it was given to.
+TEST_F(questions_behind_chat, questions_that_waited_are_asked_one_after_another) {
   ASSERT_NO_FATAL_FAILURE(typing_in_chat());
   server.game().send(0, "yesno Do you want to buy the rope?");
   server.game().send(0, "yesno Do you want to leave the team?");
   ASSERT_TRUE(settled("Scripted: both questions are sent."));
   const std::size_t mark = said_so_far();
-  ASSERT_TRUE(press("Escape"));  // the chat closes, nothing sent
+  ASSERT_TRUE(press("Escape"));
   ASSERT_TRUE(spoken("Do you want to buy the rope?", mark));
+  // A message sent now is taken after everything the client could still
+  // take without an answer: the team question too, had it been opened on
+  // top of the rope.
+  ASSERT_TRUE(settled("Scripted: the rope is asked."));
+  EXPECT_EQ(times_said("Do you want to leave the team?", mark), 0u) << "the second question came before the first was answered";
+  // Yes to the rope, no to the team.
+  ASSERT_TRUE(press("Return"));
+  ASSERT_EQ(wait_for_answers("yesno ", 1), std::vector<std::string>{"yesno yes"});
+  const std::size_t answered = said_so_far();
   ASSERT_TRUE(spoken("Do you want to leave the team?", mark));
+  ASSERT_TRUE(press("Down"));
+  ASSERT_TRUE(spoken("no", answered));
   ASSERT_TRUE(press("Return"));
-  for (const auto end = std::chrono::steady_clock::now() + limit;
-       answers("yesno yes") < 1 && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(wait_for_answers("yesno ", 2), (std::vector<std::string>{"yesno yes", "yesno no"}));
+  ASSERT_TRUE(settled("Scripted: both are answered."));
+  EXPECT_EQ(times_said("Do you want to buy the rope?", mark), 1u) << "the rope was asked again";
+  EXPECT_EQ(times_said("Do you want to leave the team?", mark), 1u);
+}
+
+// The server sends a flood of deaths, each with a long text, while the
+// player types: the client keeps one, not the whole flood, and once the
+// chat closes the player hears one death and answers one death menu.
+TEST_F(questions_behind_chat, a_flood_of_deaths_is_one_death_menu) {
+  ASSERT_NO_FATAL_FAILURE(typing_in_chat());
+  ASSERT_TRUE(settled("Scripted: the flood comes."));
+  const std::size_t before = resident_bytes();
+  constexpr int deaths = 300;
+  const std::string long_text(256 * 1024, 'x');
+  // In rounds, each heard before the next is sent: the network's own
+  // backlog stays small, so what the client keeps is what grows.
+  for (int round = 0; round < deaths / 20; ++round) {
+    for (int i = 0; i < 20; ++i) server.game().send(0, "die " + long_text);
+    ASSERT_TRUE(settled("Scripted: round " + std::to_string(round) + " of the flood."));
+  }
+  const std::size_t after = resident_bytes();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Kept whole, the flood would hold some 75 MB; the sanitizers keep what
+  // is freed for a while, so only the plain build can tell.
+  EXPECT_LT(after, before + 32u * 1024 * 1024) << "the waiting deaths grew the program from " << before << " to " << after
+                                               << " bytes";
+#endif
+  const std::size_t mark = said_so_far();
+  ASSERT_TRUE(press("Escape"));
+  ASSERT_TRUE(spoken("You are dead.", mark));
+  ASSERT_TRUE(spoken("Watch the match", mark));
   ASSERT_TRUE(press("Return"));
-  for (const auto end = std::chrono::steady_clock::now() + limit;
-       answers("yesno yes") < 2 && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(milliseconds(20));
-  EXPECT_EQ(answers("yesno yes"), 2u) << "one of the two questions was never asked";
+  ASSERT_TRUE(spoken("Watching the match", mark));
+  EXPECT_TRUE(request("regenerate"));
+  // Anything still waiting would be taken before this.
+  ASSERT_TRUE(settled("Scripted: the death is answered."));
+  EXPECT_EQ(times_said("You are dead.", mark), 1u) << "one death menu for each death of the flood";
+  EXPECT_TRUE(client->running()) << client->how_it_ended();
 }
 
 // The player dies while typing, and the server asks five more questions:
 // the death is not pushed out by them. Once the chat closes the player
-// hears the death, and the death menu comes after the questions.
+// hears the death and its menu, then the questions in the order they came.
 TEST_F(questions_behind_chat, a_death_is_never_pushed_out_by_questions) {
   ASSERT_NO_FATAL_FAILURE(typing_in_chat());
   server.game().send(0, "die");

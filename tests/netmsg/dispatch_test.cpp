@@ -1,4 +1,4 @@
-// The framing and the dispatch of server messages: channel chain, split
+// The framing and the dispatch of server messages: channel handlers, split
 // rules, keyword rule, voice frames, malformed messages, nested calls and
 // the lost connection.
 #include <gtest/gtest.h>
@@ -92,8 +92,8 @@ TEST_F(Dispatch, ChannelChainSplitAndKeywordRules) {
   };
   const std::vector<row> rows = {
       {0, "ping 17", "ping:ping|17", ""},
-      // The guard on the field count fails: the message goes on down the
-      // chain and, taken by nothing, is spoken whole.
+      // The guard on the field count fails: the message is taken by no
+      // row and is spoken whole.
       {0, "ping", "", "ping"},
       {0, "Welcome to the server, anna!", "", "Welcome to the server, anna!"},
       {0, "pong", "pong:pong", ""},
@@ -286,9 +286,9 @@ TEST_F(Dispatch, KeywordsSentAloneAreTakenByTheirRows) {
   t.voice_playback.clear();
   for (keyword_row& row : t.map_edit) row.handler = record<zone>;
   for (keyword_row& row : t.commands) row.handler = record<pong>;
-  const auto check = [&](int channel, const keyword_chain& chain, const std::vector<std::string>& bare,
+  const auto check = [&](int channel, const keyword_table& table, const std::vector<std::string>& bare,
                          const char* name) {
-    for (const keyword_row& row : chain) {
+    for (const keyword_row& row : table) {
       const std::string keyword(row.keyword);
       const bool taken = std::find(bare.begin(), bare.end(), keyword) != bare.end();
       reached.clear();
@@ -297,7 +297,7 @@ TEST_F(Dispatch, KeywordsSentAloneAreTakenByTheirRows) {
           << keyword << (taken ? " alone was taken by no row" : " alone was taken by its row");
     }
     for (const std::string& keyword : bare)
-      EXPECT_TRUE(std::any_of(chain.begin(), chain.end(), [&](const keyword_row& row) { return row.keyword == keyword; }))
+      EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const keyword_row& row) { return row.keyword == keyword; }))
           << keyword << " is no row of channel " << channel;
   };
   check(4, t.map_edit, map_edits, zone);

@@ -119,8 +119,8 @@ class waiting_questions : public match_test {
 TEST_F(waiting_questions, every_question_and_form_waits_and_nothing_else) {
   connect();
   for (const question& q : questions()) {
-    const auto& chain = q.channel == 4 ? tables_.map_edit : tables_.commands;
-    EXPECT_TRUE(std::any_of(chain.begin(), chain.end(), [&](const keyword_row& row) { return row.keyword == q.keyword; }))
+    const auto& table = q.channel == 4 ? tables_.map_edit : tables_.commands;
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const keyword_row& row) { return row.keyword == q.keyword; }))
         << q.keyword << " is no row of the dispatch table";
   }
   const auto check = [&](int channel, const keyword_row& row) {
@@ -147,8 +147,8 @@ TEST_F(waiting_questions, every_question_and_form_waits_and_nothing_else) {
 // while it is open.
 TEST_F(waiting_questions, a_form_is_held_as_one_prompt_and_nothing_else_is) {
   connect();
-  for (auto* chain : {&tables_.map_edit, &tables_.commands})
-    for (keyword_row& row : *chain)
+  for (auto* table : {&tables_.map_edit, &tables_.commands})
+    for (keyword_row& row : *table)
       if (row.keyword != "marker") row.handler = record_hold;
   const auto check = [&](int channel, const keyword_row& row) {
     if (row.keyword == "marker") return;
@@ -169,29 +169,28 @@ TEST_F(waiting_questions, a_form_is_held_as_one_prompt_and_nothing_else_is) {
 
 // What waits is bounded: the same message again (its whole text) takes the
 // place of the earlier one, and past a few the oldest goes, each with one
-// line on stderr; a death or the server's going away is never dropped nor
-// merged. What is kept runs in the order it came.
+// line on stderr; a death or the server's going away is never pushed out,
+// and a later one of its keyword takes its place in turn. What is kept
+// runs in the order it came.
 TEST_F(waiting_questions, a_few_wait_the_newest_in_their_order) {
   connect();
+  const auto vital = [](const std::string& keyword) { return keyword == "exiting" || keyword == "die"; };
   // Every question three times over, each time with other fields, the
   // vital ones among them.
   std::vector<std::string> flood;
-  std::vector<std::string> flood_kept;
+  std::vector<std::string> others;
   for (int round = 0; round < 3; ++round)
     for (const question& q : questions()) {
       flood.push_back(q.keyword + " %" + std::to_string(round));
-      if (q.keyword == "exiting" || q.keyword == "die") flood_kept.push_back(flood.back());
+      if (!vital(q.keyword)) others.push_back(flood.back());
     }
-  std::vector<std::string> others;
-  for (const std::string& text : flood)
-    if (std::find(flood_kept.begin(), flood_kept.end(), text) == flood_kept.end()) others.push_back(text);
   const std::vector<std::string> newest(others.end() - static_cast<std::ptrdiff_t>(max_waiting_questions), others.end());
-  // The vital ones and the newest others, in the order they came.
+  // The vital ones where the first of each came, with the last one's text,
+  // and the newest others, in the order they came.
   std::vector<std::string> flood_ran;
-  for (const std::string& text : flood)
-    if (std::find(flood_kept.begin(), flood_kept.end(), text) != flood_kept.end() ||
-        std::find(newest.begin(), newest.end(), text) != newest.end())
-      flood_ran.push_back(text);
+  for (const question& q : questions())
+    if (vital(q.keyword)) flood_ran.push_back(q.keyword + " %2");
+  flood_ran.insert(flood_ran.end(), newest.begin(), newest.end());
   const struct {
     const char* what;
     std::vector<std::string> sent;
@@ -209,9 +208,13 @@ TEST_F(waiting_questions, a_few_wait_the_newest_in_their_order) {
        1},
       {"a death and then more questions than wait",
        {"die", "yesno Buy the rope?", "yesno Sell the rope?", "yesno Leave the team?", "yesno Join the red team?",
-        "yesno Trade with Rook?", "die"},
-       {"die", "yesno Sell the rope?", "yesno Leave the team?", "yesno Join the red team?", "yesno Trade with Rook?", "die"},
+        "yesno Trade with Rook?", "exiting"},
+       {"die", "yesno Sell the rope?", "yesno Leave the team?", "yesno Join the red team?", "yesno Trade with Rook?", "exiting"},
        1},
+      {"deaths and going aways again and again",
+       {"die 1", "exiting 1", "yesno Buy the rope?", "die 2", "exiting 2", "die 3"},
+       {"die 3", "exiting 2", "yesno Buy the rope?"},
+       3},
       {"every question, three times over", flood, flood_ran, flood.size() - flood_ran.size()},
   };
   for (const auto& c : cases) {

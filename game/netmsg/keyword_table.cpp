@@ -1,17 +1,17 @@
 #include "game/netmsg/netloop.h"
 
-keyword_chain::keyword_chain(std::initializer_list<keyword_row> rows) {
+keyword_table::keyword_table(std::initializer_list<keyword_row> rows) {
   for (const keyword_row& row : rows) push_back(row);
 }
 
-keyword_chain& keyword_chain::operator=(std::initializer_list<keyword_row> rows) {
+keyword_table& keyword_table::operator=(std::initializer_list<keyword_row> rows) {
   rows_.clear();
   at_.clear();
   for (const keyword_row& row : rows) push_back(row);
   return *this;
 }
 
-void keyword_chain::push_back(const keyword_row& row) {
+void keyword_table::push_back(const keyword_row& row) {
   const auto [it, added] = at_.try_emplace(row.keyword, rows_.size());
   if (!added) {
     // The key views the old row's keyword: it views the new one's from now.
@@ -24,7 +24,7 @@ void keyword_chain::push_back(const keyword_row& row) {
   rows_.push_back(row);
 }
 
-const keyword_row* keyword_chain::find(std::string_view keyword, std::size_t fields) const {
+const keyword_row* keyword_table::find(std::string_view keyword, std::size_t fields) const {
   const auto it = at_.find(keyword);
   if (it == at_.end()) return nullptr;
   const keyword_row& row = rows_[it->second];
