@@ -19,6 +19,13 @@ namespace {
 using e2e::client_session;
 using std::chrono::milliseconds;
 
+// Whether this build, and so the program it tests, runs under a sanitizer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 class questions_behind_chat : public client_session {
  protected:
   // In the match, with the chat prompt open.
@@ -142,12 +149,12 @@ TEST_F(questions_behind_chat, a_flood_of_deaths_is_one_death_menu) {
     ASSERT_TRUE(settled("Scripted: round " + std::to_string(round) + " of the flood."));
   }
   const std::size_t after = resident_bytes();
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // Kept whole, the flood would hold some 75 MB; the sanitizers keep what
   // is freed for a while, so only the plain build can tell.
-  EXPECT_LT(after, before + 32u * 1024 * 1024) << "the waiting deaths grew the program from " << before << " to " << after
-                                               << " bytes";
-#endif
+  if (!sanitized) {
+    EXPECT_LT(after, before + 32u * 1024 * 1024) << "the waiting deaths grew the program from " << before << " to "
+                                                 << after << " bytes";
+  }
   const std::size_t mark = said_so_far();
   ASSERT_TRUE(press("Escape"));
   ASSERT_TRUE(spoken("You are dead.", mark));
