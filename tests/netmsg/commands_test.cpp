@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/sound/oal.h"
+#include "engine/world/door.h"
 #include "engine/world/moving_sound.h"
+#include "game/world/door_use.h"
+#include "game/world/doors.h"
 #include "game/world/map_access.h"
 #include "game/world/sources.h"
 #include "globals/globals.h"
@@ -190,4 +193,22 @@ TEST_F(commands_test, ZoneRemovalAndPlatformChangeRecheckTheGround) {
   EXPECT_EQ(get_tile_at(5, 5, 0), "stone");
   EXPECT_EQ(fallchecks, 2);
   g.fallcheck = nullptr;
+}
+
+// A door as the server announces it: each of its three sounds from its own
+// field, and using it plays the use sound and tells the server that one.
+TEST_F(commands_test, ADoorFromTheServerKeepsEachOfItsSounds) {
+  command("door_at 4 7 0 12 13 1 150 misc128.ogg misc193.ogg misc240.ogg 1");
+  ASSERT_EQ(g.doors.size(), 1u);
+  const door& d = *g.doors[0];
+  EXPECT_EQ(d.opensound, "misc128.ogg");
+  EXPECT_EQ(d.closesound, "misc193.ogg");
+  EXPECT_EQ(d.ds3, "misc240.ogg");
+  EXPECT_TRUE(d.exitdoor);
+  g.p.destroy_all();
+  g.me = {4, 7, 0};
+  doorcheck();
+  EXPECT_EQ(sounds(), strings{"misc240.ogg"});
+  EXPECT_EQ(requests(), (strings{"playonmap misc240.ogg", "exithouse"}));
+  clear_doors();
 }

@@ -373,3 +373,31 @@ TEST(Sound, ASoundWithoutABufferIsRefusedAndTakesNoOtherSoundsBuffer) {
   EXPECT_TRUE(al.alIsBuffer(kept->buffer));
   EXPECT_NE(cached_sound("refused.ogg", error), nullptr) << "once OpenAL has buffers again: " << error;
 }
+
+// A decoded sound's buffer goes with the last sound that holds it, on the
+// device it was made on; once that device has closed, its number may name
+// another buffer of the new device, which must stay.
+TEST(Sound, ADecodedSoundsBufferGoesWithItOnItsOwnDeviceOnly) {
+  ASSERT_TRUE(open_audio_loopback());
+  testsupport::temp_dir dir;
+  make_open_pack(dir.path(), {"step.ogg"});
+  std::string error;
+  auto decoded = cached_sound("step.ogg", error);
+  ASSERT_NE(decoded, nullptr) << error;
+  const ALuint same_device = decoded->buffer;
+  decoded = nullptr;
+  forget_decoded_sounds();
+  EXPECT_FALSE(al.alIsBuffer(same_device)) << "the buffer outlived its sound on its own device";
+
+  decoded = cached_sound("step.ogg", error);
+  ASSERT_NE(decoded, nullptr) << error;
+  const ALuint old_device = decoded->buffer;
+  close_audio();
+  ASSERT_TRUE(open_audio_loopback());
+  ALuint other = 0;
+  al.alGenBuffers(1, &other);
+  ASSERT_EQ(other, old_device);
+  decoded = nullptr;
+  EXPECT_TRUE(al.alIsBuffer(other)) << "the old device's sound deleted the new device's buffer";
+  al.alDeleteBuffers(1, &other);
+}

@@ -23,3 +23,21 @@ TEST(HugePages, TablesKeepTheirContentsAcrossTheHugePageSize) {
   std::vector<line, huge_pages_allocator<line>> lines(3);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lines.data()) % 64, 0u);
 }
+
+// Blocks just below, at and above 2 MiB: from 2 MiB on each lies on a 2 MiB
+// boundary, and each goes back the way it came (the sanitizer build checks
+// the pairing), the edge itself too.
+TEST(HugePages, BlocksAroundTheHugePageSizeGoBackTheWayTheyCame) {
+  constexpr std::size_t huge_page = std::size_t{2} << 20;
+  for (const std::size_t bytes : {huge_page - 64, huge_page, huge_page + 64, 2 * huge_page}) {
+    auto* block = static_cast<char*>(huge_pages_allocate(bytes, 64));
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    EXPECT_EQ(at % 64, 0u) << bytes;
+    if (bytes >= huge_page) {
+      EXPECT_EQ(at % huge_page, 0u) << bytes;
+    }
+    block[0] = 1;
+    block[bytes - 1] = 1;
+    huge_pages_free(block, bytes, 64);
+  }
+}

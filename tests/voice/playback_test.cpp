@@ -322,3 +322,21 @@ TEST_F(playback, EveryVoiceThatPlayedEndsWithItsStopInTheSoundLog) {
     }
   }
 }
+
+// Voice decoded at a rate of its own plays at that rate, the decoder's: a
+// 400 ms batch at 16000 is heard as 400 ms, not sped up threefold as at
+// 48000; a rate Opus refused is decoded and heard at 48000.
+TEST_F(playback, AVoiceIsHeardAtTheRateItWasDecodedAt) {
+  const std::vector<std::pair<int, int>> rates = {{16000, 16000}, {24000, 24000}, {44100, 48000}};
+  for (const auto& [samplerate, heard_at] : rates) {
+    const std::string name = "at" + std::to_string(samplerate);
+    g.players.push_back(add_player(name, samplerate));
+    const voice_stream& s = chat_stream(*g.players.back());
+    relay(name, 20);
+    ASSERT_TRUE(wait_batch(s, 20 * heard_at / 50 * 2)) << samplerate;
+    std::lock_guard lock(s.lock);
+    ALint frequency = 0;
+    al.alGetBufferi(*s.buf, AL_FREQUENCY, &frequency);
+    EXPECT_EQ(frequency, heard_at) << samplerate;
+  }
+}

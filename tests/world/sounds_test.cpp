@@ -154,6 +154,29 @@ TEST_F(world_sounds, AmbienceSources) {
   EXPECT_TRUE(pool_sounds().empty());
 }
 
+// A source whose start found no free source is not given up: once sources
+// are free again, the next look starts it, an ambience and a point source
+// alike. (Without a budget of loops in the pool such a start fails outright;
+// under one it waits as a virtual loop.)
+TEST_F(world_sounds, ASourceThatFoundNoFreeSourceStartsOnTheNextLook) {
+  const std::vector<map_source> map = {{{10, 12, 10, 12, 0, 0}, "rain.ogg", -10, false},
+                                       {{0, 20, 0, 20, 0, 5}, "birds.ogg", -20, true}};
+  SoundPool pool;
+  ambience_sources sources;
+  sources.set_sources(map);
+  reserve_sources(1 << 20);  // every source held outside the layer
+  sources.update(pool, 5, 5, 0, 0, false);
+  reserve_sources(0);
+  EXPECT_EQ(sources.playing(), 0u);
+  sources.update(pool, 5, 5, 0, 0, false);
+  EXPECT_EQ(sources.playing(), 2u);
+  std::vector<std::string> heard;
+  for (const auto& item : pool.items) heard.push_back(item->filename);
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"birds.ogg", "rain.ogg"}));
+  sources.destroy_all(pool);
+}
+
 // On a map of 200,000 point sources the listener hears, wherever it
 // goes, just the sources within hearing distance, those past the edge of
 // the world's bounds included; and a look at the sources costs a small
