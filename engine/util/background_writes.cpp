@@ -1,6 +1,7 @@
 #include "engine/util/background_writes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,23 +44,36 @@ background_writer_state& background_writer() {
   return *s;
 }
 
-// Adds `data` at the end of the file (made when missing, never through a
-// link), flushed before the next write in turn.
+// Adds the lines `data` at the end of the file (made when missing, never
+// through a link), flushed before the next write in turn. An addition that
+// fails part way (a full disk) is taken back, so that the file holds what
+// it held before; when even that fails (or a crash cut the file short),
+// the next addition starts on a line of its own rather than ending the cut
+// one.
 bool append_to_file(const std::string& path, const std::string& data, mode_t mode, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (!write_all(fd, data)) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  struct stat before {};
+  char last = '\n';
+  if (::fstat(fd, &before) != 0 || (before.st_size > 0 && ::pread(fd, &last, 1, before.st_size - 1) != 1)) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
     ::close(fd);
     return false;
   }
-  const bool flushed = ::fsync(fd) == 0;
-  if (!flushed) error = "cannot flush " + path + ": " + std::strerror(errno);
+  bool added = write_all(fd, last == '\n' ? data : "\n" + data);
+  if (!added) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+  } else if (::fsync(fd) != 0) {
+    added = false;
+    error = "cannot flush " + path + ": " + std::strerror(errno);
+  }
+  if (!added && ::ftruncate(fd, before.st_size) != 0)
+    error += "; cannot take back what was written of it: " + std::string(std::strerror(errno));
   ::close(fd);
-  return flushed;
+  return added;
 }
 
 // The last write of `path` still waiting, or none.

@@ -26,11 +26,14 @@ using file_addition = std::shared_ptr<const addition_outcome>;
 void write_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what,
                       file_addition after = nullptr);
 
-// Adds `data` at the end of the file (made with `mode` when missing, never
-// through a link) by the same worker, in the same order; additions that
-// wait in a row are made as one. Flushed before the writes asked for after
-// it. Not whole: a crash may leave part of the last addition. Returns what
-// becomes of it (of all of them, for additions made as one).
+// Adds `data`, whole lines, at the end of the file (made with `mode` when
+// missing, never through a link) by the same worker, in the same order;
+// additions that wait in a row are made as one. Flushed before the writes
+// asked for after it. One that fails part way (a full disk) is taken back:
+// the file holds what it held before. Not whole: a crash may leave part of
+// the last addition, and so may a failure that cannot be taken back; the
+// next addition then starts on a line of its own. Returns what becomes of
+// it (of all of them, for additions made as one).
 file_addition append_file_later(const std::string& path, std::string data, mode_t mode, const std::string& what);
 
 // Returns once every write asked for before the call is done (written or

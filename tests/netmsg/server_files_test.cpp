@@ -305,6 +305,66 @@ TEST_F(server_files, AFileWhoseNameCannotBeListedIsNotWritten) {
   EXPECT_EQ(testsupport::read_file(server_files_list), "third7.txt\n");
 }
 
+// A full disk cuts a name's addition to the list part way (here a limit on
+// the size of files cuts "name.txt\n" after "na"): that file is refused
+// as for any list that takes no name, and the list is left as it was, so
+// that the next name goes on a line of its own and its file counts at the
+// next start.
+TEST_F(server_files, AListAdditionCutPartWayLeavesTheListAsItWas) {
+  enter_own_folder();
+  const fs::path top = dir_.path();
+  // What the server wrote before: sparse files of 60 MiB in all, under
+  // names long enough that the lines said on stderr while the limit holds
+  // (to a file of their own, from its start) stay within it.
+  std::string list;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "earlier" + std::to_string(i) + std::string(238, 'e') + ".txt";
+    testsupport::write_file(name, "");
+    fs::resize_file(name, (60u << 20) / 8);
+    list += name + "\n";
+    expected.push_back(name);
+  }
+  testsupport::write_file(server_files_list, list);
+  const auto said = [&](const std::string& text) {
+    testing::internal::CaptureStderr();
+    apply(text);
+    return testing::internal::GetCapturedStderr();
+  };
+
+  std::string cut_said;
+  {
+    const testsupport::file_size_limit full(list.size() + 2);
+    ASSERT_TRUE(full.set());
+    cut_said = said("writefile name.txt cut");
+  }
+  EXPECT_NE(cut_said.find("writefile: refused ./name.txt: the addition to ./" + std::string(server_files_list) +
+                          " it is written after failed"),
+            std::string::npos)
+      << cut_said;
+  EXPECT_FALSE(fs::exists("name.txt"));
+  EXPECT_EQ(testsupport::read_file(server_files_list), list);
+
+  // The disk has room again; the name refused is tried anew.
+  EXPECT_EQ(said("writefile b.txt b"), "");
+  EXPECT_EQ(said("writefile name.txt again"), "");
+  EXPECT_EQ(testsupport::read_file("b.txt"), "b");
+  EXPECT_EQ(testsupport::read_file("name.txt"), "again");
+
+  // The next start counts both, a block each: 60 MiB and 8 KiB of the
+  // 64 MiB are taken, to the byte.
+  fs::rename(fs::current_path(), top / "restarted");
+  fs::current_path(top / "restarted");
+  EXPECT_NE(said("writefile last.txt " + std::string((4u << 20) - 8191, 'z')).find("writefile: refused last.txt"),
+            std::string::npos);
+  EXPECT_EQ(said("writefile last.txt " + std::string((4u << 20) - 8192, 'z')), "");
+  for (const std::string name : {"b.txt", "name.txt", "last.txt"}) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> names = testsupport::read_lines(server_files_list);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+}
+
 TEST_F(server_files, OnlyWebLinksAreOpened) {
   for (const std::string& link : std::vector<std::string>{"file:///etc/passwd", "javascript:alert(1)", "http://a b", "ftp://x",
                                  std::string("https://x\x07y"), "-e",

@@ -120,4 +120,19 @@ unreadable::~unreadable() {
   std::filesystem::permissions(path_, old_, ec);
 }
 
+file_size_limit::file_size_limit(rlim_t bytes) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old_action_);
+  if (::getrlimit(RLIMIT_FSIZE, &old_limit_) != 0) return;
+  rlimit small = old_limit_;
+  small.rlim_cur = bytes;
+  set_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+file_size_limit::~file_size_limit() {
+  if (set_) ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+  ::sigaction(SIGXFSZ, &old_action_, nullptr);
+}
+
 }  // namespace testsupport

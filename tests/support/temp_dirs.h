@@ -1,5 +1,8 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +75,25 @@ class no_file_override {
 
  private:
   bool dropped_ = false;
+};
+
+// A limit on the size of the files the process writes while the object
+// lives: a write that reaches it stops part way, as on a full disk (a short
+// count, then EFBIG), rather than ending the process. The limit and the
+// signal's handling come back afterwards, however the test ends.
+class file_size_limit {
+ public:
+  explicit file_size_limit(rlim_t bytes);
+  ~file_size_limit();
+  file_size_limit(const file_size_limit&) = delete;
+  file_size_limit& operator=(const file_size_limit&) = delete;
+  // Whether the limit could be set (false: files are written as before).
+  bool set() const { return set_; }
+
+ private:
+  struct sigaction old_action_ {};
+  rlimit old_limit_{};
+  bool set_ = false;
 };
 
 // Writes `text` to `path`, making its folders.

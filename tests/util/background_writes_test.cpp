@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/util/background_writes.h"
 #include "tests/support/own_process.h"
@@ -38,4 +40,21 @@ TEST(BackgroundWrites, AnAdditionAsTheProcessFirstWriteReachesTheDisk) {
     append_file_later(list.string(), "second\n", 0644, "list");
     return comes_to_hold(list, "first\nsecond\n");
   });
+}
+
+// A file whose last line was cut short (a crash, or a full disk whose cut
+// could not be taken back) takes the next addition on a line of its own
+// rather than as the end of the cut one; a whole last line is left as it
+// is. The cut line stays, for the reader to judge.
+TEST(BackgroundWrites, AnAdditionAfterACutLineStartsOnALineOfItsOwn) {
+  testsupport::temp_dir dir;
+  for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+           {"first\nna", "first\nna\nb.txt\n"}, {"first\n", "first\nb.txt\n"}, {"", "b.txt\n"}}) {
+    const auto list = dir / "list.txt";
+    testsupport::write_file(list, before);
+    const file_addition outcome = append_file_later(list.string(), "b.txt\n", 0644, "list");
+    finish_file_writes();
+    EXPECT_EQ(outcome->state, addition_state::made) << before;
+    EXPECT_EQ(testsupport::read_file(list), after) << before;
+  }
 }

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,18 +27,12 @@ std::vector<std::string> leftovers(const std::filesystem::path& folder) {
 // Saves under a file-size limit that makes the write stop part-way, as a
 // full disk would.
 bool save_on_a_full_disk(savedata& sd) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 64 * 1024;
-  if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+  const testsupport::file_size_limit full(64 * 1024);
+  if (!full.set()) {
     ADD_FAILURE() << "cannot set a file-size limit";
     return false;
   }
-  const bool saved = sd.save();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  return saved;
+  return sd.save();
 }
 
 }  // namespace
