@@ -70,8 +70,9 @@ void give_back_if_played_out(player& owner, const voice_stream& s, const stream_
   log_sound("stop voice", owner.name);
 }
 
-// A stream whose playback stalled starts afresh: the frames that never
-// reached 20 would otherwise wait for ever.
+// A stream whose playback stalled (nothing came and nothing played for
+// 5000 ms) starts afresh: the frames that never reached 20 would otherwise
+// wait for ever.
 void drop_stale_frames(const voice_stream& s) {
   std::lock_guard lock(s.lock);
   if (s.clear_timer.elapsed() > stale_after_ms) {
@@ -102,16 +103,11 @@ std::vector<std::weak_ptr<player>>& upkept_players() {
   return upkept;
 }
 
-// A stream at rest starts its stall count afresh with its first frame:
-// the frames that wait from then on are what it measures.
+// With its first frame of voice (the frame itself restarts the stall count).
 void list_for_upkeep(const std::shared_ptr<player>& p) {
   if (p->voice_upkept) return;
   p->voice_upkept = true;
   upkept_players().push_back(p);
-  for (const voice_stream& s : {chat_stream(*p), community_stream(*p)}) {
-    std::lock_guard lock(s.lock);
-    s.clear_timer.restart();
-  }
 }
 
 // The listed players still in g.players, in its order (the first stream to
