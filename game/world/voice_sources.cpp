@@ -7,10 +7,9 @@
 
 #include "engine/sound/audio.h"
 #include "engine/sound/oal.h"
-#include "engine/sound/sound_log.h"
+#include "engine/sound/voice_objects.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
-#include "game/startup/match_reset.h"
 #include "game/voice/voice_stream.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
@@ -62,12 +61,7 @@ void give_back_if_played_out(player& owner, const voice_stream& s, const stream_
   }
   release_stream_effect(owner, s, e);
   std::lock_guard lock(s.lock);
-  free_voice_stream(s.src.value_or(0), s.buf.value_or(0));
-  s.src.reset();
-  s.buf.reset();
-  // The voice stopped: said here as when its player leaves while it holds
-  // the source, so that every "play voice" has its "stop voice".
-  log_sound("stop voice", owner.name);
+  stop_voice_stream(owner.name, s.src, s.buf);
 }
 
 // A stream whose playback stalled (nothing came and nothing played for
