@@ -5,26 +5,7 @@
 
 #include <cmath>
 
-#include "engine/sound/sound_log.h"
-
-namespace {
-// Whoever deletes one of a player's OpenAL objects empties its field, so an
-// object is never deleted twice (its name may already belong to another).
-// A source that goes ends its voice in the sound log.
-void free_stream(const std::string& name, std::optional<unsigned>& src, std::optional<unsigned>& buf) {
-  if (src) {
-    log_sound("stop voice", name);
-    alSourceStop(*src);
-    alSourcei(*src, AL_BUFFER, 0);
-    alDeleteSources(1, &*src);
-    src.reset();
-  }
-  if (buf) {
-    alDeleteBuffers(1, &*buf);
-    buf.reset();
-  }
-}
-}  // namespace
+#include "engine/sound/voice_objects.h"
 
 namespace {
 std::atomic<void (*)(player&)> stop_hook{nullptr};
@@ -40,8 +21,8 @@ void player::stop_voice() {
 player::~player() {
   stop_voice();
   if (alcGetCurrentContext() == nullptr) return;
-  free_stream(name, alsrc, albuf);
-  free_stream(name, alsrc2, albuf2);
+  stop_voice_stream(name, alsrc, albuf);
+  stop_voice_stream(name, alsrc2, albuf2);
 }
 
 namespace {

@@ -2,11 +2,7 @@
 
 #include <vlc/vlc.h>
 
-#include <optional>
-#include <string>
-
-#include "engine/sound/oal.h"
-#include "engine/sound/sound_log.h"
+#include "engine/sound/voice_objects.h"
 #include "engine/util/background_writes.h"
 #include "engine/world/player.h"
 #include "game/controls/media_keys.h"
@@ -20,29 +16,6 @@
 #include "game/world/sources.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
-
-void free_voice_stream(unsigned int source, unsigned int buffer) {
-  if (source != 0) {
-    ALuint unqueued = buffer;
-    al.alSourceUnqueueBuffers(source, 1, &unqueued);
-    al.alSourcei(source, AL_BUFFER, 0);
-    al.alDeleteSources(1, &source);
-  }
-  if (buffer != 0) al.alDeleteBuffers(1, &buffer);
-}
-
-namespace {
-
-// One of a player's streams freed by the reset: its source goes as when
-// the voice plays out or the player leaves, with its "stop voice" line.
-void free_player_stream(const std::string& name, std::optional<unsigned>& src, std::optional<unsigned>& buf) {
-  if (src) log_sound("stop voice", name);
-  free_voice_stream(src.value_or(0), buf.value_or(0));
-  src.reset();
-  buf.reset();
-}
-
-}  // namespace
 
 void reset(bool resetpool) {
   // What the server had stored is on disk before the next match (or the
@@ -107,10 +80,10 @@ void reset(bool resetpool) {
     other->stop_voice();
     {
       std::lock_guard lock(other->voice_lock);
-      free_player_stream(other->name, other->alsrc, other->albuf);
+      stop_voice_stream(other->name, other->alsrc, other->albuf);
     }
     std::lock_guard lock(other->voice_lock2);
-    free_player_stream(other->name, other->alsrc2, other->albuf2);
+    stop_voice_stream(other->name, other->alsrc2, other->albuf2);
   }
   if (resetpool) {
     g.p.destroy_all();

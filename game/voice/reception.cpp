@@ -36,6 +36,10 @@ void route_frame(std::optional<std::string>& slot, int reception, bool community
     std::lock_guard lock(s.lock);
     s.queue.push_back(std::move(packet));
     s.spent = false;
+    // A stall is counted from the last frame that came (and the last batch
+    // that played): frames that keep coming are an utterance under way,
+    // however long the pause before it.
+    s.clear_timer.restart();
   }
   voice_stream_in_use(p, community);
   voice_queued(p);

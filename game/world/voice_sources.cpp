@@ -7,10 +7,9 @@
 
 #include "engine/sound/audio.h"
 #include "engine/sound/oal.h"
-#include "engine/sound/sound_log.h"
+#include "engine/sound/voice_objects.h"
 #include "engine/world/player.h"
 #include "game/game_module.h"
-#include "game/startup/match_reset.h"
 #include "game/voice/voice_stream.h"
 #include "game/world/zone_effects.h"
 #include "globals/globals.h"
@@ -62,16 +61,12 @@ void give_back_if_played_out(player& owner, const voice_stream& s, const stream_
   }
   release_stream_effect(owner, s, e);
   std::lock_guard lock(s.lock);
-  free_voice_stream(s.src.value_or(0), s.buf.value_or(0));
-  s.src.reset();
-  s.buf.reset();
-  // The voice stopped: said here as when its player leaves while it holds
-  // the source, so that every "play voice" has its "stop voice".
-  log_sound("stop voice", owner.name);
+  stop_voice_stream(owner.name, s.src, s.buf);
 }
 
-// A stream whose playback stalled starts afresh: the frames that never
-// reached 20 would otherwise wait for ever.
+// A stream whose playback stalled (nothing came and nothing played for
+// 5000 ms) starts afresh: the frames that never reached 20 would otherwise
+// wait for ever.
 void drop_stale_frames(const voice_stream& s) {
   std::lock_guard lock(s.lock);
   if (s.clear_timer.elapsed() > stale_after_ms) {
@@ -102,16 +97,11 @@ std::vector<std::weak_ptr<player>>& upkept_players() {
   return upkept;
 }
 
-// A stream at rest starts its stall count afresh with its first frame:
-// the frames that wait from then on are what it measures.
+// With its first frame of voice (the frame itself restarts the stall count).
 void list_for_upkeep(const std::shared_ptr<player>& p) {
   if (p->voice_upkept) return;
   p->voice_upkept = true;
   upkept_players().push_back(p);
-  for (const voice_stream& s : {chat_stream(*p), community_stream(*p)}) {
-    std::lock_guard lock(s.lock);
-    s.clear_timer.restart();
-  }
 }
 
 // The listed players still in g.players, in its order (the first stream to

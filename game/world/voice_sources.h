@@ -4,11 +4,11 @@
 // buffer and a source only while its player talks: they are made when a
 // frame of its voice arrives and given back by the once-a-second upkeep
 // after the stream has played out, so a silent player holds none. The
-// upkeep also drops the waiting frames of a stream that has played nothing
-// for more than 5000 ms, and moves the acoustic zone effects of the
-// streams that hold a source with the listener (zone_effects.h). It walks
-// only the players a frame of voice came for, until their streams are at
-// rest again: silent players cost it nothing.
+// upkeep also drops the waiting frames of a stream to which no frame came
+// and which played nothing for more than 5000 ms, and moves the acoustic
+// zone effects of the streams that hold a source with the listener
+// (zone_effects.h). It walks only the players a frame of voice came for,
+// until their streams are at rest again: silent players cost it nothing.
 
 #include <memory>
 

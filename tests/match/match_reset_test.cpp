@@ -7,10 +7,12 @@
 #endif
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/sound/oal.h"
+#include "engine/sound/voice_objects.h"
 #include "game/startup/match_reset.h"
 #include "game/world/doors.h"
 #include "globals/globals.h"
@@ -170,9 +172,9 @@ TEST_F(match_test, ResetReleasesTheMediaPlayer) {
   libvlc_release(vlc);
 }
 
-// A voice stream's source and buffer are both gone afterwards, whether the
-// buffer was bound to the source (as playback does) or queued on it, and
-// whether the source ever got a buffer.
+// A voice stream's source and buffer are both gone afterwards, and their
+// fields empty, whether the buffer was bound to the source (as playback
+// does) or queued on it, and whether the source ever got a buffer.
 TEST_F(match_test, VoiceStreamsAreFreedWhole) {
   enum class use { bound, queued, never_filled };
   for (const use how : {use::bound, use::queued, use::never_filled}) {
@@ -187,7 +189,9 @@ TEST_F(match_test, VoiceStreamsAreFreedWhole) {
       if (how == use::queued) al.alSourceQueueBuffers(source, 1, &buffer);
       al.alSourcePlay(source);
     }
-    free_voice_stream(source, buffer);
+    std::optional<unsigned> src = source, buf = buffer;
+    stop_voice_stream("ann", src, buf);
+    EXPECT_FALSE(src || buf) << static_cast<int>(how);
     EXPECT_FALSE(al.alIsSource(source)) << static_cast<int>(how);
     EXPECT_FALSE(al.alIsBuffer(buffer)) << static_cast<int>(how);
   }

@@ -18,8 +18,11 @@
 #include "game/voice/playback_thread.h"
 #include "game/voice/reception.h"
 #include "game/voice/voice_stream.h"
+#include "game/game_module.h"
 #include "game/world/players.h"
+#include "game/world/voice_sources.h"
 #include "globals/globals.h"
+#include "tests/input/manual_clock.h"
 #include "tests/support/sound_log.h"
 #include "tests/support/wait_limit.h"
 #include "tests/voice/voice_fixture.h"
@@ -181,6 +184,68 @@ TEST_F(playback, TheListenersVolumeForAPlayerScalesBothStreams) {
   g.playervolumes.write([](auto& v) { v["ann"] = 0; });
   EXPECT_LT(level(false), 1e-4);
   EXPECT_LT(level(true), 1e-4);
+}
+
+// The upkeep drops frames that have waited through 5 s in which nothing
+// arrived and nothing played. A player who talks again 4.7 s after his
+// last frame is no such stall: his next utterance is heard from its first
+// frame, even when the upkeep's pass comes before it has 20. Frames to
+// which nothing more comes still go, 5 s after the last of them.
+TEST_F(playback, AnUtteranceSoonAfterTheLastIsHeardFromItsFirstFrame) {
+  manual_clock clock;  // the timers move only as the test says
+  auto ann = join("ann");
+  // Her frames as they come, 20 ms apart.
+  const auto speak = [&](std::size_t frames) {
+    for (std::size_t i = 0; i < frames; ++i) {
+      relay("ann", 1);
+      clock.advance(20);
+    }
+  };
+  // The once-a-second pass of the frame's voice upkeep, now.
+  const auto upkeep = [] {
+    gm.altimer.force(1001);
+    voice_sources_and_zones();
+  };
+  const auto plays = [] {
+    const auto lines = sounds_heard.lines();
+    return std::count(lines.begin(), lines.end(), "play voice ann");
+  };
+  sounds_heard.clear();
+
+  speak(20);
+  ASSERT_TRUE(wait_until([&] { return plays() == 1; })) << testing::PrintToString(sounds_heard.lines());
+  render(48000 * 2 / 5 + 960);  // heard to its end
+  ASSERT_TRUE(wait_until([&] {
+    std::lock_guard lock(ann->voice_lock);
+    return ann->spent;
+  }));
+  // 4.7 s from her last frame to her next, the upkeep passing each second
+  // (it gives her played-out source back).
+  for (int second = 0; second < 4; ++second) {
+    clock.advance(1000);
+    upkeep();
+  }
+  clock.advance(680);
+  speak(19);
+  upkeep();
+  ASSERT_EQ(queued(*ann).size(), 19u) << "her next utterance lost its first frames";
+  speak(1);
+  EXPECT_TRUE(wait_batch(chat_stream(*ann), 20 * 1920));
+  EXPECT_EQ(plays(), 2);
+
+  render(48000 * 2 / 5 + 960);
+  speak(5);  // and no more
+  for (int second = 0; second < 4; ++second) {
+    clock.advance(1000);
+    upkeep();
+  }
+  clock.advance(900);
+  upkeep();
+  EXPECT_EQ(queued(*ann).size(), 5u) << "dropped before 5 s had passed";
+  clock.advance(200);
+  upkeep();
+  EXPECT_TRUE(queued(*ann).empty());
+  EXPECT_EQ(plays(), 2);
 }
 
 TEST_F(playback, LeavingStopsThePlaybackAtOnce) {
