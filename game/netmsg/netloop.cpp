@@ -101,13 +101,6 @@ void wait_for_the_prompt(network_event event, const netmessage& msg, bool vital)
   waiting_questions.push_back({std::move(event), keyword, vital});
 }
 
-// A question taken from those that waited meets a prompt that opened
-// meanwhile: it goes back to where it was, first in turn.
-void wait_first_in_turn(network_event event, const netmessage& msg, bool vital) {
-  waiting_questions.push_front({std::move(event), msg.fields.empty() ? std::string() : msg.fields[0], vital});
-  if (!vital) ++waiting_others;
-}
-
 // The next event: once no prompt is open and no question that waited is
 // being asked, the oldest message that waited; otherwise the server's.
 // `waited` tells which.
@@ -276,11 +269,8 @@ void netloop(const dispatch_tables& tables, bool events, bool request) {
   if (request && prompt_open()) {
     const asks question = what_it_asks(msg, tables);
     if (question != asks::nothing) {
-      network_event event{type, msg.channel, g.e.peer_id, std::move(msg.message)};
-      if (waited)
-        wait_first_in_turn(std::move(event), msg, question == asks::vital);
-      else
-        wait_for_the_prompt(std::move(event), msg, question == asks::vital);
+      wait_for_the_prompt(network_event{type, msg.channel, g.e.peer_id, std::move(msg.message)}, msg,
+                          question == asks::vital);
       return;
     }
   }

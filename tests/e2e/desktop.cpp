@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -16,6 +17,13 @@
 extern char** environ;
 
 namespace e2e {
+
+long process_memory_kb(pid_t pid, const std::string& figure) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(figure + ":")) return std::stol(line.substr(figure.size() + 1));
+  return 0;
+}
 
 namespace {
 

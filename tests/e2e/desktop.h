@@ -23,6 +23,10 @@ using std::chrono::milliseconds;
 using environment = std::map<std::string, std::string>;
 environment environment_with(const environment& changes);
 
+// A memory figure of a running process, in kB, from its /proc status:
+// "VmRSS" (resident now) or "VmHWM" (its peak); 0 once it is gone.
+long process_memory_kb(pid_t pid, const std::string& figure);
+
 // A program started in the background, its output (stdout and stderr) going
 // to a file. Killed (with what it started) when the object goes.
 class child_process {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -97,14 +96,6 @@ bool still_there(const fs::path& path, hostile_kind kind) {
     case hostile_kind::folder: return s.type() == fs::file_type::directory && fs::exists(path / "inside", ec);
   }
   return false;
-}
-
-// The peak resident memory of a running process, in kB (0 once it is gone).
-long peak_memory_kb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-  return 0;
 }
 
 enum class hostile_place { program, appdata };
@@ -241,7 +232,7 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
       // Waits for a line, noting the peak memory while it waits.
       const auto reached = [&](const std::function<bool(const std::string&)>& match, const std::string& what) {
         return e2e::said(*r.speech, *r.client, match, what, left(), [&] {
-          if (r.client->running()) r.peak_kb = std::max(r.peak_kb, peak_memory_kb(r.client->pid()));
+          if (r.client->running()) r.peak_kb = std::max(r.peak_kb, e2e::process_memory_kb(r.client->pid(), "VmHWM"));
         });
       };
       const auto line_is = [](const std::string& expected) {
@@ -276,7 +267,7 @@ TEST_F(hostile_start, a_file_that_is_no_sensible_file_never_hangs_the_start_nor_
         }
       }
       if (r.client->running()) {
-        r.peak_kb = std::max(r.peak_kb, peak_memory_kb(r.client->pid()));
+        r.peak_kb = std::max(r.peak_kb, e2e::process_memory_kb(r.client->pid(), "VmHWM"));
         EXPECT_TRUE(r.client->ask_to_end(testsupport::wait_limit)) << "it does not end when asked";
       }
       EXPECT_LT(r.peak_kb, hostile_memory_limit_kb) << "peak memory, kB";

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,14 +91,6 @@ class questions_behind_chat : public client_session {
     return static_cast<std::size_t>(
         std::count(said.begin() + static_cast<std::ptrdiff_t>(std::min(mark, said.size())), said.end(), line));
   }
-
-  // The program's resident memory, in bytes.
-  std::size_t resident_bytes() {
-    std::ifstream status("/proc/" + std::to_string(client->pid()) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
-    return 0;
-  }
 };
 
 // Two yes/no questions, sharing their first word, wait behind the chat:
@@ -139,7 +130,7 @@ TEST_F(questions_behind_chat, questions_that_waited_are_asked_one_after_another)
 TEST_F(questions_behind_chat, a_flood_of_deaths_is_one_death_menu) {
   ASSERT_NO_FATAL_FAILURE(typing_in_chat());
   ASSERT_TRUE(settled("Scripted: the flood comes."));
-  const std::size_t before = resident_bytes();
+  const long before = e2e::process_memory_kb(client->pid(), "VmRSS");
   constexpr int deaths = 300;
   const std::string long_text(256 * 1024, 'x');
   // In rounds, each heard before the next is sent: the network's own
@@ -148,12 +139,12 @@ TEST_F(questions_behind_chat, a_flood_of_deaths_is_one_death_menu) {
     for (int i = 0; i < 20; ++i) server.game().send(0, "die " + long_text);
     ASSERT_TRUE(settled("Scripted: round " + std::to_string(round) + " of the flood."));
   }
-  const std::size_t after = resident_bytes();
+  const long after = e2e::process_memory_kb(client->pid(), "VmRSS");
   // Kept whole, the flood would hold some 75 MB; the sanitizers keep what
   // is freed for a while, so only the plain build can tell.
   if (!sanitized) {
-    EXPECT_LT(after, before + 32u * 1024 * 1024) << "the waiting deaths grew the program from " << before << " to "
-                                                 << after << " bytes";
+    EXPECT_LT(after, before + 32 * 1024) << "the waiting deaths grew the program from " << before << " to " << after
+                                         << " kB";
   }
   const std::size_t mark = said_so_far();
   ASSERT_TRUE(press("Escape"));
