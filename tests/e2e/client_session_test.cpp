@@ -1,7 +1,11 @@
 // Whole sessions of the real program, as a player has them.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -117,6 +121,78 @@ TEST_F(client_session, server_files_are_stored_beside_big_files_of_others) {
     std::this_thread::sleep_for(milliseconds(20));
   EXPECT_TRUE(stored()) << testsupport::read_file(folder / "output.txt");
   EXPECT_EQ(testsupport::read_file(folder / ".server_files"), "notes.txt\n");
+  ASSERT_NO_FATAL_FAILURE(leave_the_match());
+}
+
+// The program folder on a small disk of its own, which the test can fill.
+class client_session_on_a_small_disk : public client_session {
+ protected:
+  void SetUp() override {
+    client_session::SetUp();
+    if (IsSkipped()) return;
+    if (::mount("tmpfs", folder.path().c_str(), "tmpfs", 0, "size=64m") != 0)
+      GTEST_SKIP() << "no small disk can be mounted here: " << std::strerror(errno);
+    mounted = true;
+    e2e::make_program_folder(folder.path(), e2e::sound_key, e2e::program_name);
+    // The program's output goes on being written when the disk is full.
+    testsupport::write_file(output_folder / "output.txt", "");
+    fs::create_symlink(output_folder / "output.txt", folder / "output.txt");
+  }
+  ~client_session_on_a_small_disk() override {
+    if (mounted) ::umount2(folder.path().c_str(), MNT_DETACH);
+  }
+
+  // Fills the disk to its last byte.
+  void fill_the_disk() {
+    std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::setvbuf(filler, nullptr, _IONBF, 0);
+    const std::string chunk(1 << 16, 'f');
+    for (std::size_t size = chunk.size(); size > 0; size /= 2)
+      while (std::fwrite(chunk.data(), 1, size, filler) == size) {
+      }
+    std::fclose(filler);
+  }
+
+  template <class Done>
+  bool comes_to_pass(Done done) {
+    for (const auto end = std::chrono::steady_clock::now() + match_limit; !done() && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(milliseconds(20));
+    return done();
+  }
+
+  testsupport::temp_dir output_folder{"kalvora-output"};
+  bool mounted = false;
+};
+
+// The disk fills while the server stores its files: the name that cannot
+// be listed whole is refused and leaves the list as it was, and the next
+// file, once there is room again, is listed under its own name.
+TEST_F(client_session_on_a_small_disk, a_full_disk_never_leaves_a_cut_name_in_the_list_of_server_files) {
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
+  const fs::path list = folder / ".server_files";
+  // Names that bring the list to 6 bytes short of its first 4 KiB block:
+  // the disk's last room, once the rest is filled.
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back(std::string(195, 'n') + std::to_string(100 + i) + ".txt");
+  names.push_back(std::string(25, 'q') + ".txt");
+  for (const std::string& name : names) server.game().send(0, "writefile " + name + " x");
+  ASSERT_TRUE(comes_to_pass([&] { return fs::exists(folder / names.back()) && fs::file_size(list) == 4090; }))
+      << testsupport::read_file(list);
+  const std::string listed = testsupport::read_file(list);
+
+  ASSERT_NO_FATAL_FAILURE(fill_the_disk());
+  server.game().send(0, "writefile name.txt cut");
+  ASSERT_TRUE(comes_to_pass([&] {
+    return testsupport::read_file(output_folder / "output.txt").find("writefile: refused ./name.txt") != std::string::npos;
+  }));
+  EXPECT_FALSE(fs::exists(folder / "name.txt"));
+  EXPECT_EQ(testsupport::read_file(list), listed) << "a cut name was left in the list";
+
+  fs::remove(folder / "filler");
+  server.game().send(0, "writefile b.txt b");
+  ASSERT_TRUE(comes_to_pass([&] { return fs::exists(folder / "b.txt") && testsupport::read_file(folder / "b.txt") == "b"; }));
+  EXPECT_EQ(testsupport::read_file(list), listed + "b.txt\n");
   ASSERT_NO_FATAL_FAILURE(leave_the_match());
 }
 
@@ -239,6 +315,35 @@ TEST_F(client_session, whole_match) {
   // Leaving.
   ASSERT_NO_FATAL_FAILURE(leave_the_match());
   EXPECT_TRUE(client->running()) << client->how_it_ended();
+}
+
+// A player talks, and talks again four and a half seconds later, slowly
+// enough that the once-a-second upkeep of the voices comes while his
+// second utterance arrives: it is heard from its first frame, as the first
+// was.
+TEST_F(client_session, a_player_who_talks_again_soon_is_heard_from_his_first_word) {
+  ASSERT_NO_FATAL_FAILURE(first_start_to_the_match());
+  limit = match_limit;
+  testsupport::scripted_server& game = server.game();
+  game.send(0, "online 14 14 0 bob arena 48000");
+  ASSERT_TRUE(spoken("friend bob came online"));
+  const auto plays = [&] {
+    std::istringstream lines(testsupport::read_file(sound_log));
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line == "play voice bob";
+    return n;
+  };
+  const std::vector<std::string> utterance = voice_frames("bob", 20);  // one batch
+  for (const std::string& frame : utterance) game.send(5, frame, false);
+  ASSERT_TRUE(heard("play voice bob"));
+  std::this_thread::sleep_for(milliseconds(4500));
+  for (const std::string& frame : utterance) {
+    game.send(5, frame, false);
+    std::this_thread::sleep_for(milliseconds(80));
+  }
+  for (const auto end = std::chrono::steady_clock::now() + limit; plays() < 2 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(plays(), 2) << "the second utterance lost its first frames";
 }
 
 }  // namespace
